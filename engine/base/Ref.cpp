@@ -1,0 +1,39 @@
+#include "base/Ref.h"
+
+#include "base/AutoreleasePool.h"
+#include "base/ScriptSupport.h"
+
+namespace kaze {
+
+namespace {
+// Process-wide object id counter: the first object gets 1; wraps after 2^32 objects.
+uint32_t g_objectCount = 0;
+} // namespace
+
+Ref::Ref()
+    : _id(++g_objectCount)
+{
+}
+
+Ref::~Ref()
+{
+    ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    if (!engine)
+        return;
+    if (_scriptId != 0 || engine->getScriptType() == kScriptTypeJavascript)
+        engine->removeScriptObjectByObject(this);
+}
+
+void Ref::release()
+{
+    if (--_referenceCount == 0)
+        delete this;
+}
+
+Ref* Ref::autorelease()
+{
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->addObject(this);
+    return this;
+}
+
+} // namespace kaze

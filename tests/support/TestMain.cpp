@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Points the XDG folders at a fresh directory so tests never touch the developer's own saved
+// settings, and picks silent, display-less drivers unless the caller chose others.
+std::string g_scratch;
+
+void prepareEnvironment()
+{
+    char scratch[] = "/tmp/kaze-test-XXXXXX";
+    if (mkdtemp(scratch) != nullptr) {
+        const std::string root = scratch;
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 0);
+        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 0);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 0);
+        setenv("KAZE_TEST_SCRATCH", root.c_str(), 1);
+        g_scratch = root;
+    }
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    prepareEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (!g_scratch.empty() && std::getenv("KAZE_KEEP_SCRATCH") == nullptr) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_scratch, ignored);
+    }
+    return result;
+}
