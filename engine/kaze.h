@@ -3,5 +3,9 @@
 // The whole engine API in one include.
 
 #include "base/AutoreleasePool.h"
+#include "base/Map.h"
+#include "base/PlainArray.h"
 #include "base/Ref.h"
+#include "base/RefArray.h"
 #include "base/ScriptSupport.h"
+#include "base/Vector.h"
