@@ -3,6 +3,7 @@
 // The whole engine API in one include.
 
 #include "base/AutoreleasePool.h"
+#include "base/Console.h"
 #include "base/Map.h"
 #include "base/PlainArray.h"
 #include "base/Ref.h"
