@@ -5,6 +5,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Console.h"
 #include "base/Map.h"
+#include "base/ObjectFactory.h"
 #include "base/PlainArray.h"
 #include "base/Ref.h"
 #include "base/RefArray.h"
