@@ -4,6 +4,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/Console.h"
+#include "base/Data.h"
 #include "base/Map.h"
 #include "base/ObjectFactory.h"
 #include "base/PlainArray.h"
