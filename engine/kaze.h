@@ -4,6 +4,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/Console.h"
+#include "base/ConvertUTF.h"
 #include "base/Data.h"
 #include "base/Formatter.h"
 #include "base/Map.h"
@@ -12,5 +13,6 @@
 #include "base/Ref.h"
 #include "base/RefArray.h"
 #include "base/ScriptSupport.h"
+#include "base/StringUtils.h"
 #include "base/TweenFunction.h"
 #include "base/Vector.h"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kaze {
+namespace StringUtils {
+
+// UTF-8 to UTF-16 (strict). An empty text gives an empty out; on failure out is unchanged.
+// The result ends at the first U+0000 of the text.
+bool UTF8ToUTF16(const std::string& utf8, std::u16string& outUtf16);
+// UTF-16 to UTF-8 (strict, byte-order mark honoured). On failure out is emptied.
+bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8);
+
+// Erases the trailing run of Unicode spaces.
+void trimUTF16Vector(std::vector<char16_t>& str);
+
+// White space of the Basic Multilingual Plane, for line breaking.
+bool isUnicodeSpace(char16_t ch);
+// CJK ideographs, kana, hangul and their punctuation blocks, for line breaking.
+bool isCJKUnicode(char16_t ch);
+
+// Index of the last unit that differs from c, or -1 when there is none.
+int getIndexOfLastNotChar16(const std::vector<char16_t>& str, char16_t c);
+
+} // namespace StringUtils
+} // namespace kaze
