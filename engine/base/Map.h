@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/RetainingContainer.h"
 
 #include <cassert>
 #include <cstddef>
@@ -16,70 +17,21 @@ namespace kaze {
 // replaced, when the map is cleared and when the map is destroyed. Lookups return the
 // stored pointer without retaining it. Iteration order is the table's and means nothing.
 template <class K, class V>
-class Map
+class Map : public detail::RetainingContainer<std::unordered_map<K, V>>
 {
     static_assert(std::is_pointer<V>::value
                       && std::is_convertible<V, const Ref*>::value,
                   "Map holds pointers to Ref subclasses");
 
-    using Table = std::unordered_map<K, V>;
+    using Base = detail::RetainingContainer<std::unordered_map<K, V>>;
+    using Base::_data;
 
 public:
-    using iterator = typename Table::iterator;
-    using const_iterator = typename Table::const_iterator;
+    using iterator = typename Base::iterator;
+    using const_iterator = typename Base::const_iterator;
 
     Map() = default;
-
-    explicit Map(ptrdiff_t capacity) { reserve(capacity); }
-
-    Map(const Map& other)
-        : _data(other._data)
-    {
-        retainAll();
-    }
-
-    Map(Map&& other) noexcept
-        : _data(std::move(other._data))
-    {
-        other._data.clear();
-    }
-
-    ~Map() { clear(); }
-
-    Map& operator=(const Map& other)
-    {
-        if (this != &other) {
-            clear();
-            _data = other._data;
-            retainAll();
-        }
-        return *this;
-    }
-
-    Map& operator=(Map&& other) noexcept
-    {
-        if (this != &other) {
-            clear();
-            _data = std::move(other._data);
-            other._data.clear();
-        }
-        return *this;
-    }
-
-    iterator begin() { return _data.begin(); }
-    const_iterator begin() const { return _data.begin(); }
-    iterator end() { return _data.end(); }
-    const_iterator end() const { return _data.end(); }
-    const_iterator cbegin() const { return _data.cbegin(); }
-    const_iterator cend() const { return _data.cend(); }
-
-    void reserve(ptrdiff_t capacity)
-    {
-        if (capacity > 0)
-            _data.reserve(static_cast<size_t>(capacity));
-    }
-    ptrdiff_t size() const { return static_cast<ptrdiff_t>(_data.size()); }
-    bool empty() const { return _data.empty(); }
+    explicit Map(ptrdiff_t capacity) { this->reserve(capacity); }
 
     std::vector<K> keys() const
     {
@@ -153,23 +105,6 @@ public:
         for (const K& key : keys)
             erase(key);
     }
-
-    // Releases every stored object in table order, then empties the table.
-    void clear()
-    {
-        for (auto& entry : _data)
-            entry.second->release();
-        _data.clear();
-    }
-
-private:
-    void retainAll()
-    {
-        for (auto& entry : _data)
-            entry.second->retain();
-    }
-
-    Table _data;
 };
 
 } // namespace kaze

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/RetainingContainer.h"
 
 #include <algorithm>
 #include <cassert>
@@ -16,75 +17,34 @@ namespace kaze {
 // and when the vector is destroyed; reading never touches the counts. Elements are never
 // null.
 template <class T>
-class Vector
+class Vector : public detail::RetainingContainer<std::vector<T>>
 {
     static_assert(std::is_pointer<T>::value
                       && std::is_convertible<T, const Ref*>::value,
                   "Vector holds pointers to Ref subclasses");
 
+    using Base = detail::RetainingContainer<std::vector<T>>;
+    using Base::_data;
+
 public:
-    using iterator = typename std::vector<T>::iterator;
-    using const_iterator = typename std::vector<T>::const_iterator;
+    using iterator = typename Base::iterator;
+    using const_iterator = typename Base::const_iterator;
     using reverse_iterator = typename std::vector<T>::reverse_iterator;
     using const_reverse_iterator = typename std::vector<T>::const_reverse_iterator;
 
     Vector() = default;
+    explicit Vector(ptrdiff_t capacity) { this->reserve(capacity); }
 
-    explicit Vector(ptrdiff_t capacity) { reserve(capacity); }
-
-    Vector(const Vector& other)
-        : _data(other._data)
-    {
-        retainAll();
-    }
-
-    Vector(Vector&& other) noexcept
-        : _data(std::move(other._data))
-    {
-        other._data.clear();
-    }
-
-    ~Vector() { clear(); }
-
-    Vector& operator=(const Vector& other)
-    {
-        if (this != &other) {
-            clear();
-            _data = other._data;
-            retainAll();
-        }
-        return *this;
-    }
-
-    Vector& operator=(Vector&& other) noexcept
-    {
-        if (this != &other) {
-            clear();
-            _data = std::move(other._data);
-            other._data.clear();
-        }
-        return *this;
-    }
-
-    iterator begin() { return _data.begin(); }
-    const_iterator begin() const { return _data.begin(); }
-    iterator end() { return _data.end(); }
-    const_iterator end() const { return _data.end(); }
-    const_iterator cbegin() const { return _data.cbegin(); }
-    const_iterator cend() const { return _data.cend(); }
+    using Base::begin;
+    using Base::clear;
+    using Base::end;
+    using Base::size;
     reverse_iterator rbegin() { return _data.rbegin(); }
     const_reverse_iterator rbegin() const { return _data.rbegin(); }
     reverse_iterator rend() { return _data.rend(); }
     const_reverse_iterator rend() const { return _data.rend(); }
 
-    void reserve(ptrdiff_t capacity)
-    {
-        if (capacity > 0)
-            _data.reserve(static_cast<size_t>(capacity));
-    }
     ptrdiff_t capacity() const { return static_cast<ptrdiff_t>(_data.capacity()); }
-    ptrdiff_t size() const { return static_cast<ptrdiff_t>(_data.size()); }
-    bool empty() const { return _data.empty(); }
 
     // Index of the first occurrence, or -1.
     ptrdiff_t getIndex(T object) const
@@ -181,14 +141,6 @@ public:
         return erase(_data.begin() + index);
     }
 
-    // Releases every element from the first to the last, then empties the vector.
-    void clear()
-    {
-        for (T object : _data)
-            object->release();
-        _data.clear();
-    }
-
     // Stores the object at the index in place of the one there; the new object is retained
     // before the old one is released, so replacing an object with itself is safe.
     void replace(ptrdiff_t index, T object)
@@ -220,14 +172,6 @@ public:
 
     void shrinkToFit() { _data.shrink_to_fit(); }
 
-private:
-    void retainAll()
-    {
-        for (T object : _data)
-            object->retain();
-    }
-
-    std::vector<T> _data;
 };
 
 } // namespace kaze
