@@ -1,6 +1,18 @@
 #include "math/MathUtil.h"
 
+#include <cmath>
+
 namespace kaze {
+
+float normalizingFactor(float lengthSquared)
+{
+    if (lengthSquared == 1.0f)
+        return 1.0f;
+    const float length = std::sqrt(lengthSquared);
+    if (length < kShortestDirection)
+        return 1.0f;
+    return 1.0f / length;
+}
 
 int nextPowerOfTwo(int x)
 {

@@ -19,15 +19,7 @@ float Vec2::distance(const Vec2& v) const
 
 void Vec2::normalize()
 {
-    float n = x * x + y * y;
-    if (n == 1.0f)
-        return;
-    n = std::sqrt(n);
-    if (n < kShortestDirection)
-        return;
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
+    scale(normalizingFactor(x * x + y * y));
 }
 
 Vec2 Vec2::getNormalized() const

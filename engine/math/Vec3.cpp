@@ -2,8 +2,6 @@
 
 #include "math/MathUtil.h"
 
-#include <cmath>
-
 namespace kaze {
 
 void Vec3::cross(const Vec3& a, const Vec3& b, Vec3* dst)
@@ -16,16 +14,10 @@ void Vec3::cross(const Vec3& a, const Vec3& b, Vec3* dst)
 
 void Vec3::normalize()
 {
-    float n = x * x + y * y + z * z;
-    if (n == 1.0f)
-        return;
-    n = std::sqrt(n);
-    if (n < kShortestDirection)
-        return;
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
-    z *= n;
+    const float factor = normalizingFactor(x * x + y * y + z * z);
+    x *= factor;
+    y *= factor;
+    z *= factor;
 }
 
 } // namespace kaze
