@@ -12,6 +12,7 @@
 #include "base/PlainArray.h"
 #include "base/Ref.h"
 #include "base/RefArray.h"
+#include "base/Scheduler.h"
 #include "base/ScriptSupport.h"
 #include "base/StringUtils.h"
 #include "base/TweenFunction.h"
