@@ -17,6 +17,7 @@
 #include "base/StringUtils.h"
 #include "base/TweenFunction.h"
 #include "base/Types.h"
+#include "base/Value.h"
 #include "base/Vector.h"
 #include "math/AffineTransform.h"
 #include "math/Mat4.h"
