@@ -3,6 +3,7 @@
 // The whole engine API in one include.
 
 #include "base/AutoreleasePool.h"
+#include "base/Base64.h"
 #include "base/Console.h"
 #include "base/ConvertUTF.h"
 #include "base/Data.h"
@@ -19,6 +20,7 @@
 #include "base/Types.h"
 #include "base/Value.h"
 #include "base/Vector.h"
+#include "base/ZipUtils.h"
 #include "math/AffineTransform.h"
 #include "math/Mat4.h"
 #include "math/MathUtil.h"
