@@ -47,15 +47,6 @@ bool isSurrogate(UTF32 ch)
     return ch >= UNI_SUR_HIGH_START && ch <= UNI_SUR_LOW_END;
 }
 
-// Reads one legal sequence whose trailing count is known.
-UTF32 accumulate(const UTF8* source, int trailing)
-{
-    UTF32 ch = 0;
-    for (int i = 0; i <= trailing; ++i)
-        ch = (ch << 6) + source[i];
-    return ch - offsetsFromUTF8[trailing];
-}
-
 } // namespace
 
 ConversionResult ConvertUTF16toUTF8(const UTF16** sourceStart, const UTF16* sourceEnd, UTF8** targetStart,
@@ -173,100 +164,95 @@ bool isLegalUTF8String(const UTF8** source, const UTF8* sourceEnd)
     return true;
 }
 
-ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
-                                    UTF16* targetEnd, ConversionFlags flags)
+namespace {
+
+// Reads the sequence at source into its value and length; sourceExhausted when the sequence
+// reaches past the end, sourceIllegal when it is not legal.
+ConversionResult readUTF8Sequence(const UTF8* source, const UTF8* sourceEnd, UTF32& ch, int& length)
+{
+    const int trailing = trailingBytesForUTF8(*source);
+    if (trailing >= sourceEnd - source)
+        return sourceExhausted;
+    length = trailing + 1;
+    if (!isLegalUTF8(source, length))
+        return sourceIllegal;
+    ch = 0;
+    for (int i = 0; i < length; ++i)
+        ch = (ch << 6) + source[i];
+    ch -= offsetsFromUTF8[trailing];
+    return conversionOK;
+}
+
+// The walk shared by the UTF-8 converters: each sequence is read and its value handed to put,
+// which writes it or answers why it cannot. The source cursor passes only the sequences that
+// were written, so on any stop it rests at the start of the sequence at fault.
+template <typename Unit, typename Put>
+ConversionResult convertFromUTF8(const UTF8** sourceStart, const UTF8* sourceEnd, Unit** targetStart,
+                                 Unit* targetEnd, Put put)
 {
     ConversionResult result = conversionOK;
     const UTF8* source = *sourceStart;
-    UTF16* target = *targetStart;
+    Unit* target = *targetStart;
     while (source < sourceEnd) {
-        const int trailing = trailingBytesForUTF8(*source);
-        if (trailing >= sourceEnd - source) {
-            result = sourceExhausted;
+        UTF32 ch = 0;
+        int length = 0;
+        result = readUTF8Sequence(source, sourceEnd, ch, length);
+        if (result != conversionOK)
             break;
-        }
-        if (!isLegalUTF8(source, trailing + 1)) {
-            result = sourceIllegal;
-            break;
-        }
-        const UTF32 ch = accumulate(source, trailing);
         if (target >= targetEnd) {
             result = targetExhausted;
             break;
         }
-        if (ch <= UNI_MAX_BMP) {
-            if (isSurrogate(ch)) {
-                if (flags == strictConversion) {
-                    result = sourceIllegal;
-                    break;
-                }
-                *target++ = static_cast<UTF16>(UNI_REPLACEMENT_CHAR);
-            } else {
-                *target++ = static_cast<UTF16>(ch);
-            }
-        } else if (ch > UNI_MAX_UTF16) {
-            if (flags == strictConversion) {
-                result = sourceIllegal;
-                break;
-            }
-            *target++ = static_cast<UTF16>(UNI_REPLACEMENT_CHAR);
-        } else {
-            if (targetEnd - target < 2) {
-                result = targetExhausted;
-                break;
-            }
-            const UTF32 v = ch - halfBase;
-            *target++ = static_cast<UTF16>((v >> halfShift) + UNI_SUR_HIGH_START);
-            *target++ = static_cast<UTF16>((v & halfMask) + UNI_SUR_LOW_START);
-        }
-        source += trailing + 1;
+        result = put(ch, target, targetEnd);
+        if (result != conversionOK)
+            break;
+        source += length;
     }
     *sourceStart = source;
     *targetStart = target;
     return result;
 }
 
+} // namespace
+
+// Legal UTF-8 never encodes a surrogate or a value above U+10FFFF, so the lenient
+// replacements below only matter to the mode's contract.
+ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
+                                    UTF16* targetEnd, ConversionFlags flags)
+{
+    return convertFromUTF8(sourceStart, sourceEnd, targetStart, targetEnd,
+                           [flags](UTF32 ch, UTF16*& target, UTF16* end) {
+                               if (ch > UNI_MAX_UTF16 || isSurrogate(ch)) {
+                                   if (flags == strictConversion)
+                                       return sourceIllegal;
+                                   *target++ = static_cast<UTF16>(UNI_REPLACEMENT_CHAR);
+                               } else if (ch <= UNI_MAX_BMP) {
+                                   *target++ = static_cast<UTF16>(ch);
+                               } else {
+                                   if (end - target < 2)
+                                       return targetExhausted;
+                                   const UTF32 v = ch - halfBase;
+                                   *target++ = static_cast<UTF16>((v >> halfShift) + UNI_SUR_HIGH_START);
+                                   *target++ = static_cast<UTF16>((v & halfMask) + UNI_SUR_LOW_START);
+                               }
+                               return conversionOK;
+                           });
+}
+
 ConversionResult ConvertUTF8toUTF32(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart,
                                     UTF32* targetEnd, ConversionFlags flags)
 {
-    ConversionResult result = conversionOK;
-    const UTF8* source = *sourceStart;
-    UTF32* target = *targetStart;
-    while (source < sourceEnd) {
-        const int trailing = trailingBytesForUTF8(*source);
-        if (trailing >= sourceEnd - source) {
-            result = sourceExhausted;
-            break;
-        }
-        if (!isLegalUTF8(source, trailing + 1)) {
-            result = sourceIllegal;
-            break;
-        }
-        const UTF32 ch = accumulate(source, trailing);
-        if (target >= targetEnd) {
-            result = targetExhausted;
-            break;
-        }
-        if (ch <= UNI_MAX_LEGAL_UTF32) {
-            if (isSurrogate(ch)) {
-                if (flags == strictConversion) {
-                    result = sourceIllegal;
-                    break;
-                }
-                *target++ = UNI_REPLACEMENT_CHAR;
-            } else {
-                *target++ = ch;
-            }
-        } else {
-            // Cannot happen after the legality test; kept as a replacement, not a stop.
-            result = sourceIllegal;
-            *target++ = UNI_REPLACEMENT_CHAR;
-        }
-        source += trailing + 1;
-    }
-    *sourceStart = source;
-    *targetStart = target;
-    return result;
+    return convertFromUTF8(sourceStart, sourceEnd, targetStart, targetEnd,
+                           [flags](UTF32 ch, UTF32*& target, UTF32*) {
+                               if (ch > UNI_MAX_LEGAL_UTF32 || isSurrogate(ch)) {
+                                   if (flags == strictConversion)
+                                       return sourceIllegal;
+                                   *target++ = UNI_REPLACEMENT_CHAR;
+                               } else {
+                                   *target++ = ch;
+                               }
+                               return conversionOK;
+                           });
 }
 
 bool convertUTF8ToWide(int wideCharWidth, const std::string& source, char*& result, const UTF8*& errorPtr)

@@ -40,42 +40,53 @@ std::string fixedPoint(double v, int decimals)
     return text;
 }
 
-void describe(const Value& value, int depth, std::string& out)
+const Value& valueOf(const Value& element)
+{
+    return element;
+}
+
+template <typename Key>
+const Value& valueOf(const std::pair<const Key, Value>& entry)
+{
+    return entry.second;
+}
+
+void describe(const Value& value, int depth, std::string& out);
+
+// Writes a container as an opening line, one "key: value" line per entry and a closing line;
+// below the top level it starts on a line of its own.
+template <typename Entries, typename KeyText>
+void describeContainer(const Entries& entries, KeyText keyText, const char* open, const char* close, int depth,
+                       std::string& out)
 {
     const std::string tabs(static_cast<size_t>(depth), '\t');
-    const std::string innerTabs(static_cast<size_t>(depth) + 1, '\t');
+    if (depth > 0)
+        out += "\n";
+    out += tabs + open + "\n";
+    for (const auto& entry : entries) {
+        out += tabs + "\t" + keyText(entry) + ": ";
+        describe(valueOf(entry), depth + 1, out);
+    }
+    out += tabs + close + "\n";
+}
+
+void describe(const Value& value, int depth, std::string& out)
+{
     switch (value.getType()) {
     case Value::Type::VECTOR: {
-        if (depth > 0)
-            out += "\n";
-        out += tabs + "[\n";
-        int i = 0;
-        for (const auto& element : value.asValueVector()) {
-            out += innerTabs + std::to_string(i++) + ": ";
-            describe(element, depth + 1, out);
-        }
-        out += tabs + "]\n";
+        int index = 0;
+        describeContainer(value.asValueVector(), [&index](const Value&) { return std::to_string(index++); }, "[", "]",
+                          depth, out);
         break;
     }
     case Value::Type::MAP:
-        if (depth > 0)
-            out += "\n";
-        out += tabs + "{\n";
-        for (const auto& entry : value.asValueMap()) {
-            out += innerTabs + entry.first + ": ";
-            describe(entry.second, depth + 1, out);
-        }
-        out += tabs + "}\n";
+        describeContainer(value.asValueMap(), [](const ValueMap::value_type& e) { return e.first; }, "{", "}", depth,
+                          out);
         break;
     case Value::Type::INT_KEY_MAP:
-        if (depth > 0)
-            out += "\n";
-        out += tabs + "{\n";
-        for (const auto& entry : value.asIntKeyMap()) {
-            out += innerTabs + std::to_string(entry.first) + ": ";
-            describe(entry.second, depth + 1, out);
-        }
-        out += tabs + "}\n";
+        describeContainer(value.asIntKeyMap(),
+                          [](const ValueMapIntKey::value_type& e) { return std::to_string(e.first); }, "{", "}",
+                          depth, out);
         break;
     default:
         out += value.asString() + "\n";
