@@ -30,3 +30,8 @@
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+#include "platform/FileUtils.h"
+#include "platform/SAXParser.h"
+#include "platform/linux/FileUtilsLinux.h"
+#include "platform/linux/PlatformPaths.h"
+#include "platform/linux/PropertyList.h"

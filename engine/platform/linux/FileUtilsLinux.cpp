@@ -1,0 +1,142 @@
+#include "platform/linux/FileUtilsLinux.h"
+
+#include "base/Console.h"
+
+#include "platform/linux/PlatformPaths.h"
+#include "platform/linux/PropertyList.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kaze {
+
+namespace {
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+// Replaces path with bytes so that a reader (or the next run after a crash) sees either the
+// old file or the new one, never a part of either. Answers 0 or the errno of the failure.
+int replaceFileAtomically(const std::string& path, const std::string& bytes)
+{
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string temporary = path + ".tmp-XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+
+    // Keep the permissions of the file being replaced; a new file gets the usual 0644.
+    struct stat previous {};
+    const mode_t mode = ::stat(path.c_str(), &previous) == 0 ? (previous.st_mode & 07777) : 0644;
+    int error = 0;
+    errno = 0;
+    if (fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || fsync(fd) != 0)
+        error = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    // Make the rename itself durable.
+    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+        fsync(directoryFd);
+        ::close(directoryFd);
+    }
+    return 0;
+}
+
+} // namespace
+
+FileUtilsLinux::FileUtilsLinux()
+    : _resourceRoot(PlatformPaths::getResourceRoot())
+{
+}
+
+FileUtilsLinux::~FileUtilsLinux() = default;
+
+std::string FileUtilsLinux::getWritablePath() const
+{
+    return PlatformPaths::getDocumentsDirectory();
+}
+
+bool FileUtilsLinux::isFileExistInternal(const std::string& path) const
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return false;
+    const std::string fullPath = path[0] == '/' ? path : _resourceRoot + path;
+    struct stat info {};
+    return ::stat(fullPath.c_str(), &info) == 0;
+}
+
+std::string FileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                               const std::string& filename)
+{
+    if (filename.empty())
+        return std::string();
+    std::string fullPath;
+    if (!directory.empty() && directory[0] == '/') {
+        fullPath = directory + filename;
+    } else {
+        fullPath = _resourceRoot + directory;
+        if (!directory.empty() && directory.back() != '/')
+            fullPath += '/';
+        fullPath += filename;
+    }
+    return isFileExistInternal(fullPath) ? fullPath : std::string();
+}
+
+ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename)
+{
+    ValueMap dict;
+    const Data data = getDataFromFile(fullPathForFilename(filename));
+    if (!data.isNull())
+        PropertyList::parseValueMap(reinterpret_cast<const char*>(data.getBytes()),
+                                    static_cast<size_t>(data.getSize()), dict);
+    return dict;
+}
+
+ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename)
+{
+    ValueVector array;
+    const Data data = getDataFromFile(fullPathForFilename(filename));
+    if (!data.isNull())
+        PropertyList::parseValueVector(reinterpret_cast<const char*>(data.getBytes()),
+                                       static_cast<size_t>(data.getSize()), array);
+    return array;
+}
+
+bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPath)
+{
+    if (fullPath.empty() || fullPath.find('\0') != std::string::npos) {
+        log("cannot write a property list to an empty or invalid path");
+        return false;
+    }
+    const int error = replaceFileAtomically(fullPath, PropertyList::serialize(dict));
+    if (error != 0) {
+        log("cannot write %s: %s", fullPath.c_str(), std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace kaze

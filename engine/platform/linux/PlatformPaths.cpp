@@ -1,0 +1,121 @@
+#include "platform/linux/PlatformPaths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <pwd.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#ifndef KAZE_SOURCE_ASSETS_DIR
+#define KAZE_SOURCE_ASSETS_DIR ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace kaze {
+
+namespace {
+
+std::mutex s_nameMutex;
+std::string s_applicationName = "zentri";
+
+std::string withSlash(std::string path)
+{
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+bool isDirectory(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && fs::is_directory(path, error);
+}
+
+std::string homeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return home;
+    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(bufferSize > 0 ? static_cast<size_t>(bufferSize) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+        && found->pw_dir != nullptr)
+        return found->pw_dir;
+    return "/tmp";
+}
+
+std::string executableDirectory()
+{
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return withSlash(fs::current_path(error).string());
+    return withSlash(exe.parent_path().string());
+}
+
+} // namespace
+
+void PlatformPaths::setApplicationName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(s_nameMutex);
+    s_applicationName = name;
+}
+
+std::string PlatformPaths::getApplicationName()
+{
+    std::lock_guard<std::mutex> lock(s_nameMutex);
+    return s_applicationName;
+}
+
+std::string PlatformPaths::chooseResourceRoot(const char* override, const std::string& executableDir,
+                                              const std::string& sourceAssetsDir)
+{
+    std::string chosen;
+    const std::string besideExecutable = withSlash(executableDir) + "Resources";
+    if (override != nullptr && override[0] != '\0')
+        chosen = override;
+    else if (isDirectory(besideExecutable) || !isDirectory(sourceAssetsDir))
+        chosen = besideExecutable;
+    else
+        chosen = sourceAssetsDir;
+    // Resolved names must be absolute: the texture loader thread relies on it.
+    std::error_code error;
+    const fs::path absolute = fs::absolute(chosen, error);
+    return withSlash((error ? fs::path(chosen) : absolute).lexically_normal().string());
+}
+
+std::string PlatformPaths::getResourceRoot()
+{
+    return chooseResourceRoot(std::getenv("KAZE_RESOURCE_ROOT"), executableDirectory(),
+                              KAZE_SOURCE_ASSETS_DIR);
+}
+
+std::string PlatformPaths::chooseUserDirectory(const char* xdgValue, const std::string& home,
+                                               const std::string& homeFallback)
+{
+    if (xdgValue != nullptr && xdgValue[0] == '/')
+        return withSlash(xdgValue);
+    return withSlash(withSlash(home) + homeFallback);
+}
+
+std::string PlatformPaths::getDocumentsDirectory()
+{
+    const std::string path =
+        chooseUserDirectory(std::getenv("XDG_DATA_HOME"), homeDirectory(), ".local/share")
+        + withSlash(getApplicationName());
+    std::error_code error;
+    fs::create_directories(path, error);
+    return path;
+}
+
+std::string PlatformPaths::getCachesDirectory()
+{
+    return chooseUserDirectory(std::getenv("XDG_CACHE_HOME"), homeDirectory(), ".cache")
+        + withSlash(getApplicationName());
+}
+
+} // namespace kaze

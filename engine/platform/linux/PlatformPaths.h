@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace kaze {
+
+// Where the application's files live on a Linux desktop: the read-only resource root that
+// plays the part of the application bundle, the documents folder the application may write,
+// and the caches folder. Every directory is answered with a trailing '/'.
+class PlatformPaths
+{
+public:
+    // The folder name used under the per-user data and cache folders ("zentri" unless the
+    // application names itself before the first file is written).
+    static void setApplicationName(const std::string& name);
+    static std::string getApplicationName();
+
+    // The resource root for this process: KAZE_RESOURCE_ROOT when set, else the "Resources"
+    // folder next to the executable, else the source tree's asset folder when running from a
+    // build tree. Always absolute.
+    static std::string getResourceRoot();
+
+    // $XDG_DATA_HOME/<name>/, or ~/.local/share/<name>/ when that is unset or relative.
+    // Created (with its parents) when missing; the path is answered even if that fails.
+    static std::string getDocumentsDirectory();
+
+    // $XDG_CACHE_HOME/<name>/, or ~/.cache/<name>/. Not created.
+    static std::string getCachesDirectory();
+
+    // The choice behind getResourceRoot, apart from the process state so it can be checked:
+    // a non-empty override wins; then executableDir + "Resources" when it is a directory;
+    // then sourceAssetsDir when it is a directory; else executableDir + "Resources".
+    static std::string chooseResourceRoot(const char* override, const std::string& executableDir,
+                                          const std::string& sourceAssetsDir);
+
+    // The per-user base folder from an XDG variable's value and the home fallback
+    // (for example ".local/share"). Relative values are ignored, as the XDG rules say.
+    static std::string chooseUserDirectory(const char* xdgValue, const std::string& home,
+                                           const std::string& homeFallback);
+};
+
+} // namespace kaze

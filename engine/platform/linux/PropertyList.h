@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/Value.h"
+
+#include <cstddef>
+#include <string>
+
+namespace kaze {
+
+// XML property lists to and from Value containers.
+//
+// Reading: <string> becomes STRING, <true/> and <false/> BOOLEAN, <real> DOUBLE, <integer>
+// INTEGER (only the low 32 bits are kept), <dict> MAP and <array> VECTOR; <date> and <data>
+// make no entry. A document that is not a well-formed property list (bad XML, an unknown
+// element, a key without a value, a number that does not parse) is rejected as a whole.
+//
+// Writing: FLOAT and DOUBLE become <real>, BOOLEAN <true/> or <false/>, INTEGER <integer>,
+// STRING <string>, MAP <dict>, VECTOR <array>; NONE, BYTE and INT_KEY_MAP are left out.
+class PropertyList
+{
+public:
+    // The root dictionary of the document into out; false (out untouched) when the document
+    // is not a property list whose root is a dictionary.
+    static bool parseValueMap(const char* xml, size_t length, ValueMap& out);
+    // The same for a document whose root is an array.
+    static bool parseValueVector(const char* xml, size_t length, ValueVector& out);
+
+    // The document text for a dictionary.
+    static std::string serialize(const ValueMap& dict);
+};
+
+} // namespace kaze

@@ -1,0 +1,315 @@
+#include "FileFixture.h"
+
+#include "platform/FileUtils.h"
+#include "platform/linux/FileUtilsLinux.h"
+#include "platform/linux/PlatformPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace kaze;
+using kaze::test::FileFixture;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class FileUtilsPaths : public FileFixture
+{
+};
+
+} // namespace
+
+TEST_F(FileUtilsPaths, SearchPathsAndResolutionDirectoriesAreNormalised)
+{
+    EXPECT_EQ(_files->getSearchPaths(), Strings{""});
+    EXPECT_EQ(_files->getSearchResolutionsOrder(), Strings{""});
+
+    struct Case
+    {
+        Strings given;
+        Strings searchPaths;
+        Strings resolutions;
+    };
+    const Case cases[] = {
+        {{"for_iOS", "retina"}, {"for_iOS/", "retina/", ""}, {"for_iOS/", "retina/", ""}},
+        {{""}, {""}, {""}},
+        {{"a/", ""}, {"a/", ""}, {"a/", ""}},
+        {{"", "hd"}, {"", "hd/"}, {"", "hd/"}},
+        {{"/abs/dir"}, {"/abs/dir/", ""}, {"/abs/dir/", ""}},
+        {{}, {""}, {""}},
+    };
+    for (const Case& c : cases) {
+        _files->setSearchPaths(c.given);
+        _files->setSearchResolutionsOrder(c.given);
+        EXPECT_EQ(_files->getSearchPaths(), c.searchPaths) << c.given.size();
+        EXPECT_EQ(_files->getSearchResolutionsOrder(), c.resolutions) << c.given.size();
+    }
+
+    _files->setSearchResolutionsOrder({"hd"});
+    _files->addSearchResolutionsOrder("sd", false);
+    _files->addSearchResolutionsOrder("ipad/", true);
+    _files->addSearchResolutionsOrder("", false);
+    EXPECT_EQ(_files->getSearchResolutionsOrder(), (Strings{"ipad/", "hd/", "", "sd/", ""}));
+}
+
+TEST_F(FileUtilsPaths, SearchPathsAreTheOuterLoopAndResolutionDirectoriesTheInner)
+{
+    put("a/hd/both.png");
+    put("b/hd/both.png");
+    put("a/plain.png");
+    put("b/hd/plain.png");
+    put("b/hd/onlyb.png");
+    put("root.png");
+    put("a/sub/hd/deep.png");
+    put("a/sub/flat.png");
+
+    _files->setSearchPaths({"a", "b"});
+    _files->setSearchResolutionsOrder({"hd", ""});
+
+    struct Case
+    {
+        const char* name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"both.png", _root + "a/hd/both.png"},
+        // a/ with the empty resolution comes before b/ with hd/.
+        {"plain.png", _root + "a/plain.png"},
+        {"onlyb.png", _root + "b/hd/onlyb.png"},
+        // The root itself is searched last.
+        {"root.png", _root + "root.png"},
+        // The resolution directory goes between the name's own folder and its file name.
+        {"sub/deep.png", _root + "a/sub/hd/deep.png"},
+        {"sub/flat.png", _root + "a/sub/flat.png"},
+        {"missing.png", "missing.png"},
+        {"", ""},
+        {"/not/there.png", "/not/there.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(_files->fullPathForFilename(c.name), c.expected) << c.name;
+        EXPECT_EQ(_files->isFileExist(c.name), c.expected.size() > 0 && c.expected[0] == '/'
+                      && fs::exists(c.expected))
+            << c.name;
+    }
+}
+
+TEST_F(FileUtilsPaths, ResolvedPathsAreCachedUntilTheListsChange)
+{
+    const std::string first = put("for_iOS/bg.png");
+    const std::string second = put("retina/bg.png");
+    _files->setSearchPaths({"for_iOS", "retina"});
+    EXPECT_EQ(_files->fullPathForFilename("bg.png"), first);
+
+    // The cache answers even after the file is gone.
+    fs::remove(first);
+    EXPECT_EQ(_files->fullPathForFilename("bg.png"), first);
+    EXPECT_TRUE(_files->isFileExist("bg.png"));
+    EXPECT_EQ(_files->getFullPathCache().at("bg.png"), first);
+
+    // Adding a resolution directory keeps what was resolved before.
+    put("hd/bg.png");
+    _files->addSearchResolutionsOrder("hd", true);
+    EXPECT_EQ(_files->fullPathForFilename("bg.png"), first);
+
+    _files->purgeCachedEntries();
+    EXPECT_TRUE(_files->getFullPathCache().empty());
+    EXPECT_EQ(_files->fullPathForFilename("bg.png"), second);
+
+    // Each of these empties the cache.
+    const std::vector<std::function<void()>> resets = {
+        [&] { _files->setSearchPaths({"for_iOS", "retina"}); },
+        [&] { _files->setSearchResolutionsOrder({""}); },
+        [&] { _files->setFilenameLookupDictionary({}); },
+    };
+    for (const auto& reset : resets) {
+        fs::remove(first);
+        _files->purgeCachedEntries();
+        EXPECT_EQ(_files->fullPathForFilename("bg.png"), second);
+        put("for_iOS/bg.png");
+        EXPECT_EQ(_files->fullPathForFilename("bg.png"), second);
+        reset();
+        EXPECT_EQ(_files->fullPathForFilename("bg.png"), first);
+    }
+
+    // Names that resolve nowhere, and absolute names, are not cached.
+    EXPECT_EQ(_files->fullPathForFilename("late.png"), "late.png");
+    const std::string late = put("late.png");
+    EXPECT_EQ(_files->fullPathForFilename("late.png"), late);
+    _files->fullPathForFilename("/etc/hostname");
+    EXPECT_EQ(_files->getFullPathCache().count("/etc/hostname"), 0u);
+}
+
+TEST_F(FileUtilsPaths, LookupDictionaryRenamesRequestsAndCachesUnderTheRequestedName)
+{
+    const std::string b = put("b.png");
+    put("a.png");
+    ValueMap lookup;
+    lookup["a.png"] = Value("b.png");
+    _files->setFilenameLookupDictionary(lookup);
+    EXPECT_EQ(_files->fullPathForFilename("a.png"), b);
+    EXPECT_EQ(_files->getFullPathCache().at("a.png"), b);
+    EXPECT_EQ(_files->getFullPathCache().count("b.png"), 0u);
+
+    const struct
+    {
+        const char* file;
+        const char* relative;
+        const char* expected;
+    } relatives[] = {
+        {"a.png", "sheets/ui.plist", "sheets/b.png"},
+        {"c.png", "/abs/sheets/ui.plist", "/abs/sheets/c.png"},
+        {"a.png", "ui.plist", "b.png"},
+        {"c.png", "dir/", "dir/c.png"},
+    };
+    for (const auto& r : relatives)
+        EXPECT_EQ(_files->fullPathFromRelativeFile(r.file, r.relative), r.expected) << r.relative;
+}
+
+TEST_F(FileUtilsPaths, LookupDictionaryFileIsTakenOnlyAtVersionOne)
+{
+    ValueMap filenames;
+    filenames["old.png"] = Value("new.png");
+    const std::string renamed = put("new.png");
+    put("old.png");
+
+    auto lookupFile = [&](const Value& version, bool withFilenames) {
+        ValueMap metadata;
+        metadata["version"] = version;
+        ValueMap root;
+        root["metadata"] = Value(metadata);
+        if (withFilenames)
+            root["filenames"] = Value(filenames);
+        return root;
+    };
+    struct Case
+    {
+        const char* label;
+        ValueMap file;
+        bool applied;
+    };
+    ValueMap noMetadata;
+    noMetadata["filenames"] = Value(filenames);
+    const Case cases[] = {
+        {"version 1", lookupFile(Value(1), true), true},
+        {"version 1 as text", lookupFile(Value("1"), true), true},
+        {"version 2", lookupFile(Value(2), true), false},
+        {"no filenames", lookupFile(Value(1), false), false},
+        {"no metadata", noMetadata, false},
+        {"empty", ValueMap(), false},
+    };
+    for (const Case& c : cases) {
+        _files->setFilenameLookupDictionary({});
+        const std::string path = outside("lookup.plist");
+        ASSERT_TRUE(_files->writeToFile(c.file, path));
+        _files->loadFilenameLookupDictionaryFromFile(path);
+        EXPECT_EQ(_files->fullPathForFilename("old.png") == renamed, c.applied) << c.label;
+    }
+    // A missing file changes nothing.
+    _files->loadFilenameLookupDictionaryFromFile("nowhere.plist");
+    EXPECT_EQ(_files->fullPathForFilename("old.png"), _root + "old.png");
+}
+
+TEST_F(FileUtilsPaths, ResourceRootFollowsTheOverrideAndIsAlwaysAbsolute)
+{
+    EXPECT_EQ(static_cast<FileUtilsLinux*>(_files)->getResourceRoot(), _root);
+
+    const std::string exeDir = outside("bin");
+    const std::string assets = outside("assets");
+    fs::create_directories(assets);
+    const std::string cwd = fs::current_path().string();
+    const struct
+    {
+        const char* label;
+        const char* override;
+        bool resourcesBesideExe;
+        std::string expected;
+    } cases[] = {
+        {"override wins", "/srv/game", true, "/srv/game/"},
+        {"relative override", "data/res", false, cwd + "/data/res/"},
+        {"empty override ignored", "", false, assets + "/"},
+        {"beside the program", nullptr, true, exeDir + "/Resources/"},
+        {"source assets", nullptr, false, assets + "/"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(exeDir);
+        fs::create_directories(c.resourcesBesideExe ? exeDir + "/Resources" : exeDir);
+        EXPECT_EQ(PlatformPaths::chooseResourceRoot(c.override, exeDir, assets), c.expected) << c.label;
+    }
+    // Neither folder present: the place beside the program is still named.
+    fs::remove_all(assets);
+    EXPECT_EQ(PlatformPaths::chooseResourceRoot(nullptr, exeDir, assets), exeDir + "/Resources/");
+}
+
+TEST_F(FileUtilsPaths, WritablePathIsTheApplicationsDataFolderCreatedOnFirstUse)
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    const std::string writable = _files->getWritablePath();
+    EXPECT_EQ(writable, std::string(dataHome) + "/zentri/");
+    EXPECT_TRUE(fs::is_directory(writable));
+
+    PlatformPaths::setApplicationName("other-game");
+    EXPECT_EQ(_files->getWritablePath(), std::string(dataHome) + "/other-game/");
+    EXPECT_EQ(PlatformPaths::getCachesDirectory(), std::string(std::getenv("XDG_CACHE_HOME")) + "/other-game/");
+    PlatformPaths::setApplicationName("zentri");
+
+    const struct
+    {
+        const char* xdg;
+        std::string expected;
+    } cases[] = {
+        {"/data/home", "/data/home/"},
+        {"/data/home/", "/data/home/"},
+        {"relative/ignored", "/home/p/.local/share/"},
+        {"", "/home/p/.local/share/"},
+        {nullptr, "/home/p/.local/share/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlatformPaths::chooseUserDirectory(c.xdg, "/home/p", ".local/share"), c.expected)
+            << (c.xdg ? c.xdg : "(unset)");
+}
+
+TEST_F(FileUtilsPaths, NamesAreResolvedSafelyFromSeveralThreads)
+{
+    for (int i = 0; i < 16; ++i) {
+        put("a/f" + std::to_string(i) + ".png");
+        put("b/f" + std::to_string(i) + ".png");
+    }
+    _files->setSearchPaths({"a", "b"});
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&, t] {
+            for (int round = 0; !stop; ++round) {
+                const std::string name = "f" + std::to_string((round + t) % 16) + ".png";
+                const std::string path = _files->fullPathForFilename(name);
+                if (path != _root + "a/" + name && path != _root + "b/" + name)
+                    ++wrong;
+                _files->isFileExist("missing" + std::to_string(round % 7));
+            }
+        });
+    }
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 3 == 0)
+            _files->setSearchPaths(i % 2 ? Strings{"a", "b"} : Strings{"b", "a"});
+        else if (i % 3 == 1)
+            _files->purgeCachedEntries();
+        else
+            _files->getFullPathCache();
+    }
+    stop = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, 0);
+}

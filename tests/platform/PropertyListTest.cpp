@@ -1,0 +1,314 @@
+#include "FileFixture.h"
+
+#include "platform/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace kaze;
+using kaze::test::FileFixture;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PropertyLists : public FileFixture
+{
+};
+
+// A canonical text of a value: kinds spelled out and map keys sorted, so two values compare
+// equal exactly when their texts do.
+std::string render(const Value& value)
+{
+    char number[64];
+    switch (value.getType()) {
+    case Value::Type::NONE:
+        return "none";
+    case Value::Type::BYTE:
+        return "byte:" + std::to_string(value.asInt());
+    case Value::Type::INTEGER:
+        return "int:" + std::to_string(value.asInt());
+    case Value::Type::FLOAT:
+        std::snprintf(number, sizeof(number), "float:%.9g", static_cast<double>(value.asFloat()));
+        return number;
+    case Value::Type::DOUBLE:
+        std::snprintf(number, sizeof(number), "double:%.17g", value.asDouble());
+        return number;
+    case Value::Type::BOOLEAN:
+        return value.asBool() ? "bool:true" : "bool:false";
+    case Value::Type::STRING:
+        return "str:'" + value.asString() + "'";
+    case Value::Type::VECTOR: {
+        std::string text = "[";
+        for (const Value& element : value.asValueVector())
+            text += render(element) + ",";
+        return text + "]";
+    }
+    case Value::Type::MAP: {
+        std::vector<std::string> entries;
+        for (const auto& entry : value.asValueMap())
+            entries.push_back("'" + entry.first + "'=" + render(entry.second));
+        std::sort(entries.begin(), entries.end());
+        std::string text = "{";
+        for (const std::string& entry : entries)
+            text += entry + ",";
+        return text + "}";
+    }
+    case Value::Type::INT_KEY_MAP:
+        return "intmap";
+    }
+    return "?";
+}
+
+std::string render(const ValueMap& map)
+{
+    return render(Value(map));
+}
+
+std::string render(const ValueVector& vector)
+{
+    return render(Value(vector));
+}
+
+std::vector<std::string> listFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST_F(PropertyLists, WrittenDictionaryReadsBackEqual)
+{
+    ValueVector inner;
+    inner.push_back(Value(1));
+    inner.push_back(Value("two"));
+    inner.push_back(Value(ValueVector()));
+    inner.push_back(Value(ValueMap()));
+    ValueMap nested;
+    nested["list"] = Value(inner);
+    nested["flag"] = Value(false);
+
+    ValueMap dict;
+    dict["zero"] = Value(0);
+    dict["negative"] = Value(-1);
+    dict["max"] = Value(INT_MAX);
+    dict["min"] = Value(INT_MIN);
+    dict["tenth"] = Value(0.1);
+    dict["huge"] = Value(1e300);
+    dict["tiny"] = Value(5e-324);
+    dict["negative zero"] = Value(-0.0);
+    dict["infinite"] = Value(std::numeric_limits<double>::infinity());
+    dict["true"] = Value(true);
+    dict["empty"] = Value("");
+    dict["spaces"] = Value("  ");
+    dict["whitespace"] = Value("\t\n \r");
+    dict["crlf"] = Value("a\r\nb\rc");
+    dict["markup"] = Value("<&>\"' ]]>");
+    dict["padded"] = Value(" lead and trail ");
+    dict["unicode"] = Value("\xe5\x86\x86 \xf0\xa5\x9d\xb1");
+    dict["control"] = Value("\x01\x1f");
+    dict[""] = Value("empty key");
+    dict["  "] = Value("blank key");
+    dict["<k&>"] = Value("markup key");
+    dict["nested"] = Value(nested);
+
+    const std::string path = _files->getWritablePath() + "progress.plist";
+    ASSERT_TRUE(_files->writeToFile(dict, path));
+    EXPECT_EQ(render(_files->getValueMapFromFile(path)), render(dict));
+    // Only the file itself is left behind: the temporary one was renamed over it.
+    EXPECT_EQ(listFolder(_files->getWritablePath()), std::vector<std::string>{"progress.plist"});
+
+    // FLOAT has no kind of its own in a plist: it comes back as a DOUBLE of the same float.
+    ValueMap floats;
+    floats["half"] = Value(0.5f);
+    floats["tenth"] = Value(0.1f);
+    ASSERT_TRUE(_files->writeToFile(floats, path));
+    const ValueMap back = _files->getValueMapFromFile(path);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back.at("half").getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(back.at("half").asFloat(), 0.5f);
+    EXPECT_EQ(back.at("tenth").asFloat(), 0.1f);
+}
+
+TEST_F(PropertyLists, EachPlistTypeBecomesItsValueKind)
+{
+    struct Case
+    {
+        const char* plist;
+        const char* expected; // null: no entry
+    };
+    const Case cases[] = {
+        {"<integer>5</integer>", "int:5"},
+        {"<integer> -12 </integer>", "int:-12"},
+        // Only the low 32 bits of a wider integer are kept.
+        {"<integer>2147483648</integer>", "int:-2147483648"},
+        {"<integer>4294967301</integer>", "int:5"},
+        {"<integer>18446744073709551615</integer>", "int:-1"},
+        {"<real>2.5</real>", "double:2.5"},
+        {"<real>-1e3</real>", "double:-1000"},
+        {"<real>+7</real>", "double:7"},
+        {"<true/>", "bool:true"},
+        {"<false/>", "bool:false"},
+        {"<string>a &amp; b &#x5186;</string>", "str:'a & b \xe5\x86\x86'"},
+        {"<string/>", "str:''"},
+        {"<string><![CDATA[<x>]]></string>", "str:'<x>'"},
+        {"<string>  keep  inner  </string>", "str:'  keep  inner  '"},
+        {"<date>2024-01-01T00:00:00Z</date>", nullptr},
+        {"<data>AAEC</data>", nullptr},
+        {"<array><integer>1</integer><date>2024-01-01T00:00:00Z</date><data/><string>b</string></array>",
+         "[int:1,str:'b',]"},
+        {"<dict><key>n</key><true/><key>d</key><data>AA==</data></dict>", "{'n'=bool:true,}"},
+    };
+    const std::string path = outside("case.plist");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plist);
+        put(path, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                              "  <key>k</key>\n  ")
+                      + c.plist + "\n  <key>sentinel</key><string>s</string>\n</dict>\n</plist>\n");
+        const ValueMap dict = _files->getValueMapFromFile(path);
+        EXPECT_EQ(dict.count("sentinel"), 1u);
+        if (c.expected == nullptr)
+            EXPECT_EQ(dict.count("k"), 0u);
+        else
+            EXPECT_EQ(dict.count("k") ? render(dict.at("k")) : "absent", c.expected);
+    }
+
+    // A bare root without the plist element, and a repeated key: the later value wins.
+    put(path, "<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>");
+    EXPECT_EQ(render(_files->getValueMapFromFile(path)), "{'a'=int:2,}");
+
+    // Relative names are resolved like any other file.
+    put("sheets/ui.plist", "<plist><array><string>x</string><real>0.25</real></array></plist>");
+    _files->setSearchPaths({"sheets"});
+    EXPECT_EQ(render(_files->getValueVectorFromFile("ui.plist")), "[str:'x',double:0.25,]");
+}
+
+TEST_F(PropertyLists, DamagedOrHostileFilesGiveEmptyContainers)
+{
+    const std::string good = "<plist><dict><key>a</key><integer>1</integer></dict></plist>";
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</array>";
+
+    const std::string documents[] = {
+        "",
+        "not xml at all",
+        good.substr(0, good.size() / 2),
+        "bplist00\x01\x02\x03",
+        "<plist/>",
+        "<plist><dict><key>a</key></dict></plist>",
+        "<plist><dict><string>x</string></dict></plist>",
+        "<plist><dict><key>a</key><key>b</key><true/></dict></plist>",
+        "<plist><dict><key>a</key><unknown/></dict></plist>",
+        "<plist><dict><key>a</key><integer>12abc</integer></dict></plist>",
+        "<plist><dict><key>a</key><integer></integer></dict></plist>",
+        "<plist><dict><key>a</key><integer>-99999999999999999999</integer></dict></plist>",
+        "<plist><dict><key>a</key><integer>99999999999999999999</integer></dict></plist>",
+        "<plist><dict><key>a</key><real>1.5.5</real></dict></plist>",
+        "<plist><dict><key>a</key><real>1,5</real></dict></plist>",
+        "<plist><dict><key>a</key><array><unknown/></array></dict></plist>",
+        "<plist><dict><key>a</key><string>x</string></dict><junk></plist>",
+        std::string("<plist><dict><key>a\0b</key><true/></dict></plist>", 49),
+        "<plist>" + deep + "</plist>",
+    };
+    const std::string path = outside("bad.plist");
+    for (const std::string& document : documents) {
+        SCOPED_TRACE(document);
+        put(path, document);
+        EXPECT_TRUE(_files->getValueMapFromFile(path).empty());
+        EXPECT_TRUE(_files->getValueVectorFromFile(path).empty());
+    }
+
+    // The wrong root kind is no better than a damaged file.
+    put(path, "<plist><array><true/></array></plist>");
+    EXPECT_TRUE(_files->getValueMapFromFile(path).empty());
+    EXPECT_EQ(_files->getValueVectorFromFile(path).size(), 1u);
+    put(path, good);
+    EXPECT_TRUE(_files->getValueVectorFromFile(path).empty());
+    EXPECT_EQ(_files->getValueMapFromFile(path).size(), 1u);
+
+    // Neither are files that are not there or not files.
+    fs::create_directories(outside("folder.plist"));
+    for (const std::string& name : {outside("folder.plist"), outside("missing.plist"), std::string("missing.plist")}) {
+        EXPECT_TRUE(_files->getValueMapFromFile(name).empty()) << name;
+        EXPECT_TRUE(_files->getValueVectorFromFile(name).empty()) << name;
+    }
+}
+
+TEST_F(PropertyLists, KindsWithoutAPlistFormAreLeftOut)
+{
+    ValueMap intKeys;
+    Value intKeyMap;
+    intKeyMap.reset(Value::Type::INT_KEY_MAP);
+    ValueVector list;
+    list.push_back(Value(static_cast<unsigned char>(7)));
+    list.push_back(Value(2));
+    list.push_back(Value());
+
+    ValueMap dict;
+    dict["int"] = Value(1);
+    dict["float"] = Value(0.5f);
+    dict["string"] = Value("s");
+    dict["byte"] = Value(static_cast<unsigned char>(7));
+    dict["none"] = Value();
+    dict["intkeys"] = intKeyMap;
+    dict["list"] = Value(list);
+
+    const std::string path = outside("kinds.plist");
+    ASSERT_TRUE(_files->writeToFile(dict, path));
+    EXPECT_EQ(render(_files->getValueMapFromFile(path)),
+              "{'float'=double:0.5,'int'=int:1,'list'=[int:2,],'string'=str:'s',}");
+}
+
+TEST_F(PropertyLists, FailedWritesAreReportedAndLeaveTheOldFileWhole)
+{
+    ValueMap saved;
+    saved["level"] = Value(3);
+    const std::string folder = outside("saves");
+    fs::create_directories(folder);
+    const std::string path = folder + "/store.plist";
+    ASSERT_TRUE(_files->writeToFile(saved, path));
+    const std::string before = _files->getStringFromFile(path);
+    fs::create_directories(folder + "/sub.plist");
+
+    ValueMap update;
+    update["level"] = Value(4);
+    const std::string targets[] = {
+        path + "/child.plist", // the parent is a file
+        folder + "/sub.plist", // a directory is in the way
+        folder + "/missing/store.plist",
+        "",
+        path + std::string("\0.bak", 5),
+    };
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(_files->writeToFile(update, target));
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("kaze: cannot write"), std::string::npos);
+    }
+    EXPECT_EQ(_files->getStringFromFile(path), before);
+    EXPECT_TRUE(fs::is_directory(folder + "/sub.plist"));
+    EXPECT_EQ(listFolder(folder), (std::vector<std::string>{"store.plist", "sub.plist"}));
+
+    // Replacing a file keeps its permissions.
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(_files->writeToFile(update, path));
+    EXPECT_EQ(render(_files->getValueMapFromFile(path)), "{'level'=int:4,}");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
