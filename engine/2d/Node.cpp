@@ -1,0 +1,1355 @@
+#include "2d/Node.h"
+
+#include "2d/PhysicsBody.h"
+#include "2d/PhysicsWorld.h"
+#include "2d/Scene.h"
+#include "base/EngineServices.h"
+#include "base/EventDispatcher.h"
+#include "base/MatrixStacks.h"
+#include "base/ScriptSupport.h"
+#include "base/Touch.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <regex>
+#include <vector>
+
+// The action manager, the component container and the shader program state are built
+// elsewhere; a node uses each of them once its type exists and leaves the hooks idle before.
+#if __has_include("2d/ActionManager.h")
+#include "2d/ActionManager.h"
+#define KAZE_NODE_HAS_ACTIONS 1
+#endif
+#if __has_include("2d/ComponentContainer.h")
+#include "2d/ComponentContainer.h"
+#define KAZE_NODE_HAS_COMPONENTS 1
+#endif
+#if __has_include("renderer/GLProgramState.h")
+#include "renderer/GLProgramState.h"
+#define KAZE_NODE_HAS_PROGRAM_STATE 1
+#endif
+
+namespace kaze {
+
+int Node::s_globalOrderOfArrival = 1;
+
+namespace {
+
+// Degrees to radians, in single precision.
+constexpr float kDegreesToRadians = 0.017453292f;
+
+bool isJavascript(int scriptType)
+{
+    return scriptType == kScriptTypeJavascript;
+}
+
+bool isLua(int scriptType)
+{
+    return scriptType == kScriptTypeLua;
+}
+
+// Child order: ascending local z, then ascending arrival stamp.
+bool childComesFirst(Node* a, Node* b)
+{
+    return a->getLocalZOrder() < b->getLocalZOrder()
+        || (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
+}
+
+// A name pattern turned into one regular expression per level of the tree.
+using NamePattern = std::vector<std::regex>;
+
+bool compileNamePattern(const std::string& pattern, NamePattern* levels)
+{
+    try {
+        size_t start = 0;
+        while (true) {
+            const size_t slash = pattern.find('/', start);
+            const std::string segment = pattern.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            levels->emplace_back(segment, std::regex::ECMAScript);
+            if (slash == std::string::npos)
+                return true;
+            start = slash + 1;
+        }
+    } catch (const std::regex_error&) {
+        return false;
+    }
+}
+
+// Walks the children of the node that match the first level; the deepest level's matches go
+// to the callback. Answers true when the callback ended the walk.
+bool enumerateLevel(const Node* node, const NamePattern& levels, size_t level, const std::function<bool(Node*)>& callback)
+{
+    for (Node* child : node->getChildren()) {
+        if (!std::regex_match(child->getName(), levels[level]))
+            continue;
+        if (level + 1 < levels.size()) {
+            if (enumerateLevel(child, levels, level + 1, callback))
+                return true;
+        } else if (callback(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool enumerateRecursively(const Node* node, const NamePattern& levels, const std::function<bool(Node*)>& callback)
+{
+    if (enumerateLevel(node, levels, 0, callback))
+        return true;
+    for (Node* child : node->getChildren()) {
+        if (enumerateRecursively(child, levels, callback))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- Construction ---------------------------------------------------------------------------
+
+Node* Node::create()
+{
+    auto* node = new Node();
+    if (node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+Node::Node()
+{
+    const EngineServices& services = EngineServices::get();
+    _scheduler = services.scheduler;
+    if (_scheduler)
+        _scheduler->retain();
+#if KAZE_NODE_HAS_ACTIONS
+    _actionManager = services.actionManager;
+    if (_actionManager)
+        _actionManager->retain();
+#endif
+    _eventDispatcher = services.eventDispatcher;
+    if (_eventDispatcher)
+        _eventDispatcher->retain();
+    if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine())
+        _scriptType = engine->getScriptType();
+}
+
+Node::~Node()
+{
+    if (_updateScriptHandler) {
+        if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine())
+            engine->removeScriptHandler(_updateScriptHandler);
+    }
+
+    safeRelease(_userObject);
+#if KAZE_NODE_HAS_PROGRAM_STATE
+    safeRelease(_glProgramState);
+#endif
+
+    for (Node* child : _children)
+        child->_parent = nullptr;
+
+    removeAllComponents();
+#if KAZE_NODE_HAS_COMPONENTS
+    delete _componentContainer;
+    _componentContainer = nullptr;
+#endif
+
+    setPhysicsBody(nullptr);
+
+#if KAZE_NODE_HAS_ACTIONS
+    safeRelease(_actionManager);
+#endif
+    // A node gone from memory must not stay the target of timers or of a per-frame callback:
+    // the scheduler would call into freed memory at its next update.
+    if (_scheduler) {
+        _scheduler->unscheduleAllForTarget(this);
+        safeRelease(_scheduler);
+    }
+
+    if (_eventDispatcher) {
+        _eventDispatcher->removeEventListenersForTarget(this, false);
+        safeRelease(_eventDispatcher);
+    }
+}
+
+// ---- Identity and z order -------------------------------------------------------------------
+
+std::string Node::getDescription() const
+{
+    return "<Node | Tag = " + std::to_string(_tag);
+}
+
+void Node::setLocalZOrder(int localZOrder)
+{
+    if (_localZOrder == localZOrder)
+        return;
+    setLocalZOrderField(localZOrder);
+    if (_parent)
+        _parent->reorderChild(this, localZOrder);
+    if (_eventDispatcher)
+        _eventDispatcher->setDirtyForNode(this);
+}
+
+void Node::setGlobalZOrder(float globalZOrder)
+{
+    if (_globalZOrder == globalZOrder)
+        return;
+    _globalZOrder = globalZOrder;
+    if (_eventDispatcher)
+        _eventDispatcher->setDirtyForNode(this);
+}
+
+void Node::setName(const std::string& name)
+{
+    _name = name;
+    _hashOfName = std::hash<std::string>{}(name);
+}
+
+void Node::setUserObject(Ref* userObject)
+{
+    safeAssign(_userObject, userObject);
+}
+
+Scene* Node::getScene() const
+{
+    return _parent ? _parent->getScene() : nullptr;
+}
+
+// ---- Geometry -------------------------------------------------------------------------------
+
+void Node::markTransformDirty()
+{
+    _transformDirty = true;
+    _inverseDirty = true;
+    _transformUpdated = true;
+}
+
+void Node::setScaleX(float scaleX)
+{
+    if (_scaleX == scaleX)
+        return;
+    _scaleX = scaleX;
+    markTransformDirty();
+    Scene* scene = getScene();
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
+void Node::setScaleY(float scaleY)
+{
+    if (_scaleY == scaleY)
+        return;
+    _scaleY = scaleY;
+    markTransformDirty();
+    Scene* scene = getScene();
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
+void Node::setScaleZ(float scaleZ)
+{
+    if (_scaleZ == scaleZ)
+        return;
+    _scaleZ = scaleZ;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale)
+{
+    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale)
+        return;
+    _scaleX = _scaleY = _scaleZ = scale;
+    markTransformDirty();
+    Scene* scene = getScene();
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
+void Node::setScaleXY(float scaleX, float scaleY)
+{
+    if (_scaleX == scaleX && _scaleY == scaleY)
+        return;
+    _scaleX = scaleX;
+    _scaleY = scaleY;
+    markTransformDirty();
+    Scene* scene = getScene();
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
+void Node::setPosition(const Vec2& position)
+{
+    if (_position.equals(position))
+        return;
+    _position = position;
+    markTransformDirty();
+    _usingNormalizedPosition = false;
+    if (!_physicsBody || !_physicsBody->isPositionResetTag())
+        updatePhysicsBodyPosition(getScene());
+}
+
+void Node::setNormalizedPosition(const Vec2& position)
+{
+    if (_normalizedPosition.equals(position))
+        return;
+    _normalizedPosition = position;
+    _usingNormalizedPosition = true;
+    markTransformDirty();
+}
+
+void Node::setPositionXY(float x, float y)
+{
+    setPosition(Vec2(x, y));
+}
+
+void Node::getPositionXY(float* x, float* y) const
+{
+    *x = _position.x;
+    *y = _position.y;
+}
+
+void Node::setPositionX(float x)
+{
+    setPosition(Vec2(x, _position.y));
+}
+
+void Node::setPositionY(float y)
+{
+    setPosition(Vec2(_position.x, y));
+}
+
+void Node::setPosition3D(const Vec3& position)
+{
+    _positionZ = position.z;
+    setPosition(Vec2(position.x, position.y));
+}
+
+void Node::setPositionZ(float positionZ)
+{
+    if (_positionZ == positionZ)
+        return;
+    _positionZ = positionZ;
+    markTransformDirty();
+    setGlobalZOrder(positionZ);
+}
+
+void Node::setSkewX(float skewX)
+{
+    if (_skewX == skewX)
+        return;
+    _skewX = skewX;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float skewY)
+{
+    if (_skewY == skewY)
+        return;
+    _skewY = skewY;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchorPoint)
+{
+    // A body turns about the node's centre, so a node with a body keeps that anchor.
+    if (_physicsBody && !anchorPoint.equals(Vec2(0.5f, 0.5f)))
+        return;
+    if (_anchorPoint.equals(anchorPoint))
+        return;
+    _anchorPoint = anchorPoint;
+    _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& contentSize)
+{
+    if (_contentSize.equals(contentSize))
+        return;
+    _contentSize = contentSize;
+    _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    markTransformDirty();
+    _contentSizeDirty = true;
+}
+
+void Node::setVisible(bool visible)
+{
+    if (_visible == visible)
+        return;
+    _visible = visible;
+    if (_visible)
+        markTransformDirty();
+}
+
+void Node::setRotation(float rotation)
+{
+    if (_rotationZX == rotation)
+        return;
+    _rotationZX = _rotationZY = rotation;
+    markTransformDirty();
+    if (!_physicsBody || !_physicsBody->isRotationResetTag())
+        updatePhysicsBodyRotation(getScene());
+}
+
+void Node::setRotation3D(const Vec3& rotation)
+{
+    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZX == rotation.z)
+        return;
+    _rotationX = rotation.x;
+    _rotationY = rotation.y;
+    _rotationZX = _rotationZY = rotation.z;
+    markTransformDirty();
+}
+
+void Node::setRotationSkewX(float rotationX)
+{
+    if (_rotationZX == rotationX)
+        return;
+    _rotationZX = rotationX;
+    markTransformDirty();
+}
+
+void Node::setRotationSkewY(float rotationY)
+{
+    if (_rotationZY == rotationY)
+        return;
+    _rotationZY = rotationY;
+    markTransformDirty();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore)
+{
+    if (_ignoreAnchorPointForPosition == ignore)
+        return;
+    _ignoreAnchorPointForPosition = ignore;
+    markTransformDirty();
+}
+
+void Node::setParent(Node* parent)
+{
+    _parent = parent;
+    markTransformDirty();
+}
+
+// ---- Children -------------------------------------------------------------------------------
+
+void Node::addChild(Node* child)
+{
+    addChildAtZ(child, child->_localZOrder);
+}
+
+void Node::addChildAtZ(Node* child, int localZOrder)
+{
+    addChildWithName(child, localZOrder, child->_name);
+}
+
+void Node::addChildWithTag(Node* child, int localZOrder, int tag)
+{
+    addChildHelper(child, localZOrder, tag, std::string(), true);
+}
+
+void Node::addChildWithName(Node* child, int localZOrder, const std::string& name)
+{
+    addChildHelper(child, localZOrder, INVALID_TAG, name, false);
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
+{
+    if (_children.empty())
+        _children.reserve(4);
+    _transformUpdated = true;
+    _reorderChildDirty = true;
+    _children.pushBack(child);
+    child->setLocalZOrderField(localZOrder);
+    if (setTag)
+        child->setTag(tag);
+    else
+        child->setName(name);
+    child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+    Scene* scene = getScene();
+    if (scene && scene->getPhysicsWorld()) {
+        child->updatePhysicsBodyScale(scene);
+        child->updatePhysicsBodyPosition(scene);
+        child->updatePhysicsBodyRotation(scene);
+        scene->addChildToPhysicsWorld(child);
+    }
+
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished)
+            child->onEnterTransitionDidFinish();
+    }
+
+    if (_cascadeColorEnabled)
+        updateCascadeColor();
+    if (_cascadeOpacityEnabled)
+        updateCascadeOpacity();
+}
+
+Node* Node::getChildByTag(int tag) const
+{
+    for (Node* child : _children) {
+        if (child->_tag == tag)
+            return child;
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const
+{
+    const size_t hash = std::hash<std::string>{}(name);
+    for (Node* child : _children) {
+        if (child->_hashOfName == hash && child->_name == name)
+            return child;
+    }
+    return nullptr;
+}
+
+void Node::enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const
+{
+    const size_t length = name.length();
+    bool searchRecursively = false;
+    std::string pattern = name;
+    if (length >= 3) {
+        if (name.compare(0, 2, "//") == 0) {
+            searchRecursively = true;
+            pattern = name.substr(2);
+        }
+        if (length >= 4 && name.compare(length - 3, 3, "/..") == 0)
+            pattern = "[[:alnum:]]+/" + pattern.substr(0, pattern.length() - 3);
+    }
+
+    NamePattern levels;
+    if (!compileNamePattern(pattern, &levels))
+        return;
+    if (searchRecursively)
+        enumerateRecursively(this, levels, callback);
+    else
+        enumerateLevel(this, levels, 0, callback);
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup)
+{
+    if (_parent)
+        _parent->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup)
+{
+    if (_children.empty())
+        return;
+    const ptrdiff_t index = _children.getIndex(child);
+    if (index >= 0)
+        detachChild(child, index, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup)
+{
+    if (Node* child = getChildByTag(tag))
+        removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup)
+{
+    if (Node* child = getChildByName(name))
+        removeChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, ptrdiff_t index, bool doCleanup)
+{
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (PhysicsBody* body = child->_physicsBody)
+        body->removeFromWorld();
+    if (doCleanup)
+        child->cleanup();
+    child->setParent(nullptr);
+    // The exit calls may have moved things around: erase the child where it is now.
+    if (index < _children.size() && _children.at(index) == child)
+        _children.erase(index);
+    else
+        _children.eraseObject(child);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup)
+{
+    // A copy keeps every child alive and in place while their exit calls run.
+    const Vector<Node*> children = _children;
+    for (Node* child : children) {
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (PhysicsBody* body = child->_physicsBody)
+            body->removeFromWorld();
+        if (cleanup)
+            child->cleanup();
+        child->setParent(nullptr);
+    }
+    _children.clear();
+}
+
+void Node::reorderChild(Node* child, int localZOrder)
+{
+    _reorderChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->setLocalZOrderField(localZOrder);
+}
+
+void Node::sortAllChildren()
+{
+    if (!_reorderChildDirty)
+        return;
+    std::stable_sort(_children.begin(), _children.end(), childComesFirst);
+    _reorderChildDirty = false;
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------------
+
+void Node::onEnter()
+{
+    if (_onEnterCallback)
+        _onEnterCallback();
+    if (isJavascript(_scriptType) && ScriptEngineManager::sendNodeEventResetting(this, kNodeOnEnter))
+        return;
+
+    _isTransitionFinished = false;
+    for (ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->onEnter();
+    resume();
+    _running = true;
+
+    if (isLua(_scriptType))
+        ScriptEngineManager::sendNodeEvent(this, kNodeOnEnter);
+}
+
+void Node::onEnterTransitionDidFinish()
+{
+    if (_onEnterTransitionDidFinishCallback)
+        _onEnterTransitionDidFinishCallback();
+    if (isJavascript(_scriptType) && ScriptEngineManager::sendNodeEventResetting(this, kNodeOnEnterTransitionDidFinish))
+        return;
+
+    _isTransitionFinished = true;
+    for (ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->onEnterTransitionDidFinish();
+
+    if (isLua(_scriptType))
+        ScriptEngineManager::sendNodeEvent(this, kNodeOnEnterTransitionDidFinish);
+}
+
+void Node::onExitTransitionDidStart()
+{
+    if (_onExitTransitionDidStartCallback)
+        _onExitTransitionDidStartCallback();
+    if (isJavascript(_scriptType) && ScriptEngineManager::sendNodeEventResetting(this, kNodeOnExitTransitionDidStart))
+        return;
+
+    for (ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->onExitTransitionDidStart();
+
+    if (isLua(_scriptType))
+        ScriptEngineManager::sendNodeEvent(this, kNodeOnExitTransitionDidStart);
+}
+
+void Node::onExit()
+{
+    if (_onExitCallback)
+        _onExitCallback();
+    if (isJavascript(_scriptType) && ScriptEngineManager::sendNodeEventResetting(this, kNodeOnExit))
+        return;
+
+    pause();
+    _running = false;
+    for (ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->onExit();
+
+    if (isLua(_scriptType))
+        ScriptEngineManager::sendNodeEvent(this, kNodeOnExit);
+}
+
+void Node::cleanup()
+{
+    stopAllActions();
+    if (_scheduler)
+        _scheduler->unscheduleAllForTarget(this);
+    if (_scriptType != kScriptTypeNone)
+        ScriptEngineManager::sendNodeEvent(this, kNodeOnCleanup);
+    for (ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->cleanup();
+}
+
+void Node::pause()
+{
+    if (_scheduler)
+        _scheduler->pauseTarget(this);
+#if KAZE_NODE_HAS_ACTIONS
+    if (_actionManager)
+        _actionManager->pauseTarget(this);
+#endif
+    if (_eventDispatcher)
+        _eventDispatcher->pauseEventListenersForTarget(this);
+}
+
+void Node::resume()
+{
+    if (_scheduler)
+        _scheduler->resumeTarget(this);
+#if KAZE_NODE_HAS_ACTIONS
+    if (_actionManager)
+        _actionManager->resumeTarget(this);
+#endif
+    if (_eventDispatcher)
+        _eventDispatcher->resumeEventListenersForTarget(this);
+}
+
+// ---- Services -------------------------------------------------------------------------------
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher)
+{
+    if (dispatcher == _eventDispatcher)
+        return;
+    if (_eventDispatcher)
+        _eventDispatcher->removeEventListenersForTarget(this, false);
+    safeAssign(_eventDispatcher, dispatcher);
+}
+
+void Node::setActionManager(ActionManager* actionManager)
+{
+    if (actionManager == _actionManager)
+        return;
+#if KAZE_NODE_HAS_ACTIONS
+    if (_actionManager)
+        _actionManager->removeAllActionsFromTarget(this);
+    safeAssign(_actionManager, actionManager);
+#endif
+}
+
+void Node::setScheduler(Scheduler* scheduler)
+{
+    if (scheduler == _scheduler)
+        return;
+    if (_scheduler)
+        _scheduler->unscheduleAllForTarget(this);
+    safeAssign(_scheduler, scheduler);
+}
+
+Action* Node::runAction(Action* action)
+{
+#if KAZE_NODE_HAS_ACTIONS
+    if (_actionManager)
+        _actionManager->addAction(action, this, !_running);
+#endif
+    return action;
+}
+
+void Node::stopAllActions()
+{
+#if KAZE_NODE_HAS_ACTIONS
+    if (_actionManager)
+        _actionManager->removeAllActionsFromTarget(this);
+#endif
+}
+
+void Node::stopAction(Action* action)
+{
+#if KAZE_NODE_HAS_ACTIONS
+    if (_actionManager)
+        _actionManager->removeAction(action);
+#else
+    (void)action;
+#endif
+}
+
+void Node::stopActionByTag(int tag)
+{
+#if KAZE_NODE_HAS_ACTIONS
+    if (_actionManager)
+        _actionManager->removeActionByTag(tag, this);
+#else
+    (void)tag;
+#endif
+}
+
+void Node::scheduleUpdateWithPriority(int priority)
+{
+    if (_scheduler)
+        _scheduler->schedulePerFrame([this](float dt) { update(dt); }, this, priority, !_running);
+}
+
+void Node::unscheduleUpdate()
+{
+    if (_scheduler)
+        _scheduler->unscheduleUpdate(this);
+    if (_updateScriptHandler) {
+        if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine())
+            engine->removeScriptHandler(_updateScriptHandler);
+        _updateScriptHandler = 0;
+    }
+}
+
+void Node::scheduleEveryFrame(ScheduleSelector selector)
+{
+    schedule(selector, 0.0f);
+}
+
+void Node::schedule(ScheduleSelector selector, float interval)
+{
+    if (_scheduler)
+        _scheduler->schedule(selector, this, interval, kRepeatForever, 0.0f, !_running);
+}
+
+void Node::unschedule(ScheduleSelector selector)
+{
+    if (selector && _scheduler)
+        _scheduler->unschedule(selector, this);
+}
+
+void Node::update(float dt)
+{
+    if (_updateScriptHandler) {
+        if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+            BasicScriptData data{&_updateScriptHandler, &dt};
+            ScriptEvent event{kScheduleEvent, &data};
+            engine->sendEvent(&event);
+        }
+    }
+#if KAZE_NODE_HAS_COMPONENTS
+    if (_componentContainer && !_componentContainer->isEmpty())
+        _componentContainer->visit(dt);
+#endif
+}
+
+// ---- Components -----------------------------------------------------------------------------
+
+bool Node::addComponent(Component* component)
+{
+#if KAZE_NODE_HAS_COMPONENTS
+    if (!_componentContainer)
+        _componentContainer = new ComponentContainer(this);
+    return _componentContainer->add(component);
+#else
+    (void)component;
+    return false;
+#endif
+}
+
+bool Node::removeComponent(const std::string& name)
+{
+#if KAZE_NODE_HAS_COMPONENTS
+    return _componentContainer ? _componentContainer->remove(name) : false;
+#else
+    (void)name;
+    return false;
+#endif
+}
+
+void Node::removeAllComponents()
+{
+#if KAZE_NODE_HAS_COMPONENTS
+    if (_componentContainer)
+        _componentContainer->removeAll();
+#endif
+}
+
+// ---- Shader program state -------------------------------------------------------------------
+
+void Node::setGLProgramState(GLProgramState* glProgramState)
+{
+#if KAZE_NODE_HAS_PROGRAM_STATE
+    if (glProgramState == _glProgramState)
+        return;
+    safeRelease(_glProgramState);
+    _glProgramState = glProgramState;
+    if (_glProgramState)
+        _glProgramState->retain();
+#else
+    (void)glProgramState;
+#endif
+}
+
+void Node::setGLProgram(GLProgram* glProgram)
+{
+#if KAZE_NODE_HAS_PROGRAM_STATE
+    if (_glProgramState && _glProgramState->getGLProgram() == glProgram)
+        return;
+    safeRelease(_glProgramState);
+    _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
+    if (_glProgramState)
+        _glProgramState->retain();
+#else
+    (void)glProgram;
+#endif
+}
+
+GLProgram* Node::getGLProgram() const
+{
+#if KAZE_NODE_HAS_PROGRAM_STATE
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+// ---- Transforms -----------------------------------------------------------------------------
+
+const Mat4& Node::getNodeToParentTransform() const
+{
+    if (!_transformDirty)
+        return _transform;
+
+    float x = _position.x;
+    float y = _position.y;
+    const float z = _positionZ;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+
+    float cx = 1.0f;
+    float sx = 0.0f;
+    float cy = 1.0f;
+    float sy = 0.0f;
+    if (_rotationZX != 0.0f || _rotationZY != 0.0f) {
+        const float radiansX = -_rotationZX * kDegreesToRadians;
+        const float radiansY = -_rotationZY * kDegreesToRadians;
+        cx = std::cos(radiansX);
+        sx = std::sin(radiansX);
+        cy = std::cos(radiansY);
+        sy = std::sin(radiansY);
+    }
+
+    const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
+    const Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+    const bool hasAnchor = !_anchorPointInPoints.equals(Vec2::ZERO);
+    if (!needsSkew && hasAnchor) {
+        x += cy * -anchor.x + -sx * -anchor.y;
+        y += sy * -anchor.x + cx * -anchor.y;
+    }
+
+    float* m = _transform.m;
+    m[0] = cy * _scaleX;
+    m[1] = sy * _scaleX;
+    m[2] = 0.0f;
+    m[3] = 0.0f;
+    m[4] = -sx * _scaleY;
+    m[5] = cx * _scaleY;
+    m[6] = 0.0f;
+    m[7] = 0.0f;
+    m[8] = 0.0f;
+    m[9] = 0.0f;
+    m[10] = _scaleZ;
+    m[11] = 0.0f;
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    m[15] = 1.0f;
+
+    // The 3-D rotations turn about the anchor point.
+    if (!_ignoreAnchorPointForPosition)
+        _transform.translate(anchor.x, anchor.y, 0.0f);
+    if (_rotationY != 0.0f) {
+        Mat4 rotation;
+        Mat4::createRotationY(_rotationY * kDegreesToRadians, &rotation);
+        _transform.multiply(rotation);
+    }
+    if (_rotationX != 0.0f) {
+        Mat4 rotation;
+        Mat4::createRotationX(_rotationX * kDegreesToRadians, &rotation);
+        _transform.multiply(rotation);
+    }
+    if (!_ignoreAnchorPointForPosition)
+        _transform.translate(-anchor.x, -anchor.y, 0.0f);
+
+    if (needsSkew) {
+        Mat4 skew;
+        skew.m[1] = std::tan(_skewX * kDegreesToRadians);
+        skew.m[4] = std::tan(_skewY * kDegreesToRadians);
+        _transform.multiply(skew);
+        if (hasAnchor) {
+            m[12] += m[0] * -_anchorPointInPoints.x + m[4] * -_anchorPointInPoints.y;
+            m[13] += m[1] * -_anchorPointInPoints.x + m[5] * -_anchorPointInPoints.y;
+        }
+    }
+
+    if (_useAdditionalTransform)
+        _transform.multiply(_additionalTransform);
+
+    _transformDirty = false;
+    return _transform;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const
+{
+    return mat4ToAffineTransform(getNodeToParentTransform());
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform)
+{
+    _transform = transform;
+    _transformDirty = false;
+    _transformUpdated = true;
+    // The cached inverse belongs to the matrix just replaced.
+    _inverseDirty = true;
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform)
+{
+    if (additionalTransform) {
+        _additionalTransform = *additionalTransform;
+        _useAdditionalTransform = true;
+    } else {
+        _useAdditionalTransform = false;
+    }
+    markTransformDirty();
+}
+
+const Mat4& Node::getParentToNodeTransform() const
+{
+    // Bring the matrix up to date first, or the inverse would be of a stale one and be kept.
+    const Mat4& nodeToParent = getNodeToParentTransform();
+    if (_inverseDirty) {
+        _inverse = nodeToParent.getInversed();
+        _inverseDirty = false;
+    }
+    return _inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const
+{
+    return mat4ToAffineTransform(getParentToNodeTransform());
+}
+
+Mat4 Node::getNodeToWorldTransform() const
+{
+    Mat4 result = getNodeToParentTransform();
+    for (const Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent)
+        Mat4::multiply(ancestor->getNodeToParentTransform(), result, &result);
+    return result;
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const
+{
+    AffineTransform result = getNodeToParentAffineTransform();
+    for (const Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent)
+        result = affineTransformConcat(result, ancestor->getNodeToParentAffineTransform());
+    return result;
+}
+
+Mat4 Node::getWorldToNodeTransform() const
+{
+    return getNodeToWorldTransform().getInversed();
+}
+
+AffineTransform Node::getWorldToNodeAffineTransform() const
+{
+    return affineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
+{
+    Vec3 point;
+    getWorldToNodeTransform().transformVector(worldPoint.x, worldPoint.y, 0.0f, 1.0f, &point);
+    return Vec2(point.x, point.y);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
+{
+    Vec3 point;
+    getNodeToWorldTransform().transformVector(nodePoint.x, nodePoint.y, 0.0f, 1.0f, &point);
+    return Vec2(point.x, point.y);
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const
+{
+    return convertToNodeSpace(touch->getLocation());
+}
+
+Rect Node::getBoundingBox() const
+{
+    const Rect rect(0.0f, 0.0f, _contentSize.width, _contentSize.height);
+    return rectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+void Node::updateTransform()
+{
+    for (ptrdiff_t i = 0; i < _children.size(); ++i)
+        _children.at(i)->updateTransform();
+}
+
+// ---- Visiting -------------------------------------------------------------------------------
+
+Mat4 Node::transform(const Mat4& parentTransform) const
+{
+    Mat4 result;
+    Mat4::multiply(parentTransform, getNodeToParentTransform(), &result);
+    return result;
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
+{
+    uint32_t flags = parentFlags;
+    if (_transformUpdated)
+        flags |= FLAGS_TRANSFORM_DIRTY;
+    if (_contentSizeDirty)
+        flags |= FLAGS_CONTENT_SIZE_DIRTY;
+
+    // A root has no parent size to be a fraction of; its position stays as it is.
+    if (_usingNormalizedPosition && (flags & FLAGS_CONTENT_SIZE_DIRTY) && _parent) {
+        const Size& parentSize = _parent->_contentSize;
+        _position = Vec2(_normalizedPosition.x * parentSize.width, _normalizedPosition.y * parentSize.height);
+        markTransformDirty();
+    }
+
+    if (flags & FLAGS_DIRTY_MASK)
+        _modelViewTransform = transform(parentTransform);
+
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+void Node::draw(Renderer*, const Mat4&, uint32_t)
+{
+}
+
+void Node::drawDefault()
+{
+    draw(EngineServices::get().renderer, _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible)
+        return;
+
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    MatrixStacks* stacks = EngineServices::get().matrixStacks;
+    if (stacks) {
+        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
+        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
+    }
+
+    if (_children.empty()) {
+        draw(renderer, _modelViewTransform, flags);
+    } else {
+        sortAllChildren();
+        ptrdiff_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (!child || child->_localZOrder >= 0)
+                break;
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i)
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    }
+
+    if (stacks)
+        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
+}
+
+void Node::visitDefault()
+{
+    const EngineServices& services = EngineServices::get();
+    const Mat4 parentTransform =
+        services.matrixStacks ? services.matrixStacks->getMatrix(MatrixStacks::MatrixStackType::MODELVIEW) : Mat4::IDENTITY;
+    visit(services.renderer, parentTransform, FLAGS_TRANSFORM_DIRTY);
+}
+
+// ---- Colour and opacity ---------------------------------------------------------------------
+
+void Node::setOpacity(uint8_t opacity)
+{
+    _displayedOpacity = _realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    updateColor();
+    if (_cascadeOpacityEnabled) {
+        for (Node* child : _children)
+            child->updateDisplayedOpacity(_displayedOpacity);
+    }
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled)
+{
+    if (_cascadeOpacityEnabled == cascadeOpacityEnabled)
+        return;
+    _cascadeOpacityEnabled = cascadeOpacityEnabled;
+    if (cascadeOpacityEnabled)
+        updateCascadeOpacity();
+    else
+        disableCascadeOpacity();
+}
+
+void Node::updateCascadeOpacity()
+{
+    uint8_t parentOpacity = 255;
+    if (_parent && _parent->isCascadeOpacityEnabled())
+        parentOpacity = _parent->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity()
+{
+    _displayedOpacity = _realOpacity;
+    for (Node* child : _children)
+        child->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color)
+{
+    _displayedColor = _realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor)
+{
+    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_cascadeColorEnabled) {
+        for (Node* child : _children)
+            child->updateDisplayedColor(_displayedColor);
+    }
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled)
+{
+    if (_cascadeColorEnabled == cascadeColorEnabled)
+        return;
+    _cascadeColorEnabled = cascadeColorEnabled;
+    if (cascadeColorEnabled)
+        updateCascadeColor();
+    else
+        disableCascadeColor();
+}
+
+void Node::updateCascadeColor()
+{
+    Color3B parentColor = Color3B::WHITE;
+    if (_parent && _parent->isCascadeColorEnabled())
+        parentColor = _parent->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor()
+{
+    for (Node* child : _children)
+        child->updateDisplayedColor(Color3B::WHITE);
+}
+
+// ---- Physics --------------------------------------------------------------------------------
+
+void Node::setPhysicsBody(PhysicsBody* body)
+{
+    if (body == _physicsBody)
+        return;
+
+    if (body) {
+        if (Node* formerNode = body->getNode())
+            formerNode->setPhysicsBody(nullptr);
+        body->setNode(this);
+        body->retain();
+        if (!_anchorPoint.equals(Vec2(0.5f, 0.5f)))
+            setAnchorPoint(Vec2(0.5f, 0.5f));
+    }
+
+    PhysicsWorld* formerWorld = nullptr;
+    if (_physicsBody) {
+        formerWorld = _physicsBody->getWorld();
+        _physicsBody->removeFromWorld();
+        _physicsBody->setNode(nullptr);
+        _physicsBody->release();
+        if (body && formerWorld)
+            formerWorld->addBody(body);
+    }
+
+    _physicsBody = body;
+    _physicsScaleStartX = _scaleX;
+    _physicsScaleStartY = _scaleY;
+
+    if (!body)
+        return;
+    Scene* scene = nullptr;
+    for (Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent) {
+        Scene* candidate = dynamic_cast<Scene*>(ancestor);
+        if (candidate && candidate->getPhysicsWorld()) {
+            candidate->getPhysicsWorld()->addBody(body);
+            scene = candidate;
+            break;
+        }
+    }
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
+void Node::updatePhysicsBodyPosition(Scene* scene)
+{
+    if (_physicsBody) {
+        if (scene && scene->getPhysicsWorld()) {
+            Vec2 position = _position;
+            if (_parent && _parent != scene)
+                position = scene->convertToNodeSpace(_parent->convertToWorldSpace(_position));
+            _physicsBody->setPosition(position);
+        } else {
+            _physicsBody->setPosition(_position);
+        }
+    }
+    for (Node* child : _children)
+        child->updatePhysicsBodyPosition(scene);
+}
+
+void Node::updatePhysicsBodyRotation(Scene* scene)
+{
+    if (_physicsBody) {
+        float rotation = _rotationZX;
+        if (scene && scene->getPhysicsWorld()) {
+            for (Node* ancestor = _parent; ancestor && ancestor != scene; ancestor = ancestor->_parent)
+                rotation += ancestor->getRotation();
+        }
+        _physicsBody->setRotation(rotation);
+    }
+    for (Node* child : _children) {
+        child->updatePhysicsBodyRotation(scene);
+        child->updatePhysicsBodyPosition(scene);
+    }
+}
+
+void Node::updatePhysicsBodyScale(Scene* scene)
+{
+    if (_physicsBody) {
+        float scaleX = _scaleX / _physicsScaleStartX;
+        float scaleY = _scaleY / _physicsScaleStartY;
+        if (scene && scene->getPhysicsWorld()) {
+            for (Node* ancestor = _parent; ancestor && ancestor != scene; ancestor = ancestor->_parent) {
+                scaleX *= ancestor->getScaleX();
+                scaleY *= ancestor->getScaleY();
+            }
+        }
+        _physicsBody->setScale(scaleX, scaleY);
+    }
+    for (Node* child : _children)
+        child->updatePhysicsBodyScale(scene);
+}
+
+} // namespace kaze

@@ -1,0 +1,400 @@
+#pragma once
+
+#include "base/Ref.h"
+#include "base/Scheduler.h"
+#include "base/Types.h"
+#include "base/Vector.h"
+#include "math/AffineTransform.h"
+#include "math/Mat4.h"
+#include "math/Rect.h"
+#include "math/Size.h"
+#include "math/Vec2.h"
+#include "math/Vec3.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kaze {
+
+class Action;
+class ActionManager;
+class Component;
+class ComponentContainer;
+class EventDispatcher;
+class GLProgram;
+class GLProgramState;
+class PhysicsBody;
+class Renderer;
+class Scene;
+class Touch;
+
+// The element of the scene graph. A node owns an ordered list of children (retained), knows
+// its parent (not retained), builds its transform from its geometry, and passes the enter and
+// exit calls of the running scene on to its children. Children are drawn by ascending local z,
+// then by order of arrival; the node itself is drawn after its children of negative z.
+class Node : public Ref
+{
+public:
+    // Flags passed from a visit down to draw.
+    static constexpr uint32_t FLAGS_TRANSFORM_DIRTY = 1 << 0;
+    static constexpr uint32_t FLAGS_CONTENT_SIZE_DIRTY = 1 << 1;
+    static constexpr uint32_t FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY;
+
+    static constexpr int INVALID_TAG = -1;
+
+    static Node* create();
+
+    // ---- Identity, z order -------------------------------------------------------------
+    virtual std::string getDescription() const;
+
+    // Moves the node behind its siblings of the same z when the value changes.
+    virtual void setLocalZOrder(int localZOrder);
+    virtual void setZOrder(int localZOrder) { setLocalZOrder(localZOrder); }
+    // Stores the value only: no reordering, no dispatcher notification.
+    virtual void setLocalZOrderField(int localZOrder) { _localZOrder = localZOrder; }
+    virtual int getLocalZOrder() const { return _localZOrder; }
+    virtual int getZOrder() const { return getLocalZOrder(); }
+    virtual void setGlobalZOrder(float globalZOrder);
+    virtual float getGlobalZOrder() const { return _globalZOrder; }
+
+    // ---- Geometry ----------------------------------------------------------------------
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return _scaleX; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return _scaleY; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return _scaleZ; }
+    virtual void setScale(float scale);
+    virtual float getScale() const { return _scaleX; }
+    virtual void setScaleXY(float scaleX, float scaleY);
+
+    virtual void setPosition(const Vec2& position);
+    // The position as fractions of the parent's content size, applied during visits.
+    virtual void setNormalizedPosition(const Vec2& position);
+    virtual const Vec2& getPosition() const { return _position; }
+    virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    virtual void setPositionXY(float x, float y);
+    virtual void getPositionXY(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return _position.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return _position.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
+    // Also sets the global z order to the same value.
+    virtual void setPositionZ(float positionZ);
+    virtual void setVertexZ(float vertexZ) { setPositionZ(vertexZ); }
+    virtual float getPositionZ() const { return _positionZ; }
+    virtual float getVertexZ() const { return getPositionZ(); }
+
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return _skewX; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return _skewY; }
+
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+
+    virtual void setContentSize(const Size& contentSize);
+    virtual const Size& getContentSize() const { return _contentSize; }
+
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return _visible; }
+
+    // Degrees, clockwise for positive values.
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return _rotationZX; }
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZX); }
+    virtual void setRotationSkewX(float rotationX);
+    virtual void setRotationX(float rotationX) { setRotationSkewX(rotationX); }
+    virtual float getRotationSkewX() const { return _rotationZX; }
+    virtual float getRotationX() const { return getRotationSkewX(); }
+    virtual void setRotationSkewY(float rotationY);
+    virtual void setRotationY(float rotationY) { setRotationSkewY(rotationY); }
+    virtual float getRotationSkewY() const { return _rotationZY; }
+    virtual float getRotationY() const { return getRotationSkewY(); }
+
+    // When set, the position places the node's origin rather than its anchor point.
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+
+    // ---- Children ----------------------------------------------------------------------
+    // The child must have no parent; these do not check.
+    virtual void addChild(Node* child);
+    virtual void addChildAtZ(Node* child, int localZOrder);
+    virtual void addChildWithTag(Node* child, int localZOrder, int tag);
+    virtual void addChildWithName(Node* child, int localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
+    // Calls the callback for the descendants whose names match the pattern: '/'-separated
+    // regular expressions, one per level; a leading "//" searches at every depth and a
+    // trailing "/.." stands for the parents of the matches. A callback answering true ends the
+    // walk. A pattern that is not a valid regular expression matches nothing.
+    virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
+    virtual Vector<Node*>& getChildren() { return _children; }
+    virtual const Vector<Node*>& getChildrenConst() const { return _children; }
+    const Vector<Node*>& getChildren() const { return _children; }
+    virtual ptrdiff_t getChildrenCount() const { return _children.size(); }
+    // Marks the transform dirty as well.
+    virtual void setParent(Node* parent);
+    virtual Node* getParent() { return _parent; }
+    virtual const Node* getParentConst() const { return _parent; }
+
+    virtual void removeFromParent() { removeFromParentAndCleanup(true); }
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    // Gives the child a new z and a new arrival stamp; sorted at the next ordered use.
+    virtual void reorderChild(Node* child, int localZOrder);
+    virtual void sortAllChildren();
+
+    virtual int getTag() const { return _tag; }
+    virtual void setTag(int tag) { _tag = tag; }
+    virtual std::string getName() const { return _name; }
+    virtual void setName(const std::string& name);
+    virtual void* getUserData() { return _userData; }
+    virtual const void* getUserDataConst() const { return _userData; }
+    virtual void setUserData(void* userData) { _userData = userData; }
+    virtual Ref* getUserObject() { return _userObject; }
+    virtual const Ref* getUserObjectConst() const { return _userObject; }
+    // Retained.
+    virtual void setUserObject(Ref* userObject);
+    virtual bool isRunning() const { return _running; }
+
+    // ---- Lifecycle ---------------------------------------------------------------------
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExit();
+    virtual void onExitTransitionDidStart();
+    // Stops the actions and scheduled callbacks of the node and its subtree for good.
+    virtual void cleanup();
+
+    // ---- Drawing -----------------------------------------------------------------------
+    // Drawing subclasses queue their render commands here; a plain node draws nothing.
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    virtual void drawDefault();
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    virtual void visitDefault();
+    // The scene the node is attached to, or null.
+    virtual Scene* getScene() const;
+    virtual Rect getBoundingBox() const;
+    virtual Rect boundingBox() const { return getBoundingBox(); }
+
+    // ---- Services ----------------------------------------------------------------------
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return _actionManager; }
+    virtual const ActionManager* getActionManagerConst() const { return _actionManager; }
+    virtual void setScheduler(Scheduler* scheduler);
+    virtual Scheduler* getScheduler() { return _scheduler; }
+    virtual const Scheduler* getSchedulerConst() const { return _scheduler; }
+    // Called every frame once scheduleUpdate has run.
+    virtual void update(float dt);
+
+    // ---- Transforms --------------------------------------------------------------------
+    virtual void updateTransform();
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual AffineTransform nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual AffineTransform parentToNodeTransform() const { return getParentToNodeAffineTransform(); }
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual AffineTransform nodeToWorldTransform() const { return getNodeToWorldAffineTransform(); }
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
+
+    // ---- Components --------------------------------------------------------------------
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual void removeAllComponents();
+
+    // ---- Colour and opacity ------------------------------------------------------------
+    virtual uint8_t getOpacity() const { return _realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled);
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool cascadeColorEnabled);
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
+    virtual bool init() { return true; }
+
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Drawing subclasses copy the displayed colour and opacity into their vertices here.
+    virtual void updateColor() {}
+
+    // ---- Physics hooks (each passes the call on to the children) ------------------------
+    virtual void updatePhysicsBodyPosition(Scene* scene);
+    virtual void updatePhysicsBodyRotation(Scene* scene);
+    virtual void updatePhysicsBodyScale(Scene* scene);
+
+    // ---- Not virtual -------------------------------------------------------------------
+    void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = orderOfArrival; }
+    int getOrderOfArrival() const { return _orderOfArrival; }
+
+    // The enter and exit calls run these first.
+    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
+    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
+    void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback)
+    {
+        _onEnterTransitionDidFinishCallback = callback;
+    }
+    void setOnExitTransitionDidStartCallback(const std::function<void()>& callback)
+    {
+        _onExitTransitionDidStartCallback = callback;
+    }
+
+    // Pause and resume the node's scheduled callbacks, actions and event listeners.
+    void pause();
+    void resume();
+
+    // The action manager holds the action for this node; it starts paused unless the node runs.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+
+    // Per-frame update(dt) through the scheduler; paused until the node runs.
+    void scheduleUpdate() { scheduleUpdateWithPriority(0); }
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    // Timers calling a member function of this node; paused until the node runs.
+    void scheduleEveryFrame(ScheduleSelector selector);
+    void schedule(ScheduleSelector selector, float interval);
+    void unschedule(ScheduleSelector selector);
+
+    // Parent transform times the node-to-parent matrix.
+    Mat4 transform(const Mat4& parentTransform) const;
+    // Combines the parent's flags with this node's own changes and refreshes the model-view
+    // matrix when anything changed. The first step of every visit.
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // A matrix multiplied onto the node-to-parent matrix; null removes it.
+    void setAdditionalTransform(const Mat4* additionalTransform);
+
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+
+    const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    void setGLProgramState(GLProgramState* glProgramState);
+    void setGLProgram(GLProgram* glProgram);
+    GLProgram* getGLProgram() const;
+
+    PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+    // Takes the body from its former node; the node's anchor becomes its centre.
+    void setPhysicsBody(PhysicsBody* body);
+
+protected:
+    Node();
+    ~Node() override;
+
+    // Shared steps of the four add operations.
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    void detachChild(Node* child, ptrdiff_t index, bool doCleanup);
+    void markTransformDirty();
+
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    float _rotationZX = 0.0f;
+    float _rotationZY = 0.0f;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    Vec2 _position;
+    float _positionZ = 0.0f;
+    Vec2 _normalizedPosition;
+    bool _usingNormalizedPosition = false;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
+    Vec2 _anchorPointInPoints;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    // A new node reports its content size as changed at its first visit.
+    bool _contentSizeDirty = true;
+
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform;
+    mutable bool _transformDirty = true;
+    mutable Mat4 _inverse;
+    mutable bool _inverseDirty = true;
+    Mat4 _additionalTransform;
+    bool _useAdditionalTransform = false;
+    bool _transformUpdated = true;
+
+    int _localZOrder = 0;
+    float _globalZOrder = 0.0f;
+
+    Vector<Node*> _children;
+    Node* _parent = nullptr;
+
+    int _tag = INVALID_TAG;
+    std::string _name;
+    size_t _hashOfName = 0;
+    void* _userData = nullptr;
+    Ref* _userObject = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    int _orderOfArrival = 0;
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+
+    bool _running = false;
+    bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _reorderChildDirty = false;
+    bool _isTransitionFinished = false;
+
+    int _updateScriptHandler = 0;
+    int _scriptType = 0;
+
+    ComponentContainer* _componentContainer = nullptr;
+
+    PhysicsBody* _physicsBody = nullptr;
+    float _physicsScaleStartX = 1.0f;
+    float _physicsScaleStartY = 1.0f;
+
+    uint8_t _displayedOpacity = 255;
+    uint8_t _realOpacity = 255;
+    Color3B _displayedColor = Color3B::WHITE;
+    Color3B _realColor = Color3B::WHITE;
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
+
+    std::function<void()> _onEnterCallback;
+    std::function<void()> _onExitCallback;
+    std::function<void()> _onEnterTransitionDidFinishCallback;
+    std::function<void()> _onExitTransitionDidStartCallback;
+
+    // Stamps for the order of arrival: each use hands out the current value, then counts on.
+    static int s_globalOrderOfArrival;
+
+private:
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+};
+
+} // namespace kaze

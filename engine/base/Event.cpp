@@ -1,0 +1,12 @@
+#include "base/Event.h"
+
+namespace kaze {
+
+Event::Event(Type type)
+    : _type(type)
+{
+}
+
+Event::~Event() = default;
+
+} // namespace kaze

@@ -1,0 +1,12 @@
+#include "base/EventFocus.h"
+
+namespace kaze {
+
+EventFocus::EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
+    : Event(Type::FOCUS)
+    , _widgetGetFocus(widgetGetFocus)
+    , _widgetLoseFocus(widgetLoseFocus)
+{
+}
+
+} // namespace kaze

@@ -1,0 +1,43 @@
+#include "base/EventListenerTouchAllAtOnce.h"
+
+namespace kaze {
+
+const EventListener::ListenerID EventListenerTouchAllAtOnce::LISTENER_ID = "__kz_touch_all_at_once";
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create()
+{
+    auto* listener = new EventListenerTouchAllAtOnce();
+    if (listener->init()) {
+        listener->autorelease();
+        return listener;
+    }
+    delete listener;
+    return nullptr;
+}
+
+bool EventListenerTouchAllAtOnce::init()
+{
+    return EventListener::init(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID, nullptr);
+}
+
+bool EventListenerTouchAllAtOnce::checkAvailable()
+{
+    return onTouchesBegan || onTouchesMoved || onTouchesEnded || onTouchesCancelled;
+}
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone()
+{
+    auto* copy = new EventListenerTouchAllAtOnce();
+    if (!copy->init()) {
+        delete copy;
+        return nullptr;
+    }
+    copy->autorelease();
+    copy->onTouchesBegan = onTouchesBegan;
+    copy->onTouchesMoved = onTouchesMoved;
+    copy->onTouchesEnded = onTouchesEnded;
+    copy->onTouchesCancelled = onTouchesCancelled;
+    return copy;
+}
+
+} // namespace kaze
