@@ -1,10 +1,9 @@
 #pragma once
 
+#include "2d/PhysicsBody.h"
 #include "base/Vector.h"
 
 namespace kaze {
-
-class PhysicsBody;
 
 // The bodies of one scene. The world retains its bodies and links each to itself while it
 // holds it.
