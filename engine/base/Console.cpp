@@ -1,5 +1,8 @@
 #include "base/Console.h"
 
+#include "base/Configuration.h"
+#include "platform/FileUtils.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -83,7 +86,11 @@ Console::Console()
                "simulate touch event via console, type -h or [touch help] to list supported directives",
                nullptr);
     addCommand("upload", "upload file. Args: [filename base64_encoded_data]", nullptr);
-    addCommand("version", "print version string ", nullptr);
+    addCommand("version", "print version string ",
+               [this](int fd, const std::string&) { sendFormatted(fd, "%s\n", kazeVersion()); });
+
+    if (FileUtils* files = FileUtils::getInstance())
+        _writablePath = files->getWritablePath();
 }
 
 Console::~Console()

@@ -355,6 +355,14 @@ TEST(Console, DebugMessageSwitch)
     }
 }
 
+TEST(Console, VersionAnswersTheEngineVersion)
+{
+    Console console;
+    SocketPair pair;
+    console.getCommands().at("version").callback(pair.console, "ignored");
+    EXPECT_EQ(pair.clientReads(), "kaze 1.0\n");
+}
+
 TEST(Console, ExitClosesTheConnection)
 {
     Console console;

@@ -1,0 +1,249 @@
+#include "platform/linux/UserDefaultsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace kaze;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Makes the calling process die at its next rename, as a power cut or a kill would stop it
+// between writing the new store and putting it in place.
+bool dieAtNextRename()
+{
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (long call : {
+#ifdef __NR_rename
+             static_cast<long>(__NR_rename),
+#endif
+             static_cast<long>(__NR_renameat), static_cast<long>(__NR_renameat2)}) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A private folder per test, with the store file's path in it.
+class UserDefaultsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* scratch = std::getenv("KAZE_TEST_SCRATCH");
+        ASSERT_NE(scratch, nullptr);
+        _dir = fs::path(scratch) / "store" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        _path = (_dir / "UserDefaults.plist").string();
+    }
+
+    // Files in the folder besides the store.
+    std::vector<std::string> otherFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(_dir)) {
+            if (entry.path().string() != _path)
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path _dir;
+    std::string _path;
+};
+
+} // namespace
+
+TEST_F(UserDefaultsStoreTest, ValuesSurviveReopening)
+{
+    {
+        UserDefaultsStore store(_path);
+        EXPECT_EQ(store.valueForKey("coins").getType(), Value::Type::NONE);
+        EXPECT_FALSE(fs::exists(_path)) << "nothing is written before there is something to keep";
+        store.setValue("coins", Value(-2147483647 - 1));
+        store.setValue("money", Value(0.1));
+        store.setValue("huge", Value(1e300));
+        store.setValue("sound", Value(true));
+        store.setValue("music", Value(false));
+        EXPECT_TRUE(store.synchronize());
+        store.setValue("coins", Value(42)); // unsaved: written when the store goes away
+    }
+    UserDefaultsStore reopened(_path);
+    EXPECT_EQ(reopened.valueForKey("coins").asInt(), 42);
+    EXPECT_EQ(reopened.valueForKey("money").getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(reopened.valueForKey("money").asDouble(), 0.1);
+    EXPECT_EQ(reopened.valueForKey("huge").asDouble(), 1e300);
+    EXPECT_EQ(reopened.valueForKey("sound").getType(), Value::Type::BOOLEAN);
+    EXPECT_TRUE(reopened.valueForKey("sound").asBool());
+    EXPECT_FALSE(reopened.valueForKey("music").asBool());
+    EXPECT_TRUE(otherFiles().empty()) << "no temporary file is left behind";
+}
+
+TEST_F(UserDefaultsStoreTest, CrashBetweenWritingAndRenamingKeepsThePreviousStore)
+{
+    {
+        UserDefaultsStore store(_path);
+        store.setValue("coins", Value(100));
+        ASSERT_TRUE(store.synchronize());
+    }
+    const std::string before = readFile(_path);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UserDefaultsStore store(_path);
+        store.setValue("coins", Value(999));
+        store.setValue("extra", Value(true));
+        if (!dieAtNextRename())
+            _exit(3);
+        store.synchronize();
+        _exit(0); // not reached when the rename stops the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no system-call filter here to stop the process at the rename";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer should have died at its rename";
+
+    EXPECT_EQ(readFile(_path), before) << "the store file itself was never written";
+    ASSERT_EQ(otherFiles().size(), 1u) << "the new contents had reached a temporary file";
+    const std::string temporary = readFile(_dir / otherFiles()[0]);
+    EXPECT_NE(temporary.find("999"), std::string::npos) << temporary;
+
+    UserDefaultsStore reopened(_path);
+    EXPECT_EQ(reopened.valueForKey("coins").asInt(), 100);
+    EXPECT_EQ(reopened.valueForKey("extra").getType(), Value::Type::NONE);
+    reopened.setValue("coins", Value(101));
+    EXPECT_TRUE(reopened.synchronize()) << "a leftover temporary file does not block later saves";
+    EXPECT_EQ(UserDefaultsStore(_path).valueForKey("coins").asInt(), 101);
+}
+
+TEST_F(UserDefaultsStoreTest, DamagedStoreIsSetAsideAndReported)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not XML", "coins=100"},
+        {"cut short", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>coins</key><integer>1"},
+        {"empty", ""},
+        {"an array at the root", "<plist version=\"1.0\"><array><integer>1</integer></array></plist>"},
+        {"binary noise", std::string("\0\x01\xff\xfe bplist00", 14)},
+        {"a key without a value", "<plist version=\"1.0\"><dict><key>coins</key></dict></plist>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        writeFile(_path, c.bytes);
+
+        testing::internal::CaptureStdout();
+        {
+            UserDefaultsStore store(_path);
+            EXPECT_EQ(store.valueForKey("coins").getType(), Value::Type::NONE) << "starts from defaults";
+            store.setValue("coins", Value(5));
+            EXPECT_TRUE(store.synchronize());
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("kaze: the settings store " + _path + " could not be read"), std::string::npos)
+            << printed;
+
+        EXPECT_EQ(readFile(_path + ".corrupt"), c.bytes) << "the damaged file is kept as it was";
+        EXPECT_EQ(UserDefaultsStore(_path).valueForKey("coins").asInt(), 5);
+    }
+}
+
+TEST_F(UserDefaultsStoreTest, EarlierDamagedCopiesAreNeverReplaced)
+{
+    writeFile(_path + ".corrupt", "first damage");
+    writeFile(_path, "second damage");
+    testing::internal::CaptureStdout();
+    UserDefaultsStore store(_path);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFile(_path + ".corrupt"), "first damage");
+    EXPECT_EQ(readFile(_path + ".corrupt.1"), "second damage");
+}
+
+TEST_F(UserDefaultsStoreTest, DirectoryInPlaceOfTheStoreIsSetAside)
+{
+    fs::create_directories(fs::path(_path) / "inside");
+    testing::internal::CaptureStdout();
+    {
+        UserDefaultsStore store(_path);
+        store.setValue("coins", Value(7));
+        EXPECT_TRUE(store.synchronize());
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::is_directory(fs::path(_path + ".corrupt") / "inside"));
+    EXPECT_EQ(UserDefaultsStore(_path).valueForKey("coins").asInt(), 7);
+}
+
+TEST_F(UserDefaultsStoreTest, DamagedStoreThatCannotBeSetAsideIsNeverOverwritten)
+{
+    writeFile(_path + ".corrupt", "taken");
+    for (int i = 1; i < 100; ++i)
+        writeFile(_path + ".corrupt." + std::to_string(i), "taken");
+    writeFile(_path, "only copy");
+
+    testing::internal::CaptureStdout();
+    {
+        UserDefaultsStore store(_path);
+        store.setValue("coins", Value(1));
+        EXPECT_FALSE(store.synchronize()) << "a save that cannot happen is not reported as done";
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("nor moved aside"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("settings not saved"), std::string::npos) << printed;
+    EXPECT_EQ(readFile(_path), "only copy");
+}
+
+TEST_F(UserDefaultsStoreTest, FailedWriteIsReportedAndKeepsChangesPending)
+{
+    UserDefaultsStore store(_path);
+    store.setValue("coins", Value(3));
+    fs::remove_all(_dir); // the folder vanished under the running game
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(store.synchronize());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("kaze: "), std::string::npos) << "the failure is logged";
+
+    fs::create_directories(_dir);
+    EXPECT_TRUE(store.synchronize()) << "the unsaved change is written at the next chance";
+    EXPECT_EQ(UserDefaultsStore(_path).valueForKey("coins").asInt(), 3);
+}
