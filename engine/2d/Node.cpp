@@ -120,6 +120,7 @@ Node* Node::create()
 }
 
 Node::Node()
+    : _hashOfName(std::hash<std::string>{}(_name))
 {
     const EngineServices& services = EngineServices::get();
     _scheduler = services.scheduler;

@@ -352,7 +352,7 @@ protected:
 
     int _tag = INVALID_TAG;
     std::string _name;
-    size_t _hashOfName = 0;
+    size_t _hashOfName; // always the hash of _name
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
     GLProgramState* _glProgramState = nullptr;

@@ -1,0 +1,106 @@
+#include "2d/Node.h"
+#include "2d/PhysicsBody.h"
+#include "2d/PhysicsWorld.h"
+#include "2d/Scene.h"
+#include "support/EngineServicesFixture.h"
+
+using namespace kaze;
+
+namespace {
+
+// A scene that carries a physics world from the start.
+class WorldScene : public Scene
+{
+public:
+    static WorldScene* create()
+    {
+        auto* scene = new WorldScene();
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+
+private:
+    WorldScene() { _physicsWorld = new PhysicsWorld(); }
+};
+
+using SceneTest = EngineServicesTest;
+
+} // namespace
+
+TEST_F(SceneTest, FillsTheWindowAroundItsCentre)
+{
+    Scene* scene = Scene::create();
+    EXPECT_FLOAT_EQ(scene->getAnchorPoint().x, 0.5f);
+    EXPECT_FLOAT_EQ(scene->getAnchorPoint().y, 0.5f);
+    EXPECT_TRUE(scene->isIgnoreAnchorPointForPosition());
+    EXPECT_FLOAT_EQ(scene->getContentSize().width, 320);
+    EXPECT_FLOAT_EQ(scene->getContentSize().height, 480);
+    EXPECT_EQ(scene->getScene(), scene);
+    EXPECT_EQ(scene->getPhysicsWorld(), nullptr);
+    EXPECT_EQ(scene->getDescription(), "<Scene | tag = -1>");
+    // Placed by its origin: the window's origin.
+    EXPECT_FLOAT_EQ(scene->getNodeToParentTransform().m[12], 0);
+    EXPECT_FLOAT_EQ(scene->getNodeToParentTransform().m[13], 0);
+}
+
+TEST_F(SceneTest, BodyFollowsItsNodeWithoutAWorld)
+{
+    Node* node = Node::create();
+    node->setScale(2);
+    PhysicsBody* body = PhysicsBody::create();
+    node->setPhysicsBody(body);
+    EXPECT_EQ(body->getNode(), node);
+    EXPECT_FLOAT_EQ(node->getAnchorPoint().x, 0.5f) << "a body turns about the centre";
+
+    node->setAnchorPoint(Vec2(0, 0));
+    EXPECT_FLOAT_EQ(node->getAnchorPoint().x, 0.5f) << "refused while the node has a body";
+
+    node->setPosition(Vec2(30, 40));
+    node->setRotation(15);
+    node->setScale(4);
+    EXPECT_FLOAT_EQ(body->getPosition().x, 30);
+    EXPECT_FLOAT_EQ(body->getPosition().y, 40);
+    EXPECT_FLOAT_EQ(body->getRotation(), 15);
+    EXPECT_FLOAT_EQ(body->getScaleX(), 2) << "relative to the scale at attachment";
+
+    body->setPositionResetTag(true);
+    node->setPosition(Vec2(1, 1));
+    EXPECT_FLOAT_EQ(body->getPosition().x, 30);
+
+    Node* other = Node::create();
+    other->setPhysicsBody(body);
+    EXPECT_EQ(node->getPhysicsBody(), nullptr);
+    EXPECT_EQ(body->getNode(), other);
+    other->setPhysicsBody(nullptr);
+    EXPECT_EQ(body->getNode(), nullptr);
+}
+
+TEST_F(SceneTest, BodiesJoinAndLeaveTheScenesWorld)
+{
+    WorldScene* scene = WorldScene::create();
+    Node* layer = Node::create();
+    layer->setPosition(Vec2(100, 0));
+    layer->setRotation(10);
+    Node* node = Node::create();
+    PhysicsBody* body = PhysicsBody::create();
+    node->setPhysicsBody(body);
+    node->setPosition(Vec2(5, 0));
+    layer->addChild(node);
+    EXPECT_EQ(body->getWorld(), nullptr);
+
+    scene->addChild(layer);
+    EXPECT_EQ(body->getWorld(), scene->getPhysicsWorld());
+    EXPECT_EQ(scene->getPhysicsWorld()->getBodies().size(), 1);
+    EXPECT_FLOAT_EQ(body->getRotation(), 10) << "the ancestors' rotations add up in the world";
+
+    node->setPosition(Vec2(10, 0));
+    const Vec2 expected = layer->convertToWorldSpace(Vec2(10, 0));
+    EXPECT_NEAR(body->getPosition().x, expected.x, 1e-4f);
+    EXPECT_NEAR(body->getPosition().y, expected.y, 1e-4f);
+
+    node->removeFromParent();
+    EXPECT_EQ(body->getWorld(), nullptr);
+    EXPECT_TRUE(scene->getPhysicsWorld()->getBodies().empty());
+    EXPECT_EQ(node->getPhysicsBody(), body) << "the node keeps its body";
+}
