@@ -1,0 +1,117 @@
+#include "platform/linux/KZEAGLView.h"
+#include "platform/linux/Screenshot.h"
+#include "platform/linux/VideoSystem.h"
+#include "support/GLTestContext.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace kaze;
+
+namespace {
+
+std::string scratchPath(const char* name)
+{
+    const char* scratch = std::getenv("KAZE_TEST_SCRATCH");
+    return std::string(scratch != nullptr ? scratch : "/tmp") + "/" + name;
+}
+
+// Draws a frame split in two colours with the scissor test, so the read-back order (rows, then
+// channels) shows in the result.
+void drawSplitFrame(int width, int height)
+{
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, width, height / 2);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
+TEST(GLContext, HeadlessContextHasTheAskedSurface)
+{
+    GLTestContext gl(48, 32);
+    ASSERT_TRUE(gl.isReady());
+    EXPECT_TRUE(VideoSystem::isHeadless());
+    EXPECT_EQ(gl.view()->surfaceSize().width, 48);
+    EXPECT_EQ(gl.view()->surfaceSize().height, 32);
+
+    GLint depth = 0, stencil = 0, red = 0, alpha = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    glGetIntegerv(GL_RED_BITS, &red);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    EXPECT_GE(depth, 24);
+    EXPECT_GE(stencil, 8);
+    EXPECT_EQ(red, 8);
+    EXPECT_EQ(alpha, 8);
+    const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    EXPECT_EQ(version.rfind("OpenGL ES ", 0), 0u) << version;
+}
+
+TEST(GLContext, FrameReadsBackTopRowFirstAndSurvivesThePresent)
+{
+    GLTestContext gl(8, 6);
+    ASSERT_TRUE(gl.isReady());
+    drawSplitFrame(8, 6);
+    EXPECT_EQ(gl.pixelAt(0, 0), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(gl.pixelAt(7, 5), Color4B(255, 0, 0, 255));
+
+    const std::vector<uint8_t> pixels = gl.readPixels();
+    ASSERT_EQ(pixels.size(), 8u * 6u * 4u);
+    // Top row (GL row 5) red, bottom row (GL row 0) blue.
+    EXPECT_EQ(Color4B(pixels[0], pixels[1], pixels[2], pixels[3]), Color4B(255, 0, 0, 255));
+    const size_t last = pixels.size() - 4;
+    EXPECT_EQ(Color4B(pixels[last], pixels[last + 1], pixels[last + 2], pixels[last + 3]),
+              Color4B(0, 0, 255, 255));
+
+    // Offscreen surfaces keep their contents across a present.
+    gl.view()->swapBuffers();
+    EXPECT_EQ(gl.pixelAt(0, 0), Color4B(0, 0, 255, 255));
+}
+
+TEST(GLContext, ScreenshotWritesTheFrameAsPNG)
+{
+    GLTestContext gl(8, 6);
+    ASSERT_TRUE(gl.isReady());
+    drawSplitFrame(8, 6);
+    const std::string path = scratchPath("frame.png");
+    ASSERT_TRUE(saveFramebufferToPNG(path, 8, 6));
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> decoded(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 8u);
+    EXPECT_EQ(image.height, 6u);
+    EXPECT_EQ(decoded, gl.readPixels());
+
+    EXPECT_FALSE(saveFramebufferToPNG(scratchPath("missing-folder/frame.png"), 8, 6));
+}
+
+TEST(GLContext, TwoContextsLiveSideBySide)
+{
+    GLTestContext first(4, 4);
+    GLTestContext second(4, 4);
+    ASSERT_TRUE(first.isReady());
+    ASSERT_TRUE(second.isReady());
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    first.makeCurrent();
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(first.pixelAt(1, 1), Color4B(255, 255, 255, 255));
+    second.makeCurrent();
+    EXPECT_EQ(second.pixelAt(1, 1), Color4B(0, 255, 0, 255));
+}

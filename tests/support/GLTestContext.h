@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/Types.h"
+#include "platform/linux/KZEAGLView.h"
+
+#include <cstdint>
+#include <vector>
+
+// A current headless OpenGL ES 2 context for a test, made through the engine's own view: an SDL
+// offscreen window of width x height pixels (RGBA8, 24-bit depth, 8-bit stencil) whose default
+// framebuffer is bound. The context is current from construction until destruction.
+class GLTestContext
+{
+public:
+    explicit GLTestContext(int width = 64, int height = 64);
+    ~GLTestContext();
+    GLTestContext(const GLTestContext&) = delete;
+    GLTestContext& operator=(const GLTestContext&) = delete;
+
+    // False when no context could be made (the test should fail on it).
+    bool isReady() const { return _view != nullptr; }
+    kaze::KZEAGLView* view() const { return _view; }
+    int width() const { return _width; }
+    int height() const { return _height; }
+    void makeCurrent() const;
+
+    // The whole framebuffer as RGBA bytes, top row first.
+    std::vector<uint8_t> readPixels() const;
+    // One pixel in GL window coordinates (origin bottom-left).
+    kaze::Color4B pixelAt(int x, int y) const;
+
+private:
+    kaze::KZEAGLView* _view = nullptr;
+    int _width;
+    int _height;
+};
