@@ -38,6 +38,16 @@ bool startDriver(const char* driver)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return false;
+    // Holds the GL library (and the driver behind it) for as long as the subsystem runs: SDL
+    // would otherwise unload and reload it whenever the last window closes and another opens.
+    // Asking for ES first lets X11 load EGL at once when GLX offers no ES profile.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
     const char* name = SDL_GetCurrentVideoDriver();
     g_headless = name != nullptr && std::strcmp(name, "offscreen") == 0;
     if (name != nullptr && std::strcmp(name, "x11") == 0)
@@ -98,6 +108,7 @@ bool fallBackToEGL()
 {
     if (!g_started || g_forcedEGL || g_backend != "x11-glx")
         return false;
+    SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_started = false;
     g_forcedEGL = true;
@@ -115,6 +126,7 @@ void stop()
 {
     if (!g_started)
         return;
+    SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
         SDL_Quit();
