@@ -3,6 +3,8 @@
 #include "platform/linux/PlatformPaths.h"
 #include "platform/linux/UserDefaultsStore.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,22 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace kaze;
+using namespace kaze::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The older settings file some installs still carry, and the store file the values go to.
 // Every test uses keys of its own, since the process shares one store.
@@ -43,8 +36,8 @@ protected:
     }
     void TearDown() override { fs::remove(_legacyPath); }
 
-    void writeLegacy(const std::string& xml) const { std::ofstream(_legacyPath, std::ios::binary) << xml; }
-    std::string legacy() const { return readFile(_legacyPath); }
+    void writeLegacy(const std::string& xml) const { writeFileBytes(_legacyPath, xml); }
+    std::string legacy() const { return readFileBytes(_legacyPath); }
 
     // What a fresh process would read from the store file on disk.
     static Value onDisk(const char* key)

@@ -1,5 +1,7 @@
 #include "platform/linux/UserDefaultsStore.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <linux/audit.h>
@@ -13,28 +15,14 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace kaze;
+using namespace kaze::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Makes the calling process die at its next rename, as a power cut or a kill would stop it
 // between writing the new store and putting it in place.
@@ -120,7 +108,7 @@ TEST_F(UserDefaultsStoreTest, CrashBetweenWritingAndRenamingKeepsThePreviousStor
         store.setValue("coins", Value(100));
         ASSERT_TRUE(store.synchronize());
     }
-    const std::string before = readFile(_path);
+    const std::string before = readFileBytes(_path);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -139,9 +127,9 @@ TEST_F(UserDefaultsStoreTest, CrashBetweenWritingAndRenamingKeepsThePreviousStor
         GTEST_SKIP() << "no system-call filter here to stop the process at the rename";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer should have died at its rename";
 
-    EXPECT_EQ(readFile(_path), before) << "the store file itself was never written";
+    EXPECT_EQ(readFileBytes(_path), before) << "the store file itself was never written";
     ASSERT_EQ(otherFiles().size(), 1u) << "the new contents had reached a temporary file";
-    const std::string temporary = readFile(_dir / otherFiles()[0]);
+    const std::string temporary = readFileBytes(_dir / otherFiles()[0]);
     EXPECT_NE(temporary.find("999"), std::string::npos) << temporary;
 
     UserDefaultsStore reopened(_path);
@@ -170,7 +158,7 @@ TEST_F(UserDefaultsStoreTest, DamagedStoreIsSetAsideAndReported)
         SCOPED_TRACE(c.what);
         fs::remove_all(_dir);
         fs::create_directories(_dir);
-        writeFile(_path, c.bytes);
+        writeFileBytes(_path, c.bytes);
 
         testing::internal::CaptureStdout();
         {
@@ -183,20 +171,20 @@ TEST_F(UserDefaultsStoreTest, DamagedStoreIsSetAsideAndReported)
         EXPECT_NE(printed.find("kaze: the settings store " + _path + " could not be read"), std::string::npos)
             << printed;
 
-        EXPECT_EQ(readFile(_path + ".corrupt"), c.bytes) << "the damaged file is kept as it was";
+        EXPECT_EQ(readFileBytes(_path + ".corrupt"), c.bytes) << "the damaged file is kept as it was";
         EXPECT_EQ(UserDefaultsStore(_path).valueForKey("coins").asInt(), 5);
     }
 }
 
 TEST_F(UserDefaultsStoreTest, EarlierDamagedCopiesAreNeverReplaced)
 {
-    writeFile(_path + ".corrupt", "first damage");
-    writeFile(_path, "second damage");
+    writeFileBytes(_path + ".corrupt", "first damage");
+    writeFileBytes(_path, "second damage");
     testing::internal::CaptureStdout();
     UserDefaultsStore store(_path);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(readFile(_path + ".corrupt"), "first damage");
-    EXPECT_EQ(readFile(_path + ".corrupt.1"), "second damage");
+    EXPECT_EQ(readFileBytes(_path + ".corrupt"), "first damage");
+    EXPECT_EQ(readFileBytes(_path + ".corrupt.1"), "second damage");
 }
 
 TEST_F(UserDefaultsStoreTest, DirectoryInPlaceOfTheStoreIsSetAside)
@@ -215,10 +203,10 @@ TEST_F(UserDefaultsStoreTest, DirectoryInPlaceOfTheStoreIsSetAside)
 
 TEST_F(UserDefaultsStoreTest, DamagedStoreThatCannotBeSetAsideIsNeverOverwritten)
 {
-    writeFile(_path + ".corrupt", "taken");
+    writeFileBytes(_path + ".corrupt", "taken");
     for (int i = 1; i < 100; ++i)
-        writeFile(_path + ".corrupt." + std::to_string(i), "taken");
-    writeFile(_path, "only copy");
+        writeFileBytes(_path + ".corrupt." + std::to_string(i), "taken");
+    writeFileBytes(_path, "only copy");
 
     testing::internal::CaptureStdout();
     {
@@ -229,7 +217,7 @@ TEST_F(UserDefaultsStoreTest, DamagedStoreThatCannotBeSetAsideIsNeverOverwritten
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("nor moved aside"), std::string::npos) << printed;
     EXPECT_NE(printed.find("settings not saved"), std::string::npos) << printed;
-    EXPECT_EQ(readFile(_path), "only copy");
+    EXPECT_EQ(readFileBytes(_path), "only copy");
 }
 
 TEST_F(UserDefaultsStoreTest, FailedWriteIsReportedAndKeepsChangesPending)
