@@ -76,12 +76,22 @@ bool compileNamePattern(const std::string& pattern, NamePattern* levels)
     }
 }
 
+// A pattern can still give up while matching (too complex for the engine): no match then.
+bool matchesLevel(const std::string& name, const std::regex& level)
+{
+    try {
+        return std::regex_match(name, level);
+    } catch (const std::regex_error&) {
+        return false;
+    }
+}
+
 // Walks the children of the node that match the first level; the deepest level's matches go
 // to the callback. Answers true when the callback ended the walk.
 bool enumerateLevel(const Node* node, const NamePattern& levels, size_t level, const std::function<bool(Node*)>& callback)
 {
     for (Node* child : node->getChildren()) {
-        if (!std::regex_match(child->getName(), levels[level]))
+        if (!matchesLevel(child->getName(), levels[level]))
             continue;
         if (level + 1 < levels.size()) {
             if (enumerateLevel(child, levels, level + 1, callback))

@@ -71,12 +71,12 @@ public:
         : _vector(vector)
     {
         if (_vector)
-            ++_vector->walkers;
+            _vector->beginWalk();
     }
     ~WalkGuard()
     {
         if (_vector)
-            --_vector->walkers;
+            _vector->endWalk();
     }
     WalkGuard(const WalkGuard&) = delete;
     WalkGuard& operator=(const WalkGuard&) = delete;
@@ -140,12 +140,6 @@ EventDispatcher::~EventDispatcher()
         listener->release();
     }
     _toAddedListeners.clear();
-}
-
-void EventDispatcher::releaseListener(EventListener* listener)
-{
-    if (listener)
-        listener->release();
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node)
@@ -264,7 +258,7 @@ void EventDispatcher::removeEventListener(EventListener* listener)
         }
         if (_inDispatch == 0) {
             listeners->erase(it);
-            releaseListener(listener);
+            listener->release();
         }
     };
 
@@ -295,7 +289,7 @@ void EventDispatcher::removeEventListener(EventListener* listener)
     if (waiting != _toAddedListeners.end()) {
         _toAddedListeners.erase(waiting);
         listener->setRegistered(false);
-        releaseListener(listener);
+        listener->release();
     }
 }
 
@@ -312,7 +306,7 @@ void EventDispatcher::removeListenersInList(EventListenerVector::List* listeners
         }
         if (_inDispatch == 0) {
             it = listeners->erase(it);
-            releaseListener(listener);
+            listener->release();
         } else {
             ++it;
         }
@@ -335,7 +329,7 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
         EventListener* listener = *waiting;
         if (listener->getListenerID() == listenerID) {
             listener->setRegistered(false);
-            releaseListener(listener);
+            listener->release();
             waiting = _toAddedListeners.erase(waiting);
         } else {
             ++waiting;
@@ -365,7 +359,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
         if (listener->getAssociatedNode() == target) {
             listener->setAssociatedNode(nullptr);
             listener->setRegistered(false);
-            releaseListener(listener);
+            listener->release();
             waiting = _toAddedListeners.erase(waiting);
         } else {
             ++waiting;
@@ -459,7 +453,7 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
         return;
     // A delivery further out is walking these lists: keep its order, sort next time.
     EventListenerVector* listeners = getListeners(listenerID);
-    if (listeners && listeners->walkers > 0)
+    if (listeners && listeners->isWalked())
         return;
 
     const int flag = flagIt->second;
@@ -509,9 +503,15 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
     visitTarget(rootNode, true);
 
     // Nodes outside the running scene get no number and count as 0, after every numbered node.
-    std::stable_sort(sceneGraph->begin(), sceneGraph->end(), [this](EventListener* a, EventListener* b) {
-        return _nodePriorityMap[a->getAssociatedNode()] > _nodePriorityMap[b->getAssociatedNode()];
-    });
+    // Each listener's key is looked up once, not at every comparison.
+    std::vector<std::pair<int, EventListener*>> keyed;
+    keyed.reserve(sceneGraph->size());
+    for (EventListener* listener : *sceneGraph)
+        keyed.emplace_back(_nodePriorityMap[listener->getAssociatedNode()], listener);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        (*sceneGraph)[i] = keyed[i].second;
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode)
@@ -589,7 +589,7 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
 {
     WalkGuard<EventListenerVector> walking(listeners);
 
-    // The lists cannot grow, shrink or be re-ordered while walked (see walkers), but they are
+    // The lists cannot grow, shrink or be re-ordered while walked (see isWalked), but they are
     // read afresh after every call all the same.
     ptrdiff_t i = 0;
     EventListenerVector::List* fixed = listeners->getFixedPriorityListeners();
@@ -746,13 +746,13 @@ void EventDispatcher::updateListeners(Event* event)
     auto compact = [this](const EventListener::ListenerID& listenerID) {
         EventListenerVector* listeners = getListeners(listenerID);
         // A delivery further out is still walking these lists; its own clean-up compacts them.
-        if (!listeners || listeners->walkers > 0)
+        if (!listeners || listeners->isWalked())
             return;
         auto eraseUnregistered = [this](EventListenerVector::List* list) {
             auto kept = std::stable_partition(list->begin(), list->end(),
                                               [](EventListener* l) { return l->isRegistered(); });
             for (auto it = kept; it != list->end(); ++it)
-                releaseListener(*it);
+                (*it)->release();
             list->erase(kept, list->end());
         };
         if (auto* sceneGraph = listeners->getSceneGraphPriorityListeners()) {

@@ -86,11 +86,13 @@ protected:
         ptrdiff_t getGt0Index() const { return _gt0Index; }
         void setGt0Index(ptrdiff_t index) { _gt0Index = index; }
 
-        // Number of deliveries walking these lists right now; while any does, the lists are
-        // neither re-ordered nor compacted.
-        int walkers = 0;
+        // While any delivery walks these lists, they are neither re-ordered nor compacted.
+        void beginWalk() { ++_walkers; }
+        void endWalk() { --_walkers; }
+        bool isWalked() const { return _walkers > 0; }
 
     private:
+        int _walkers = 0;
         std::unique_ptr<List> _fixedListeners;
         std::unique_ptr<List> _sceneGraphListeners;
         ptrdiff_t _gt0Index = 0;
@@ -120,7 +122,6 @@ protected:
                                   const std::function<bool(EventListener*)>& onEvent);
     void dispatchTouchEvent(EventTouch* event);
     void updateListeners(Event* event);
-    void releaseListener(EventListener* listener);
     // Detaches every listener of the list and, outside a delivery, erases them.
     void removeListenersInList(EventListenerVector::List* listeners);
 
