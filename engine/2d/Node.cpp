@@ -239,16 +239,22 @@ void Node::markTransformDirty()
     _transformUpdated = true;
 }
 
+void Node::updatePhysicsBodyForScale()
+{
+    // A new scale changes the size of the node's body and where the bodies below it sit.
+    Scene* scene = getScene();
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
 void Node::setScaleX(float scaleX)
 {
     if (_scaleX == scaleX)
         return;
     _scaleX = scaleX;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    updatePhysicsBodyForScale();
 }
 
 void Node::setScaleY(float scaleY)
@@ -257,10 +263,7 @@ void Node::setScaleY(float scaleY)
         return;
     _scaleY = scaleY;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    updatePhysicsBodyForScale();
 }
 
 void Node::setScaleZ(float scaleZ)
@@ -277,10 +280,7 @@ void Node::setScale(float scale)
         return;
     _scaleX = _scaleY = _scaleZ = scale;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    updatePhysicsBodyForScale();
 }
 
 void Node::setScaleXY(float scaleX, float scaleY)
@@ -290,10 +290,7 @@ void Node::setScaleXY(float scaleX, float scaleY)
     _scaleX = scaleX;
     _scaleY = scaleY;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    updatePhysicsBodyForScale();
 }
 
 void Node::setPosition(const Vec2& position)

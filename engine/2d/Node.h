@@ -315,6 +315,8 @@ protected:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ptrdiff_t index, bool doCleanup);
     void markTransformDirty();
+    // The scale, position and rotation hooks, in that order, for the node's scene.
+    void updatePhysicsBodyForScale();
 
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;

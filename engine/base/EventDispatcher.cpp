@@ -391,17 +391,22 @@ void EventDispatcher::removeAllEventListeners()
 
 // ---- Pausing and ordering -----------------------------------------------------------------
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
+void EventDispatcher::setPausedForTarget(Node* target, bool paused)
 {
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end()) {
         for (EventListener* listener : *it->second)
-            listener->setPaused(true);
+            listener->setPaused(paused);
     }
     for (EventListener* listener : _toAddedListeners) {
         if (listener->getAssociatedNode() == target)
-            listener->setPaused(true);
+            listener->setPaused(paused);
     }
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
+{
+    setPausedForTarget(target, true);
     if (recursive) {
         for (Node* child : target->getChildren())
             pauseEventListenersForTarget(child, true);
@@ -410,15 +415,7 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
 {
-    auto it = _nodeListenersMap.find(target);
-    if (it != _nodeListenersMap.end()) {
-        for (EventListener* listener : *it->second)
-            listener->setPaused(false);
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target)
-            listener->setPaused(false);
-    }
+    setPausedForTarget(target, false);
     setDirtyForNode(target);
     if (recursive) {
         for (Node* child : target->getChildren())

@@ -108,6 +108,8 @@ protected:
     void addEventListener(EventListener* listener);
     void forceAddEventListener(EventListener* listener);
     EventListenerVector* getListeners(const EventListener::ListenerID& listenerID) const;
+    // Pauses or resumes the node's own listeners, those waiting to be added included.
+    void setPausedForTarget(Node* target, bool paused);
     void associateNodeAndEventListener(Node* node, EventListener* listener);
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);
     void setDirty(const EventListener::ListenerID& listenerID, DirtyFlag flag);
