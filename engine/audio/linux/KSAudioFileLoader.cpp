@@ -1,0 +1,159 @@
+#include "audio/linux/KSAudioFileLoader.h"
+
+#include <sndfile.h>
+
+#include <cctype>
+
+namespace kaze {
+
+namespace {
+
+// Closes the decoder's file on every path out.
+class SoundFile
+{
+public:
+    explicit SoundFile(const std::string& path) { _file = sf_open(path.c_str(), SFM_READ, &_info); }
+    ~SoundFile()
+    {
+        if (_file)
+            sf_close(_file);
+    }
+    SoundFile(const SoundFile&) = delete;
+    SoundFile& operator=(const SoundFile&) = delete;
+
+    SNDFILE* get() const { return _file; }
+    const SF_INFO& info() const { return _info; }
+
+private:
+    SF_INFO _info{};
+    SNDFILE* _file = nullptr;
+};
+
+std::string lowerExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0)
+        return std::string();
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+bool isLittleEndianHost()
+{
+    const uint16_t probe = 1;
+    return *reinterpret_cast<const uint8_t*>(&probe) == 1;
+}
+
+// Whether the stored samples are little-endian: the container's own order unless the file
+// says otherwise.
+bool storedLittleEndian(const SF_INFO& info)
+{
+    switch (info.format & SF_FORMAT_ENDMASK) {
+    case SF_ENDIAN_LITTLE:
+        return true;
+    case SF_ENDIAN_BIG:
+        return false;
+    case SF_ENDIAN_CPU:
+        return isLittleEndianHost();
+    default:
+        break;
+    }
+    switch (info.format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_CAF:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+KSAudioData KSGetOpenALAudioData(const std::string& filePath)
+{
+    const std::string extension = lowerExtension(filePath);
+    if (!extension.empty() && extension != "wav")
+        return KSloadCafAudioData(filePath);
+    return KSloadWaveAudioData(filePath);
+}
+
+KSAudioData KSloadWaveAudioData(const std::string& filePath)
+{
+    KSAudioData data;
+    SoundFile file(filePath);
+    if (!file.get())
+        return data;
+    const SF_INFO& info = file.info();
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    int bits;
+    if (subtype == SF_FORMAT_PCM_16)
+        bits = 16;
+    else if (subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8)
+        bits = 8;
+    else
+        return data;
+    if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.samplerate <= 0)
+        return data;
+    if (bits == 16 && storedLittleEndian(info) != isLittleEndianHost())
+        return data;
+
+    const sf_count_t byteCount = info.frames * info.channels * (bits / 8);
+    data.bytes.assign(static_cast<size_t>(byteCount), 0);
+    const sf_count_t read = sf_read_raw(file.get(), data.bytes.data(), byteCount);
+    if (read <= 0) {
+        data.bytes.clear();
+        return data;
+    }
+    data.bytes.resize(static_cast<size_t>(read));
+    // OpenAL's 8-bit formats are unsigned; some containers store signed bytes.
+    if (subtype == SF_FORMAT_PCM_S8)
+        for (uint8_t& byte : data.bytes)
+            byte ^= 0x80;
+    if (info.channels == 1)
+        data.format = bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+    else
+        data.format = bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+    data.frequency = info.samplerate;
+    return data;
+}
+
+KSAudioData KSloadCafAudioData(const std::string& filePath)
+{
+    KSAudioData data;
+    SoundFile file(filePath);
+    if (!file.get())
+        return data;
+    const SF_INFO& info = file.info();
+    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0)
+        return data;
+    // Floating-point sources are scaled into the 16-bit range rather than clipped.
+    sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+
+    const size_t bytesPerFrame = 2 * static_cast<size_t>(info.channels);
+    if (info.frames > 0 && info.frames < (SF_COUNT_MAX >> 4))
+        data.bytes.reserve(static_cast<size_t>(info.frames) * bytesPerFrame);
+    // Some decoders only estimate the length up front: read until the stream ends.
+    constexpr sf_count_t kChunkFrames = 16384;
+    std::vector<short> chunk(static_cast<size_t>(kChunkFrames) * info.channels);
+    for (;;) {
+        const sf_count_t frames = sf_readf_short(file.get(), chunk.data(), kChunkFrames);
+        if (frames <= 0)
+            break;
+        const auto* begin = reinterpret_cast<const uint8_t*>(chunk.data());
+        data.bytes.insert(data.bytes.end(), begin, begin + static_cast<size_t>(frames) * bytesPerFrame);
+    }
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR || data.bytes.empty()) {
+        data.bytes.clear();
+        return data;
+    }
+    data.format = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    data.frequency = info.samplerate;
+    return data;
+}
+
+} // namespace kaze

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <AL/al.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kaze {
+
+// Decoded PCM ready for an OpenAL buffer.
+struct KSAudioData
+{
+    std::vector<uint8_t> bytes; // empty: the file gave no data
+    ALenum format = 0;
+    ALsizei frequency = 0;
+};
+
+// Reads a sound file into PCM for OpenAL: files named ".wav" (any case) and files without an
+// extension go through the WAV reader, everything else through the general decoder.
+KSAudioData KSGetOpenALAudioData(const std::string& filePath);
+
+// 8- or 16-bit little-endian linear PCM with at most two channels, kept as stored.
+KSAudioData KSloadWaveAudioData(const std::string& filePath);
+
+// Any format the decoder reads (WAV, CAF, MP3, ...) with at most two channels, converted to
+// signed 16-bit native-order PCM.
+KSAudioData KSloadCafAudioData(const std::string& filePath);
+
+} // namespace kaze

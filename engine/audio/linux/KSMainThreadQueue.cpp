@@ -1,0 +1,35 @@
+#include "audio/linux/KSMainThreadQueue.h"
+
+#include <mutex>
+#include <vector>
+
+namespace kaze {
+
+namespace {
+std::mutex g_mutex;
+std::vector<std::function<void()>>& pending()
+{
+    static auto* functions = new std::vector<std::function<void()>>();
+    return *functions;
+}
+} // namespace
+
+void KSMainThreadQueue::post(std::function<void()> function)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    pending().push_back(std::move(function));
+}
+
+size_t KSMainThreadQueue::drain()
+{
+    std::vector<std::function<void()>> functions;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        functions.swap(pending());
+    }
+    for (auto& function : functions)
+        function();
+    return functions.size();
+}
+
+} // namespace kaze

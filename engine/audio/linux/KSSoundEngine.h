@@ -1,0 +1,183 @@
+#pragma once
+
+#include "audio/KSAudioInterruptProtocol.h"
+#include "audio/linux/KSBufferLoadRequest.h"
+#include "base/Ref.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kaze {
+
+class KSOperationQueue;
+class KSSoundSource;
+
+// The engine's limits and answers.
+constexpr int kKSMaxSources = 32;
+constexpr int kKSInitialBufferCount = 64;
+constexpr int kKSBufferIncrement = 16;
+constexpr float kKSDefaultMixerRate = 44100.0f;
+// Returned when no source could be used.
+constexpr ALuint kKSNoSource = 0xFEEDFAC;
+// Returned when playback was refused (engine disabled or not working, no buffer, group silenced).
+constexpr ALuint kKSMute = 0xFEEDBAB;
+
+constexpr int kKSBufferStateEmpty = 0;
+constexpr int kKSBufferStateLoaded = 1;
+constexpr int kKSBufferStateFailed = 2;
+
+// Posted (no object) when a play fails while no OpenAL context is current.
+extern const char* const kKSN_BadAlContext;
+// Posted (no object) from the loading thread when a background load has finished.
+extern const char* const kKSN_AsynchLoadComplete;
+
+struct KSBufferInfo
+{
+    ALuint bufferId = 0;
+    int bufferState = kKSBufferStateEmpty;
+    void* bufferData = nullptr;
+    ALenum format = 0;
+    ALsizei sizeInBytes = 0;
+    ALsizei frequencyInHertz = 0;
+};
+
+struct KSSourceInfo
+{
+    bool usable = false;
+    ALuint sourceId = 0;
+    ALuint attachedBufferId = 0;
+};
+
+// Sources handed out in rotation. A status word is a source index shifted left by one; bit 0
+// set means a sound source object holds the source and the rotation skips it.
+struct KSSourceGroup
+{
+    int startIndex = 0;
+    int currentIndex = 0;
+    int totalSources = 0;
+    bool enabled = false; // set: the group is silenced
+    bool nonInterruptible = false;
+    std::vector<int> sourceStatuses;
+};
+
+// Plays short sound effects through OpenAL: a table of sound buffers addressed by small
+// integer sound ids, a pool of at most 32 sources, and source groups that hand them out in turn.
+// Everything runs on the main thread except buffer loading, which may also run on the
+// background loader's thread.
+class KSSoundEngine : public Ref, public KSAudioInterruptProtocol
+{
+public:
+    // The mixer output rate for the next engine that opens OpenAL (44100 Hz unless set).
+    static void setMixerSampleRate(float sampleRate);
+    static float mixerSampleRate();
+
+    static KSSoundEngine* create();
+    KSSoundEngine();
+    bool init();
+    ~KSSoundEngine() override;
+
+    // Replaces the groups: group i takes the next definitions[i] sources. Sizes that are
+    // negative or add up to more than the usable sources are refused and the groups stay.
+    bool defineSourceGroups(const int* definitions, int total);
+    bool defineSourceGroups(const std::vector<int>& definitions);
+    void setSourceGroupNonInterruptible(int sourceGroupId, bool isNonInterruptible);
+    // true silences the group (and stops its sources); false lets it play again.
+    void setSourceGroupEnabled(int sourceGroupId, bool enabled);
+    // The silenced flag; false for an id outside the groups.
+    bool sourceGroupEnabled(int sourceGroupId) const;
+
+    int sourceGroupTotal() const { return static_cast<int>(_sourceGroups.size()); }
+    int sourceTotal() const { return sourceTotal_; }
+    int bufferTotal() const;
+    ALCcontext* openALContext() const { return context; }
+    ALenum lastErrorCode() const { return lastErrorCode_.load(); }
+    bool functioning() const { return functioning_; }
+    float asynchLoadProgress() const { return asynchLoadProgress_.load(); }
+    void setAsynchLoadProgress(float progress) { asynchLoadProgress_.store(progress); }
+    bool getGainWorks() const { return getGainWorks_; }
+
+    // Buffers. May be called from any thread; loads never overlap.
+    bool loadBuffer(int soundId, const std::string& filePath);
+    bool loadBufferFromData(int soundId, const void* soundData, ALenum format, ALsizei size, ALsizei freq);
+    // Loads the files on a background thread and returns at once; "kKSN_AsynchLoadComplete"
+    // follows from that thread.
+    void loadBuffersAsynchronously(const std::vector<KSBufferLoadRequest>& loadRequests);
+    bool unloadBuffer(int soundId);
+    bool validateBufferId(int soundId) const;
+    float bufferDurationInSeconds(int soundId) const;
+    ALsizei bufferSizeInBytes(int soundId) const;
+    ALsizei bufferFrequencyInHertz(int soundId) const;
+    // Waits until every background load started so far has finished.
+    void waitForAsynchronousLoads();
+
+    // Playback: the OpenAL source now playing the sound, kKSMute or kKSNoSource.
+    ALuint playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
+    // A source taken out of the rotation for direct control (autoreleased), or null.
+    KSSoundSource* soundSourceForSound(int soundId, int sourceGroupId);
+    void stopSound(ALuint sourceId);
+    void pauseSound(ALuint sourceId);
+    void resumeSound(ALuint sourceId);
+    void stopSourceGroup(int sourceGroupId);
+    void stopAllSounds();
+    void pauseAllSounds();
+    void resumeAllSounds();
+
+    float masterGain();
+    void setMasterGain(float newGainValue);
+
+    bool mute() override { return mute_; }
+    void setMute(bool newMuteValue) override;
+    bool enabled() override { return enabled_; }
+    void setEnabled(bool enabledValue) override;
+
+    void _dumpSourceGroupsInfo() {}
+
+private:
+    friend class KSSoundSource;
+
+
+    void openAL();
+    void generateSources();
+    void generateBuffers(int startIndex, int endIndex);
+    bool growBufferTable(int soundId);
+    void freeSourceGroups();
+    // A source index of the group in turn, or -1.
+    int sourceIndexForSourceGroup(int sourceGroupId);
+    bool sourceIsPlaying(int sourceIndex) const;
+    void lockSource(int sourceIndex, bool locked);
+    void postBadContextIfNeeded();
+
+    // Sound source support.
+    bool soundSourceAttachToBuffer(KSSoundSource* soundSource, int soundId);
+    void soundSourcePreRelease(KSSoundSource* soundSource);
+
+    // Guards the buffer table and the sources' attached buffers, which the loader thread
+    // changes while the main thread plays. Held briefly, never across decoding.
+    mutable std::mutex _bufferTableMutex;
+    std::vector<KSBufferInfo> _buffers;
+    std::vector<KSSourceInfo> _sources;
+    int sourceTotal_ = 0;
+    std::vector<KSSourceGroup> _sourceGroups;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    // Serialises buffer loading; recursive because a load unloads the entry it replaces.
+    std::recursive_mutex _mutexBufferLoad;
+    std::mutex _asynchLoadMutex;
+    std::vector<std::unique_ptr<KSOperationQueue>> _loadQueues;
+    std::vector<KSSoundSource*> _soundSources;
+    bool mute_ = false;
+    bool enabled_ = false;
+    bool functioning_ = false;
+    float _preMuteGain = 1.0f;
+    std::atomic<ALenum> lastErrorCode_{AL_NO_ERROR};
+    std::atomic<float> asynchLoadProgress_{0.0f};
+    bool getGainWorks_ = false;
+};
+
+} // namespace kaze
