@@ -1,6 +1,7 @@
 #include "audio/SimpleAudioEngine.h"
 
 #include "audio/linux/SimpleAudioEngine.h"
+#include "platform/FileUtils.h"
 
 #include <cmath>
 #include <string>
@@ -19,7 +20,10 @@ kaze::SimpleAudioEngine* platform()
 // The full path of a file name as the file search finds it.
 std::string fullPath(const char* filePath)
 {
-    return filePath ? std::string(filePath) : std::string();
+    if (!filePath)
+        return std::string();
+    kaze::FileUtils* files = kaze::FileUtils::getInstance();
+    return files ? files->fullPathForFilename(filePath) : std::string(filePath);
 }
 
 float clampVolume(float volume)

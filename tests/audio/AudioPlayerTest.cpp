@@ -3,6 +3,8 @@
 #include "audio/linux/KSAudioPlayer.h"
 #include "audio/linux/KSMainThreadQueue.h"
 #include "audio/linux/KSSoundEngine.h"
+#include "base/EngineServices.h"
+#include "base/Scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,28 @@ TEST_F(AudioPlayerTest, SeekingPastTheEndFinishesAndStoppingKeepsThePosition)
     EXPECT_DOUBLE_EQ(player->currentTime(), 1.0);
     ASSERT_TRUE(player->play());
     EXPECT_TRUE(waitForFinish(recorder, 1.0));
+}
+
+// Once the engine runs a scheduler, the end of playback comes with its update.
+TEST_F(AudioPlayerTest, FinishIsDeliveredByTheSchedulerWhenThereIsOne)
+{
+    auto* scheduler = new Scheduler();
+    EngineServices::get().scheduler = scheduler;
+    const std::string path = writeTone("scheduled.wav", kWav16, 1, 22050, 2205);
+    auto player = open(path);
+    ASSERT_TRUE(player);
+    FinishRecorder recorder;
+    player->setDelegate(&recorder);
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(waitUntil([&] { return !player->isPlaying(); }));
+    EXPECT_EQ(KSMainThreadQueue::drain(), 0u);
+    EXPECT_EQ(recorder.finished, 0);
+    EXPECT_TRUE(waitUntil([&] {
+        scheduler->update(1.0f / 60);
+        return recorder.finished == 1;
+    }));
+    EngineServices::get().scheduler = nullptr;
+    scheduler->release();
 }
 
 TEST_F(AudioPlayerTest, ReportsOfADestroyedPlayerAreDropped)

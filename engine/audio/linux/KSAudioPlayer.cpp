@@ -211,8 +211,10 @@ bool KSAudioPlayer::prepareToPlay()
 
 bool KSAudioPlayer::play()
 {
+    Scheduler* scheduler = KSMainThreadQueue::mainThreadScheduler();
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        _mainThreadScheduler = scheduler;
         if (!prepareLocked())
             return false;
         ScopedContext scope(_context);
@@ -439,7 +441,7 @@ void KSAudioPlayer::finishLocked()
     _prepared = false;
     _position = 0;
     std::weak_ptr<int> alive = _alive;
-    KSMainThreadQueue::post([this, alive] {
+    KSMainThreadQueue::post(_mainThreadScheduler, [this, alive] {
         if (alive.lock() && _delegate)
             _delegate->audioPlayerDidFinishPlaying(this, true);
     });

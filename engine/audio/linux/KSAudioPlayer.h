@@ -17,6 +17,7 @@
 namespace kaze {
 
 class KSAudioPlayer;
+class Scheduler;
 
 // Hears a player's end of playback (on the main thread) and its interruptions.
 class KSAudioPlayerDelegate
@@ -118,6 +119,8 @@ private:
     bool _readSinceWrap = false;
     bool _interrupted = false;
     KSAudioPlayerDelegate* _delegate = nullptr;
+    // Where the end of playback is reported: taken on the main thread by play().
+    Scheduler* _mainThreadScheduler = nullptr;
     // Finish reports posted to the main thread check it is still there.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 

@@ -1,5 +1,8 @@
 #include "audio/linux/KSMainThreadQueue.h"
 
+#include "base/EngineServices.h"
+#include "base/Scheduler.h"
+
 #include <mutex>
 #include <vector>
 
@@ -14,8 +17,17 @@ std::vector<std::function<void()>>& pending()
 }
 } // namespace
 
-void KSMainThreadQueue::post(std::function<void()> function)
+Scheduler* KSMainThreadQueue::mainThreadScheduler()
 {
+    return EngineServices::get().scheduler;
+}
+
+void KSMainThreadQueue::post(Scheduler* scheduler, std::function<void()> function)
+{
+    if (scheduler) {
+        scheduler->performFunctionInMainThread(function);
+        return;
+    }
     std::lock_guard<std::mutex> lock(g_mutex);
     pending().push_back(std::move(function));
 }

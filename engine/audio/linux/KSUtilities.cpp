@@ -1,14 +1,24 @@
 #include "audio/linux/KSUtilities.h"
 
+#include "platform/linux/PlatformPaths.h"
+
+#include <sys/stat.h>
+
 namespace kaze {
 
 namespace {
 
-// The application's resource lookup: the resource named by the last path component in the
-// directory formed by the others. Empty when not found.
-std::string pathForResource(const std::string& /*relativePath*/)
+// The application's resources: the resource root stands for the bundle. The resource named by
+// the last path component in the directory formed by the others; empty when there is none.
+std::string pathForResource(const std::string& relativePath)
 {
-    return std::string();
+    if (relativePath.empty())
+        return std::string();
+    const std::string path = PlatformPaths::getResourceRoot() + relativePath;
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::string();
+    return path;
 }
 
 } // namespace
