@@ -1,6 +1,7 @@
 // Figures for the sound engine: how long a game's playEffect takes to reach a playing source
 // (and the mixer), and how much processor time a second of streamed music costs.
 
+#include "../tests/audio/AudioFixtures.h"
 #include "audio/SimpleAudioEngine.h"
 #include "audio/linux/KSAudioManager.h"
 #include "audio/linux/KSAudioSession.h"
@@ -25,22 +26,8 @@ namespace {
 
 std::string writeTone(const std::string& name, int format, int channels, int rate, double seconds)
 {
-    const std::string path = std::string("/tmp/kaze-bench-") + std::to_string(getpid()) + "-" + name;
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file)
-        return std::string();
-    const long frames = static_cast<long>(rate * seconds);
-    std::vector<short> samples(static_cast<size_t>(frames) * channels);
-    for (long i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            samples[static_cast<size_t>(i) * channels + c] = static_cast<short>(9000 * std::sin(i * 0.0627 * (c + 1)));
-    sf_writef_short(file, samples.data(), frames);
-    sf_close(file);
-    return path;
+    return audiotest::writeTone("kaze-bench-" + std::to_string(getpid()) + "-" + name, format, channels, rate,
+        static_cast<long>(rate * seconds));
 }
 
 double processCpuSeconds()

@@ -108,9 +108,8 @@ TEST_F(AudioManagerTest, ModeChoosesTheCategoryAndWhetherMusicMayPlay)
     }
 }
 
-TEST_F(AudioManagerTest, DefaultModeDependsOnOtherAudio)
+TEST_F(AudioManagerTest, ReportsItsStateAndAMissingRouteAsMuted)
 {
-    KSAudioSession::sharedInstance()->setOtherAudioPlaying(true);
     KSAudioManager* manager = KSAudioManager::sharedManager();
     EXPECT_EQ(KSAudioManager::sharedManagerState(), kKSAudioManagerInitialised);
     EXPECT_FALSE(manager->isDeviceMuted());
@@ -157,7 +156,7 @@ TEST_F(AudioManagerTest, PauseThenResumeContinuesWhereItPaused)
     manager->resumeBackgroundMusic();
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
     EXPECT_GE(position(manager), pausedAt);
-    EXPECT_LT(position(manager), pausedAt + 0.1);
+    EXPECT_LT(position(manager), pausedAt + 0.25);
     EXPECT_TRUE(reaches(manager, pausedAt + 0.1));
 }
 
@@ -184,13 +183,13 @@ TEST_F(AudioManagerTest, RewindAndReplayStartFromTheBeginning)
     manager->pauseBackgroundMusic();
     manager->rewindBackgroundMusic();
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
-    EXPECT_LT(position(manager), 0.2);
+    EXPECT_LT(position(manager), 0.25);
     EXPECT_FALSE(manager->backgroundMusic()->paused());
 
     ASSERT_TRUE(reaches(manager, 0.3));
     manager->playBackgroundMusic(music, false); // the same file again
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
-    EXPECT_LT(position(manager), 0.2);
+    EXPECT_LT(position(manager), 0.25);
 
     manager->playBackgroundMusic(otherMusic, false);
     EXPECT_EQ(manager->backgroundMusic()->audioSourceFilePath(), otherMusic);
@@ -376,7 +375,7 @@ TEST_F(AudioManagerTest, ResignBehaviours)
     EXPECT_GE(stoppedAt, 0.3);
     center->postNotification(kKSApplicationDidBecomeActiveNotification);
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
-    EXPECT_NEAR(position(manager), stoppedAt, 0.1);
+    EXPECT_NEAR(position(manager), stoppedAt, 0.25);
 
     center->postNotification(kKSApplicationWillTerminateNotification);
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());

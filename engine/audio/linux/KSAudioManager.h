@@ -49,7 +49,7 @@ using KSCompletionSelector = void (Ref::*)();
 class KSAudioManager : public Ref,
                        public KSAudioInterruptProtocol,
                        public KSLongAudioSourceDelegate,
-                       private KSAudioSessionDelegate
+                       public KSAudioSessionDelegate
 {
 public:
     // The shared manager, created on first use with the configured mode (mode 2 when none);
@@ -99,6 +99,9 @@ public:
     void applicationDidBecomeActive();
     void applicationWillTerminate();
 
+    // The audio session's interruption calls.
+    void beginInterruption() override { audioSessionInterrupted(); }
+    void endInterruption() override { audioSessionResumed(); }
     void audioSessionInterrupted();
     void audioSessionResumed();
     void badAlContextHandler();
@@ -114,9 +117,6 @@ private:
     KSAudioManager() = default;
     ~KSAudioManager() override;
     bool init(int mode);
-
-    void beginInterruption() override { audioSessionInterrupted(); }
-    void endInterruption() override { audioSessionResumed(); }
 
     KSSoundEngine* _soundEngine = nullptr;
     KSLongAudioSource* _audioSourceChannels[2] = {nullptr, nullptr};

@@ -113,35 +113,29 @@ int KSAudioSession::activationAttempts() const
 
 void KSAudioSession::beginInterruption()
 {
-    std::vector<KSAudioSessionDelegate*> listeners;
-    KSAudioSessionDelegate* delegate;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        listeners = _listeners;
-        delegate = _delegate;
-    }
     // Players pause while the sound context is still theirs; the delegate then lets it go.
-    for (KSAudioSessionDelegate* listener : listeners)
-        if (isListening(listener))
-            listener->beginInterruption();
-    if (delegate)
-        delegate->beginInterruption();
+    notifyListeners(&KSAudioSessionDelegate::beginInterruption);
+    if (KSAudioSessionDelegate* listener = delegate())
+        listener->beginInterruption();
 }
 
 void KSAudioSession::endInterruption()
 {
+    if (KSAudioSessionDelegate* listener = delegate())
+        listener->endInterruption();
+    notifyListeners(&KSAudioSessionDelegate::endInterruption);
+}
+
+void KSAudioSession::notifyListeners(void (KSAudioSessionDelegate::*call)())
+{
     std::vector<KSAudioSessionDelegate*> listeners;
-    KSAudioSessionDelegate* delegate;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         listeners = _listeners;
-        delegate = _delegate;
     }
-    if (delegate)
-        delegate->endInterruption();
     for (KSAudioSessionDelegate* listener : listeners)
         if (isListening(listener))
-            listener->endInterruption();
+            (listener->*call)();
 }
 
 void KSAudioSession::reset()

@@ -65,6 +65,7 @@ public:
 private:
     KSAudioSession() = default;
     bool isListening(KSAudioSessionDelegate* listener) const;
+    void notifyListeners(void (KSAudioSessionDelegate::*call)());
 
     mutable std::mutex _mutex;
     KSAudioSessionCategory _category = KSAudioSessionCategory::SoloAmbient;
