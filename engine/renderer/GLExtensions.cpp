@@ -1,0 +1,128 @@
+#include "renderer/GLExtensions.h"
+
+#include <EGL/egl.h>
+#include <SDL2/SDL_video.h>
+
+#if __has_include("base/Configuration.h")
+#include "base/Configuration.h"
+#define KAZE_RENDERER_HAS_CONFIGURATION 1
+#endif
+
+namespace kaze {
+namespace glext {
+
+namespace {
+
+using GenVertexArraysFn = void (*)(GLsizei, GLuint*);
+using BindVertexArrayFn = void (*)(GLuint);
+using DeleteVertexArraysFn = void (*)(GLsizei, const GLuint*);
+using MapBufferFn = void* (*)(GLenum, GLenum);
+using UnmapBufferFn = GLboolean (*)(GLenum);
+
+struct EntryPoints
+{
+    GenVertexArraysFn genVertexArrays = nullptr;
+    BindVertexArrayFn bindVertexArray = nullptr;
+    DeleteVertexArraysFn deleteVertexArrays = nullptr;
+    MapBufferFn mapBuffer = nullptr;
+    UnmapBufferFn unmapBuffer = nullptr;
+};
+
+// SDL's loader matches the context SDL made (EGL or GLX); EGL's answers when SDL's video
+// subsystem is not running, as for a context made straight through EGL.
+void* lookUp(const char* name)
+{
+    void* function = SDL_GL_GetProcAddress(name);
+    if (function == nullptr)
+        function = reinterpret_cast<void*>(eglGetProcAddress(name));
+    return function;
+}
+
+template <typename Fn>
+void lookUp(Fn& slot, const char* name)
+{
+    if (slot == nullptr)
+        slot = reinterpret_cast<Fn>(lookUp(name));
+}
+
+bool contextIsCurrent()
+{
+    return SDL_GL_GetCurrentContext() != nullptr || eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
+// Looked up once a GL context is current: a lookup made before any GL library was loaded
+// finds nothing, so until then every call tries again.
+const EntryPoints& entryPoints()
+{
+    static EntryPoints points;
+    static bool resolved = false;
+    if (!resolved) {
+        lookUp(points.genVertexArrays, "glGenVertexArraysOES");
+        lookUp(points.bindVertexArray, "glBindVertexArrayOES");
+        lookUp(points.deleteVertexArrays, "glDeleteVertexArraysOES");
+        lookUp(points.mapBuffer, "glMapBufferOES");
+        lookUp(points.unmapBuffer, "glUnmapBufferOES");
+        resolved = contextIsCurrent();
+    }
+    return points;
+}
+
+[[maybe_unused]] bool vertexArrayEntryPointsFound()
+{
+    const EntryPoints& points = entryPoints();
+    return points.genVertexArrays && points.bindVertexArray && points.deleteVertexArrays;
+}
+
+} // namespace
+
+bool supportsVertexArrays()
+{
+#if KAZE_RENDERER_HAS_CONFIGURATION
+    return Configuration::getInstance()->supportsShareableVAO() && vertexArrayEntryPointsFound();
+#else
+    return false;
+#endif
+}
+
+bool supportsMapBuffer()
+{
+    const EntryPoints& points = entryPoints();
+    return points.mapBuffer && points.unmapBuffer;
+}
+
+void genVertexArrays(GLsizei count, GLuint* arrays)
+{
+    if (auto fn = entryPoints().genVertexArrays) {
+        fn(count, arrays);
+        return;
+    }
+    for (GLsizei i = 0; i < count; ++i)
+        arrays[i] = 0;
+}
+
+void bindVertexArray(GLuint array)
+{
+    if (auto fn = entryPoints().bindVertexArray)
+        fn(array);
+}
+
+void deleteVertexArrays(GLsizei count, const GLuint* arrays)
+{
+    if (auto fn = entryPoints().deleteVertexArrays)
+        fn(count, arrays);
+}
+
+void* mapBuffer(GLenum target, GLenum access)
+{
+    auto fn = entryPoints().mapBuffer;
+    return fn ? fn(target, access) : nullptr;
+}
+
+GLboolean unmapBuffer(GLenum target)
+{
+    auto fn = entryPoints().unmapBuffer;
+    return fn ? fn(target) : GL_FALSE;
+}
+
+} // namespace glext
+} // namespace kaze

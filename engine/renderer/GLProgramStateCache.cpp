@@ -1,0 +1,44 @@
+#include "renderer/GLProgramStateCache.h"
+
+#include "renderer/GLProgramState.h"
+
+#include <new>
+
+namespace kaze {
+
+namespace {
+
+GLProgramStateCache* s_sharedCache = nullptr;
+
+} // namespace
+
+GLProgramStateCache* GLProgramStateCache::getInstance()
+{
+    if (s_sharedCache == nullptr)
+        s_sharedCache = new GLProgramStateCache();
+    return s_sharedCache;
+}
+
+void GLProgramStateCache::destroyInstance()
+{
+    delete s_sharedCache;
+    s_sharedCache = nullptr;
+}
+
+GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)
+{
+    if (program == nullptr)
+        return nullptr;
+    if (GLProgramState* state = _glProgramStates.at(program))
+        return state;
+
+    auto* state = new (std::nothrow) GLProgramState();
+    if (state == nullptr)
+        return nullptr;
+    state->init(program);
+    _glProgramStates.insert(program, state);
+    state->release();
+    return state;
+}
+
+} // namespace kaze

@@ -1,0 +1,61 @@
+#include "renderer/QuadCommand.h"
+
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+
+#include <xxhash.h>
+
+namespace kaze {
+
+QuadCommand::QuadCommand()
+{
+    _type = Type::QUAD_COMMAND;
+}
+
+void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
+                       const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv)
+{
+    _globalOrder = globalOrder;
+    _quads = quads;
+    _quadCount = quadCount;
+    _mv = mv;
+
+    // The id is recomputed only when one of its inputs changes; a program swapped inside the
+    // same state keeps the old id.
+    if (_textureID != textureID || _blendType.src != blendType.src || _blendType.dst != blendType.dst
+        || _glProgramState != glProgramState) {
+        _textureID = textureID;
+        _blendType = blendType;
+        _glProgramState = glProgramState;
+        generateMaterialID();
+    }
+}
+
+void QuadCommand::generateMaterialID()
+{
+    // A state with uniform values of its own may be changed between commands, so such quads
+    // are never merged.
+    if (_glProgramState == nullptr || _glProgramState->getUniformCount() > 0
+        || _glProgramState->getGLProgram() == nullptr) {
+        _materialID = MATERIAL_ID_DO_NOT_BATCH;
+        return;
+    }
+    const uint32_t material[4] = {
+        static_cast<uint32_t>(_glProgramState->getGLProgram()->getProgram()),
+        static_cast<uint32_t>(_textureID),
+        _blendType.src,
+        _blendType.dst,
+    };
+    _materialID = XXH32(material, sizeof(material), 0);
+}
+
+void QuadCommand::useMaterial() const
+{
+    glStateBindTexture2D(_textureID);
+    glStateBlendFunc(_blendType.src, _blendType.dst);
+    if (_glProgramState)
+        _glProgramState->apply(_mv);
+}
+
+} // namespace kaze

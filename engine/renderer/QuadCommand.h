@@ -1,0 +1,54 @@
+#pragma once
+
+#include "base/Types.h"
+#include "math/Mat4.h"
+#include "renderer/RenderCommand.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <sys/types.h>
+
+namespace kaze {
+
+class GLProgramState;
+
+// Textured quads drawn with one texture, program state and blend function. Consecutive quad
+// commands of one material are drawn together by a single draw call.
+class QuadCommand : public RenderCommand
+{
+public:
+    // A material id that is never merged with any other.
+    static const uint32_t MATERIAL_ID_DO_NOT_BATCH = 0;
+
+    QuadCommand();
+
+    // The quads are not copied: they must stay alive until the frame has been rendered.
+    void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
+              V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv);
+
+    // Binds the texture, sets the blend function and applies the program state with the
+    // command's model-view.
+    void useMaterial() const;
+
+    uint32_t getMaterialID() const { return _materialID; }
+    GLuint getTextureID() const { return _textureID; }
+    V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
+    ssize_t getQuadCount() const { return _quadCount; }
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    BlendFunc getBlendType() const { return _blendType; }
+    const Mat4& getModelView() const { return _mv; }
+
+private:
+    void generateMaterialID();
+
+    uint32_t _materialID = 0;
+    GLuint _textureID = 0;
+    GLProgramState* _glProgramState = nullptr;
+    BlendFunc _blendType = BlendFunc::DISABLE;
+    V3F_C4B_T2F_Quad* _quads = nullptr;
+    ssize_t _quadCount = 0;
+    Mat4 _mv;
+};
+
+} // namespace kaze

@@ -1,0 +1,415 @@
+#include "renderer/Renderer.h"
+
+#include "renderer/BatchCommand.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/DirectorBridge.h"
+#include "renderer/GLExtensions.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/GroupCommandManager.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/QuadCommand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kaze {
+
+namespace {
+
+constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
+
+bool lessGlobalOrder(const RenderCommand* a, const RenderCommand* b)
+{
+    return a->getGlobalOrder() < b->getGlobalOrder();
+}
+
+// Positions of the quads in place: M x (x, y, z, 1).
+void transformQuads(V3F_C4B_T2F_Quad* quads, ssize_t count, const Mat4& transform)
+{
+    const float* m = transform.m;
+    for (ssize_t i = 0; i < count; ++i) {
+        V3F_C4B_T2F* vertices = &quads[i].tl;
+        for (int v = 0; v < 4; ++v) {
+            Vec3& p = vertices[v].vertices;
+            const float x = p.x;
+            const float y = p.y;
+            const float z = p.z;
+            p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+            p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+            p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        }
+    }
+}
+
+} // namespace
+
+// ---- RenderQueue ----------------------------------------------------------------------------
+
+void RenderQueue::push_back(RenderCommand* command)
+{
+    const float z = command->getGlobalOrder();
+    if (z < 0)
+        _queueNegZ.push_back(command);
+    else if (z > 0)
+        _queuePosZ.push_back(command);
+    else
+        _queue0.push_back(command);
+}
+
+ssize_t RenderQueue::size() const
+{
+    return static_cast<ssize_t>(_queueNegZ.size() + _queue0.size() + _queuePosZ.size());
+}
+
+void RenderQueue::sort()
+{
+    // Stable, so that commands of one order are drawn in the order they were queued, frame
+    // after frame.
+    std::stable_sort(_queueNegZ.begin(), _queueNegZ.end(), lessGlobalOrder);
+    std::stable_sort(_queuePosZ.begin(), _queuePosZ.end(), lessGlobalOrder);
+}
+
+RenderCommand* RenderQueue::operator[](ssize_t index) const
+{
+    if (index < 0)
+        return nullptr;
+    size_t i = static_cast<size_t>(index);
+    if (i < _queueNegZ.size())
+        return _queueNegZ[i];
+    i -= _queueNegZ.size();
+    if (i < _queue0.size())
+        return _queue0[i];
+    i -= _queue0.size();
+    if (i < _queuePosZ.size())
+        return _queuePosZ[i];
+    return nullptr;
+}
+
+void RenderQueue::clear()
+{
+    _queueNegZ.clear();
+    _queue0.clear();
+    _queuePosZ.clear();
+}
+
+// ---- Renderer -------------------------------------------------------------------------------
+
+Renderer::Renderer()
+    : _quads(new V3F_C4B_T2F_Quad[VBO_SIZE]())
+    , _indices(new GLushort[INDEX_VBO_SIZE]())
+{
+    _commandGroupStack.push(0);
+    _renderGroups.emplace_back();
+    _batchedQuadCommands.reserve(64);
+    _groupCommandManager = new GroupCommandManager(this);
+}
+
+Renderer::~Renderer()
+{
+    _renderGroups.clear();
+    _groupCommandManager->release();
+    if (_glViewAssigned) {
+        glDeleteBuffers(2, _buffersVBO);
+        if (_vaoInUse) {
+            glext::deleteVertexArrays(1, &_quadVAO);
+            glStateBindVAO(0);
+        }
+    }
+}
+
+void Renderer::initGLView()
+{
+    setupIndices();
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupIndices()
+{
+    for (int i = 0; i < VBO_SIZE; ++i) {
+        const GLushort first = static_cast<GLushort>(i * 4);
+        GLushort* index = &_indices[static_cast<size_t>(i) * 6];
+        index[0] = first;
+        index[1] = first + 1;
+        index[2] = first + 2;
+        index[3] = first + 3;
+        index[4] = first + 2;
+        index[5] = first + 1;
+    }
+}
+
+void Renderer::setupBuffer()
+{
+    _vaoInUse = glext::supportsVertexArrays();
+    if (_vaoInUse) {
+        setupVBOAndVAO();
+    } else {
+        glGenBuffers(2, _buffersVBO);
+        setupVBO();
+    }
+}
+
+void Renderer::setVertexFormat()
+{
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+void Renderer::setupVBOAndVAO()
+{
+    glext::genVertexArrays(1, &_quadVAO);
+    glStateBindVAO(_quadVAO);
+
+    glGenBuffers(2, _buffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE, _quads.get(), GL_DYNAMIC_DRAW);
+
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setVertexFormat();
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, _indices.get(), GL_STATIC_DRAW);
+
+    glStateBindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVBO()
+{
+    glStateBindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE, _quads.get(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, _indices.get(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::addCommand(RenderCommand* command)
+{
+    const int queueID = _commandGroupStack.top();
+    if (command == nullptr || queueID < 0 || static_cast<size_t>(queueID) >= _renderGroups.size())
+        return;
+    _renderGroups[static_cast<size_t>(queueID)].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID)
+{
+    _commandGroupStack.push(renderQueueID);
+}
+
+void Renderer::popGroup()
+{
+    // The bottom entry (queue 0) stays whatever the callers do.
+    if (_commandGroupStack.size() > 1)
+        _commandGroupStack.pop();
+}
+
+int Renderer::createRenderQueue()
+{
+    _renderGroups.emplace_back();
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+void Renderer::render()
+{
+    _isRendering = true;
+    if (_glViewAssigned) {
+        _drawnBatches = 0;
+        _drawnVertices = 0;
+        for (RenderQueue& queue : _renderGroups)
+            queue.sort();
+        visitRenderQueue(_renderGroups[0]);
+        flush();
+    }
+    clean();
+    _isRendering = false;
+}
+
+void Renderer::visitRenderQueue(const RenderQueue& queue)
+{
+    const ssize_t size = queue.size();
+    for (ssize_t index = 0; index < size; ++index) {
+        RenderCommand* command = queue[index];
+        switch (command->getType()) {
+        case RenderCommand::Type::QUAD_COMMAND:
+            if (_lastBatchedMeshCommand) {
+                _lastBatchedMeshCommand->postBatchDraw();
+                _lastBatchedMeshCommand = nullptr;
+            }
+            batchQuads(static_cast<QuadCommand*>(command));
+            break;
+        case RenderCommand::Type::CUSTOM_COMMAND:
+            flush();
+            static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH_COMMAND:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::GROUP_COMMAND: {
+            flush();
+            const int queueID = static_cast<GroupCommand*>(command)->getRenderQueueID();
+            // Queue 0 holds the group itself: drawing it again would never end.
+            if (queueID > 0 && static_cast<size_t>(queueID) < _renderGroups.size())
+                visitRenderQueue(_renderGroups[static_cast<size_t>(queueID)]);
+            break;
+        }
+        case RenderCommand::Type::MESH_COMMAND: {
+            auto* mesh = static_cast<MeshCommand*>(command);
+            drawBatchedQuads();
+            _lastMaterialID = 0;
+            if (_lastBatchedMeshCommand && _lastBatchedMeshCommand->getMaterialID() == mesh->getMaterialID()) {
+                mesh->batchDraw();
+            } else {
+                if (_lastBatchedMeshCommand)
+                    _lastBatchedMeshCommand->postBatchDraw();
+                mesh->preBatchDraw();
+                mesh->batchDraw();
+                _lastBatchedMeshCommand = mesh;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void Renderer::batchQuads(QuadCommand* command)
+{
+    const ssize_t count = std::max<ssize_t>(command->getQuadCount(), 0);
+    if (_numQuads + count > VBO_SIZE)
+        drawBatchedQuads();
+
+    // A command larger than the whole buffer goes in buffer-sized parts, each drawn at once.
+    ssize_t first = 0;
+    while (count - first > VBO_SIZE - _numQuads) {
+        const ssize_t part = VBO_SIZE - _numQuads;
+        appendQuads(command, first, part);
+        drawBatchedQuads();
+        first += part;
+    }
+    appendQuads(command, first, count - first);
+}
+
+void Renderer::appendQuads(QuadCommand* command, ssize_t first, ssize_t count)
+{
+    _batchedQuadCommands.push_back({command, count});
+    if (count <= 0)
+        return;
+    V3F_C4B_T2F_Quad* destination = &_quads[static_cast<size_t>(_numQuads)];
+    std::memcpy(destination, command->getQuads() + first, sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(count));
+    transformQuads(destination, count, command->getModelView());
+    _numQuads += static_cast<int>(count);
+}
+
+void Renderer::flush()
+{
+    drawBatchedQuads();
+    _lastMaterialID = 0;
+    if (_lastBatchedMeshCommand) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+}
+
+void Renderer::drawBatchedQuads()
+{
+    if (_numQuads <= 0 || _batchedQuadCommands.empty()) {
+        _batchedQuadCommands.clear();
+        _numQuads = 0;
+        return;
+    }
+
+    // The vertex buffer was sized for the whole batching buffer once; each flush writes over
+    // its start. Re-specifying the storage every flush (orphaning) makes the driver allocate
+    // and free a megabyte each time, which costs far more than the copy.
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * _numQuads,
+                    _quads.get());
+    if (_vaoInUse) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glStateBindVAO(_quadVAO);
+    } else {
+        glStateEnableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setVertexFormat();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    }
+
+    ssize_t pending = 0;
+    ssize_t start = 0;
+    auto drawPending = [&]() {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<GLvoid*>(start * 6 * sizeof(GLushort)));
+        _drawnBatches += 1;
+        _drawnVertices += pending * 6;
+        start += pending;
+        pending = 0;
+    };
+    for (const BatchedQuads& batched : _batchedQuadCommands) {
+        const uint32_t materialID = batched.command->getMaterialID();
+        if (materialID == QuadCommand::MATERIAL_ID_DO_NOT_BATCH || materialID != _lastMaterialID) {
+            if (pending > 0)
+                drawPending();
+            batched.command->useMaterial();
+            _lastMaterialID = materialID;
+        }
+        pending += batched.count;
+    }
+    if (pending > 0)
+        drawPending();
+
+    if (_vaoInUse) {
+        glStateBindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+
+    _batchedQuadCommands.clear();
+    _numQuads = 0;
+}
+
+void Renderer::clean()
+{
+    for (RenderQueue& queue : _renderGroups)
+        queue.clear();
+    _batchedQuadCommands.clear();
+    _numQuads = 0;
+    _lastMaterialID = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
+{
+    const Size screen = directorBridge::winSizeInPoints();
+    const float screenHalfW = screen.width / 2;
+    const float screenHalfH = screen.height / 2;
+
+    const float hx = size.width / 2;
+    const float hy = size.height / 2;
+
+    Vec4 world(hx, hy, 0.0f, 1.0f);
+    transform.transformVector(&world);
+    world.x -= screenHalfW;
+    world.y -= screenHalfH;
+
+    const float* m = transform.m;
+    const float halfW = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float halfH = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+
+    return std::fabs(world.x) - halfW < screenHalfW && std::fabs(world.y) - halfH < screenHalfH;
+}
+
+} // namespace kaze

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "base/Types.h"
+#include "math/Mat4.h"
+#include "math/Size.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
+#include <stack>
+#include <sys/types.h>
+#include <vector>
+
+namespace kaze {
+
+class GroupCommandManager;
+class MeshCommand;
+class QuadCommand;
+class RenderCommand;
+
+// The commands of one render queue in three lists by global Z order: below 0, 0 and above 0.
+// The zero list keeps the order of queueing (the scene graph's visiting order).
+class RenderQueue
+{
+public:
+    // Commands whose order is not below or above 0 (0 itself, and NaN) go to the zero list.
+    void push_back(RenderCommand* command);
+    ssize_t size() const;
+    // Sorts the negative and positive lists by global order; commands of one order keep the
+    // order they were queued in.
+    void sort();
+    // Walks the negative, zero and positive lists in turn; null past the end.
+    RenderCommand* operator[](ssize_t index) const;
+    void clear();
+
+private:
+    std::vector<RenderCommand*> _queueNegZ;
+    std::vector<RenderCommand*> _queue0;
+    std::vector<RenderCommand*> _queuePosZ;
+};
+
+// The frame renderer. While the scene is visited, nodes queue commands instead of drawing;
+// render() then orders them by global Z and executes them, drawing runs of quads that share a
+// material with one draw call from one vertex buffer.
+class Renderer
+{
+public:
+    // Quads the batching buffer holds.
+    static constexpr int VBO_SIZE = 10922;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6;
+
+    Renderer();
+    ~Renderer();
+
+    // Makes the GL buffers; needs the GL context. Until it is called render() draws nothing.
+    void initGLView();
+
+    // Queues into the queue on top of the group stack. The command must stay alive until
+    // render() has finished.
+    void addCommand(RenderCommand* command);
+    void pushGroup(int renderQueueID);
+    void popGroup();
+    // A new, empty render queue, and its id.
+    int createRenderQueue();
+
+    // Executes every queued command and empties the queues.
+    void render();
+
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+
+    // Draw calls and vertices of the current frame.
+    ssize_t getDrawnBatches() const { return _drawnBatches; }
+    ssize_t getDrawnVertices() const { return _drawnVertices; }
+    void addDrawnBatches(ssize_t number) { _drawnBatches += number; }
+    void addDrawnVertices(ssize_t number) { _drawnVertices += number; }
+
+    // Whether a box of the size, placed by the transform, may show in the window.
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    bool isRendering() const { return _isRendering; }
+
+private:
+    // Quads of one command taken into the batching buffer; a command too large for the buffer
+    // is taken in several parts, each drawn by a flush of its own.
+    struct BatchedQuads
+    {
+        QuadCommand* command;
+        ssize_t count;
+    };
+
+    void setupIndices();
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+    void setVertexFormat();
+
+    void visitRenderQueue(const RenderQueue& queue);
+    void batchQuads(QuadCommand* command);
+    void appendQuads(QuadCommand* command, ssize_t first, ssize_t count);
+    void flush();
+    void drawBatchedQuads();
+    void clean();
+
+    std::stack<int> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+
+    uint32_t _lastMaterialID = 0;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    std::vector<BatchedQuads> _batchedQuadCommands;
+
+    std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
+    std::unique_ptr<GLushort[]> _indices;
+    GLuint _quadVAO = 0;
+    GLuint _buffersVBO[2] = {0, 0};
+    bool _vaoInUse = false;
+
+    int _numQuads = 0;
+    bool _glViewAssigned = false;
+    ssize_t _drawnBatches = 0;
+    ssize_t _drawnVertices = 0;
+    bool _isRendering = false;
+
+    GroupCommandManager* _groupCommandManager = nullptr;
+};
+
+} // namespace kaze
