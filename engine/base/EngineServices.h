@@ -3,6 +3,7 @@
 #include "math/Size.h"
 #include "math/Vec2.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace kaze {
@@ -30,6 +31,10 @@ struct EngineServices
     Scene* runningScene = nullptr;
     // Window size in points.
     Size winSize;
+    // Frames drawn since the Director started and its animation interval in seconds: the clock
+    // of the shaders' time uniforms.
+    uint32_t totalFrames = 0;
+    double animationInterval = 0.0;
     // Maps a point in view coordinates (origin top-left) to GL coordinates; set while there is
     // a GL view.
     std::function<Vec2(const Vec2&)> convertToGL;

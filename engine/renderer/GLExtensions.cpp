@@ -3,10 +3,7 @@
 #include <EGL/egl.h>
 #include <SDL2/SDL_video.h>
 
-#if __has_include("base/Configuration.h")
 #include "base/Configuration.h"
-#define KAZE_RENDERER_HAS_CONFIGURATION 1
-#endif
 
 namespace kaze {
 namespace glext {
@@ -67,7 +64,7 @@ const EntryPoints& entryPoints()
     return points;
 }
 
-[[maybe_unused]] bool vertexArrayEntryPointsFound()
+bool vertexArrayEntryPointsFound()
 {
     const EntryPoints& points = entryPoints();
     return points.genVertexArrays && points.bindVertexArray && points.deleteVertexArrays;
@@ -77,11 +74,7 @@ const EntryPoints& entryPoints()
 
 bool supportsVertexArrays()
 {
-#if KAZE_RENDERER_HAS_CONFIGURATION
     return Configuration::getInstance()->supportsShareableVAO() && vertexArrayEntryPointsFound();
-#else
-    return false;
-#endif
 }
 
 bool supportsMapBuffer()
