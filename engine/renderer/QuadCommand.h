@@ -19,7 +19,7 @@ class QuadCommand : public RenderCommand
 {
 public:
     // A material id that is never merged with any other.
-    static const uint32_t MATERIAL_ID_DO_NOT_BATCH = 0;
+    static constexpr uint32_t MATERIAL_ID_DO_NOT_BATCH = 0;
 
     QuadCommand();
 

@@ -1,0 +1,108 @@
+#include "RendererFixture.h"
+
+#include "renderer/CustomCommand.h"
+#include "renderer/QuadCommand.h"
+
+using kaze::BlendFunc;
+using kaze::Color4B;
+using kaze::Color4F;
+using kaze::CustomCommand;
+using kaze::Mat4;
+using kaze::QuadCommand;
+using kaze::V3F_C4B_T2F_Quad;
+using kaze::Vec2;
+
+// Frames drawn for real and read back from the framebuffer (GL window coordinates: origin
+// bottom-left, one point per pixel).
+using DrawTest = RendererTest;
+
+TEST_F(DrawTest, QuadsAreMovedByTheirModelViewAndTintedByTheirColour)
+{
+    for (bool vertexArrays : {true, false}) {
+        SCOPED_TRACE(vertexArrays ? "vertex arrays" : "plain buffers");
+        if (!vertexArrays) {
+            withoutVertexArrays();
+            startFrame();
+        }
+        const GLuint white = makeTexture(Color4B::WHITE);
+        auto* state = programState(kaze::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+
+        // Two commands of one material, one moved 100 points right by its model-view.
+        V3F_C4B_T2F_Quad green = quad(10, 20, 50, 50, Color4B::GREEN);
+        V3F_C4B_T2F_Quad blue = quad(10, 200, 30, 30, Color4B::BLUE);
+        Mat4 moved;
+        moved.m[12] = 100;
+        QuadCommand first, second;
+        first.init(0.0f, white, state, BlendFunc::ALPHA_PREMULTIPLIED, &green, 1, moved);
+        second.init(0.0f, white, state, BlendFunc::ALPHA_PREMULTIPLIED, &blue, 1, Mat4::IDENTITY);
+        renderer->addCommand(&first);
+        renderer->addCommand(&second);
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), 1);
+
+        EXPECT_EQ(pixel(135, 45), Color4B::GREEN);
+        EXPECT_EQ(pixel(35, 45), Color4B::BLACK);
+        EXPECT_EQ(pixel(25, 215), Color4B::BLUE);
+        EXPECT_EQ(pixel(109, 19), Color4B::BLACK);
+        EXPECT_EQ(pixel(160, 70), Color4B::BLACK);
+        // The caller's quads are left as they were.
+        EXPECT_EQ(green.bl.vertices.x, 10.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+
+TEST_F(DrawTest, CommandLargerThanTheBatchBufferIsDrawnWhole)
+{
+    // 25000 one-pixel quads, row by row from the bottom: the command spans three flushes.
+    const int count = 25000;
+    std::vector<V3F_C4B_T2F_Quad> quads;
+    for (int i = 0; i < count; ++i)
+        quads.push_back(quad(static_cast<float>(i % kWidth), static_cast<float>(i / kWidth), 1, 1, Color4B::RED));
+    const GLuint white = makeTexture(Color4B::WHITE);
+    QuadCommand command;
+    command.init(0.0f, white, programState(kaze::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP),
+                 BlendFunc::DISABLE, quads.data(), count, Mat4::IDENTITY);
+    renderer->addCommand(&command);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 3);
+
+    const std::vector<uint8_t> pixels = framePixels();
+    int red = 0;
+    for (int i = 0; i < count; ++i) {
+        const int x = i % kWidth;
+        const int row = i / kWidth;
+        const uint8_t* p = &pixels[(static_cast<size_t>(kHeight - 1 - row) * kWidth + x) * 4];
+        red += p[0] == 255 && p[1] == 0;
+    }
+    EXPECT_EQ(red, count);
+    EXPECT_EQ(pixel(count % kWidth, count / kWidth), Color4B::BLACK);
+}
+
+TEST_F(DrawTest, SolidRectAndOutlinesFromACustomCommand)
+{
+    CustomCommand command;
+    command.init(0.0f);
+    command.func = [] {
+        kaze::drawSolidRect(Vec2(20, 30), Vec2(120, 80), Color4F(1, 0, 0, 1));
+        // Pixel centres, so that the lines cover whole pixels.
+        const Vec2 outline[] = {Vec2(200.5f, 100.5f), Vec2(200.5f, 10.5f), Vec2(300.5f, 10.5f),
+                                Vec2(300.5f, 100.5f)};
+        kaze::drawPoly(outline, 4, true);
+        const Vec2 open[] = {Vec2(200.5f, 300.5f), Vec2(200.5f, 210.5f), Vec2(300.5f, 210.5f),
+                             Vec2(300.5f, 300.5f)};
+        kaze::drawPoly(open, 4, false);
+    };
+    renderer->addCommand(&command);
+    renderer->render();
+
+    EXPECT_EQ(pixel(70, 50), Color4B::RED);
+    EXPECT_EQ(pixel(19, 50), Color4B::BLACK);
+    EXPECT_EQ(pixel(121, 50), Color4B::BLACK);
+    // Outlines are white; only the closed one has its closing edge.
+    EXPECT_EQ(pixel(200, 50), Color4B::WHITE);
+    EXPECT_EQ(pixel(250, 100), Color4B::WHITE);
+    EXPECT_EQ(pixel(250, 300), Color4B::BLACK);
+    EXPECT_EQ(pixel(250, 210), Color4B::WHITE);
+    EXPECT_EQ(renderer->getDrawnBatches(), 3);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12);
+}
