@@ -1,0 +1,92 @@
+#include "platform/linux/KZAccelerometerDispatcher.h"
+
+#include "base/Acceleration.h"
+#include "base/Console.h"
+#include "base/EngineServices.h"
+#include "base/EventAcceleration.h"
+#include "base/EventDispatcher.h"
+
+#include <memory>
+
+namespace kaze {
+
+namespace {
+
+std::unique_ptr<KZAccelerometerDispatcher> g_shared;
+
+} // namespace
+
+KZAccelerometerDispatcher* KZAccelerometerDispatcher::sharedAccelerometerDispather()
+{
+    if (!g_shared)
+        g_shared.reset(new KZAccelerometerDispatcher());
+    return g_shared.get();
+}
+
+KZAccelerometerDispatcher::KZAccelerometerDispatcher()
+    : _acceleration(new Acceleration())
+{
+}
+
+KZAccelerometerDispatcher::~KZAccelerometerDispatcher()
+{
+    _motionManager.stopAccelerometerUpdates();
+    safeRelease(_acceleration);
+}
+
+void KZAccelerometerDispatcher::setAccelerometerEnabled(bool enabled)
+{
+    if (enabled)
+        _motionManager.startAccelerometerUpdates([this](const KZAccelerometerData* data) { accelerometer(data); });
+    else
+        _motionManager.stopAccelerometerUpdates();
+}
+
+void KZAccelerometerDispatcher::setAccelerometerInterval(float seconds)
+{
+    _motionManager.setAccelerometerUpdateInterval(double(seconds));
+}
+
+bool KZAccelerometerDispatcher::rotateToInterface(double& x, double& y, KZInterfaceOrientation orientation)
+{
+    const double x0 = x;
+    const double y0 = y;
+    switch (orientation) {
+    case KZInterfaceOrientation::PORTRAIT:
+        return true;
+    case KZInterfaceOrientation::PORTRAIT_UPSIDE_DOWN:
+        x = -x0;
+        y = -y0;
+        return true;
+    case KZInterfaceOrientation::LANDSCAPE_RIGHT:
+        x = -y0;
+        y = x0;
+        return true;
+    case KZInterfaceOrientation::LANDSCAPE_LEFT:
+        x = y0;
+        y = -x0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void KZAccelerometerDispatcher::accelerometer(const KZAccelerometerData* data)
+{
+    const KZAccelerometerData sample = data != nullptr ? *data : KZAccelerometerData();
+    _acceleration->x = sample.x;
+    _acceleration->y = sample.y;
+    _acceleration->z = sample.z;
+    _acceleration->timestamp = sample.timestamp;
+    // An orientation nobody knows is reported and the sample goes out as measured.
+    if (!rotateToInterface(_acceleration->x, _acceleration->y, statusBarOrientation()))
+        log("unknow orientation");
+
+    EventDispatcher* dispatcher = EngineServices::get().eventDispatcher;
+    if (dispatcher == nullptr)
+        return;
+    EventAcceleration event(*_acceleration);
+    dispatcher->dispatchEvent(&event);
+}
+
+} // namespace kaze
