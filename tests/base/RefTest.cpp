@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
 #include <vector>
 
 using namespace kaze;
@@ -225,4 +227,29 @@ TEST(ScriptEngineManager, SendersHonourTheCalledFromScriptFlag)
     EXPECT_EQ(engine->lastAction, kNodeOnCleanup);
 
     ScriptEngineManager::destroyInstance();
+}
+
+TEST(Ref, IdsStayUniqueWhenObjectsAreMadeOnSeveralThreads)
+{
+    struct Plain : Ref {};
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 2000;
+    std::vector<std::vector<uint32_t>> ids(kThreads);
+    ScriptEngineManager::getInstance(); // made on the main thread, as the application does
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&ids, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                auto* object = new Plain();
+                ids[t].push_back(object->getId());
+                object->release();
+            }
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    std::set<uint32_t> unique;
+    for (const auto& list : ids)
+        unique.insert(list.begin(), list.end());
+    EXPECT_EQ(unique.size(), size_t(kThreads * kPerThread));
 }
