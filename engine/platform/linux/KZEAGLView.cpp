@@ -1,18 +1,27 @@
 #include "platform/linux/KZEAGLView.h"
 
 #include "base/Console.h"
+#include "platform/GLView.h"
 #include "platform/PlatformDirector.h"
 #include "platform/linux/KZScreen.h"
 #include "platform/linux/VideoSystem.h"
 
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kaze {
 
 const char* const kEAGLColorFormatRGB565 = "EAGLColorFormat565";
 const char* const kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
+
+namespace {
+
+// Views with a window, for routing window events to their view.
+std::vector<KZEAGLView*> g_views;
+
+} // namespace
 
 KZEAGLView* KZEAGLView::viewWithFrame(const Rect& frame)
 {
@@ -122,6 +131,7 @@ bool KZEAGLView::createWindowAndRenderer(SDL_GLContext sharegroup)
 
 void KZEAGLView::destroyWindowAndRenderer()
 {
+    g_views.erase(std::remove(g_views.begin(), g_views.end(), this), g_views.end());
     // The context goes before the window it was made on.
     safeRelease(_renderer);
     _context = nullptr;
@@ -147,6 +157,7 @@ bool KZEAGLView::setupSurface(SDL_GLContext sharegroup)
         return false;
     }
     _inWindow = true;
+    g_views.push_back(this);
     _context = _renderer->context();
     // Headless frames are paced by the frame clock alone; on a display, presenting waits for
     // the vertical blank.
@@ -259,8 +270,64 @@ void KZEAGLView::touchesCancelled(const std::vector<KZPlatformTouch>& touches)
     forwardTouches(Phase::CANCELLED, touches);
 }
 
-void KZEAGLView::forwardTouches(Phase, const std::vector<KZPlatformTouch>&)
+void KZEAGLView::forwardTouches(Phase phase, const std::vector<KZPlatformTouch>& touches)
 {
+    PlatformDirector* director = PlatformDirector::get();
+    GLView* glview = director != nullptr ? director->getOpenGLView() : nullptr;
+    if (glview == nullptr)
+        return;
+    // At most ten touches per event; more fingers than that are dropped.
+    constexpr int kMaxPlatformTouches = 10;
+    intptr_t ids[kMaxPlatformTouches] = {};
+    float xs[kMaxPlatformTouches] = {};
+    float ys[kMaxPlatformTouches] = {};
+    int count = 0;
+    for (const KZPlatformTouch& touch : touches) {
+        if (count == kMaxPlatformTouches)
+            break;
+        ids[count] = touch.id;
+        xs[count] = touch.x * _contentScaleFactor;
+        ys[count] = touch.y * _contentScaleFactor;
+        ++count;
+    }
+    switch (phase) {
+    case Phase::BEGAN:
+        glview->handleTouchesBegin(count, ids, xs, ys);
+        break;
+    case Phase::MOVED:
+        glview->handleTouchesMove(count, ids, xs, ys);
+        break;
+    case Phase::ENDED:
+        glview->handleTouchesEnd(count, ids, xs, ys);
+        break;
+    case Phase::CANCELLED:
+        glview->handleTouchesCancel(count, ids, xs, ys);
+        break;
+    }
+}
+
+bool KZEAGLView::becomeFirstResponder()
+{
+    if (!_firstResponder)
+        SDL_StartTextInput();
+    _firstResponder = true;
+    return true;
+}
+
+bool KZEAGLView::resignFirstResponder()
+{
+    if (_firstResponder)
+        SDL_StopTextInput();
+    _firstResponder = false;
+    return true;
+}
+
+KZEAGLView* KZEAGLView::viewForWindowID(uint32_t windowID)
+{
+    for (KZEAGLView* view : g_views)
+        if (view->getWindowID() == windowID)
+            return view;
+    return nullptr;
 }
 
 KZEAGLView::~KZEAGLView()

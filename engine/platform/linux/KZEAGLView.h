@@ -83,8 +83,15 @@ public:
     void removeFromSuperview();
     bool hasSuperview() const { return _inWindow; }
 
+    // Keyboard focus for text input: SDL's text events flow while the view is first responder.
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const { return _firstResponder; }
+
     SDL_Window* getWindow() const { return _window; }
     uint32_t getWindowID() const;
+    // The live view whose window has this SDL id, or null.
+    static KZEAGLView* viewForWindowID(uint32_t windowID);
     // A position in SDL window coordinates (mouse events; fingers after scaling by the window
     // size) as view points.
     Vec2 convertWindowPointToView(float x, float y) const;
@@ -114,6 +121,7 @@ private:
     float _contentScaleFactor = 1.0f;
     SDL_Window* _window = nullptr;
     bool _inWindow = false;
+    bool _firstResponder = false;
     void (*_discardFramebuffer)(GLenum, GLsizei, const GLenum*) = nullptr;
 };
 

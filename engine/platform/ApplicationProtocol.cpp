@@ -1,0 +1,14 @@
+#include "platform/ApplicationProtocol.h"
+
+#include "base/AutoreleasePool.h"
+#include "base/ScriptSupport.h"
+
+namespace kaze {
+
+ApplicationProtocol::~ApplicationProtocol()
+{
+    ScriptEngineManager::destroyInstance();
+    AutoreleasePoolStack::destroyInstance();
+}
+
+} // namespace kaze

@@ -1,0 +1,153 @@
+#include "PlatformTestSupport.h"
+
+#include "base/AutoreleasePool.h"
+#include "platform/linux/KZDirectorCaller.h"
+#include "platform/linux/KZEAGLView.h"
+#include "platform/linux/KZScreen.h"
+#include "platform/linux/Screenshot.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+using namespace kaze;
+
+namespace {
+
+// Views made on a chosen screen, drained from the pool after each test.
+class GLViewTest : public TouchRecordingTest
+{
+protected:
+    void TearDown() override
+    {
+        KZScreen::setMainScreen(_screen, _scale);
+        KZDirectorCaller::destroy();
+        TouchRecordingTest::TearDown();
+    }
+
+    KZEAGLView* makeView(float width, float height, float scale)
+    {
+        KZScreen::setMainScreen(Size(width, height), scale);
+        return KZEAGLView::viewWithFrame(Rect(0, 0, width, height), kEAGLColorFormatRGBA8,
+                                         GL_DEPTH24_STENCIL8_OES);
+    }
+
+    Size _screen = KZScreen::getBounds();
+    float _scale = KZScreen::getScale();
+};
+
+} // namespace
+
+TEST_F(GLViewTest, ARetinaViewSizesTheGLViewInPixels)
+{
+    KZEAGLView* eaglview = makeView(320, 568, 2);
+    ASSERT_NE(eaglview, nullptr);
+    EXPECT_EQ(eaglview->getWidth(), 640);
+    EXPECT_EQ(eaglview->getHeight(), 1136);
+    EXPECT_EQ(eaglview->surfaceSize().width, 640);
+    EXPECT_EQ(eaglview->surfaceSize().height, 1136);
+    const Vec2 surface = eaglview->convertPointFromViewToSurface(Vec2(10, 20));
+    EXPECT_EQ(surface, Vec2(20, 40));
+    const Rect rect = eaglview->convertRectFromViewToSurface(Rect(1, 2, 3, 4));
+    EXPECT_EQ(rect.origin, Vec2(2, 4));
+    EXPECT_EQ(rect.size.width, 6);
+    EXPECT_EQ(rect.size.height, 8);
+
+    GLView* glview = GLView::createWithEAGLView(eaglview);
+    ASSERT_NE(glview, nullptr);
+    EXPECT_EQ(glview->getFrameSize().width, 640);
+    EXPECT_EQ(glview->getFrameSize().height, 1136);
+    EXPECT_EQ(glview->getDesignResolutionSize().width, 640);
+    EXPECT_EQ(glview->getDesignResolutionSize().height, 1136);
+    EXPECT_EQ(glview->getContentScaleFactor(), 2.0f);
+}
+
+TEST_F(GLViewTest, ColourFormatNamesMapToGLFormats)
+{
+    EXPECT_EQ(KZEAGLView::convertPixelFormat(kEAGLColorFormatRGBA8), GLenum(0x8058));
+    EXPECT_EQ(KZEAGLView::convertPixelFormat(kEAGLColorFormatRGB565), GLenum(0x8D62));
+    EXPECT_EQ(KZEAGLView::convertPixelFormat("anything else"), GLenum(0x8058));
+}
+
+TEST_F(GLViewTest, EndLetsTheViewGoOnceAndLeavesTheGLViewNotReady)
+{
+    KZEAGLView* eaglview = makeView(16, 16, 1);
+    ASSERT_NE(eaglview, nullptr);
+    eaglview->retain();
+    GLView* glview = GLView::createWithEAGLView(eaglview);
+    glview->retain();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    // Held by the test and the GL view.
+    EXPECT_EQ(eaglview->getReferenceCount(), 2u);
+    KZDirectorCaller::sharedDirectorCaller()->startMainLoop();
+
+    EXPECT_TRUE(glview->isOpenGLReady());
+    glview->end();
+    EXPECT_FALSE(glview->isOpenGLReady());
+    EXPECT_EQ(glview->getEAGLView(), nullptr);
+    EXPECT_FALSE(eaglview->hasSuperview());
+    EXPECT_EQ(eaglview->getReferenceCount(), 1u);
+    // The frame driver is gone for good.
+    EXPECT_EQ(KZDirectorCaller::sharedDirectorCaller()->displayLink(), nullptr);
+
+    // Ending twice and then destroying the GL view take nothing more from the EAGL view.
+    glview->end();
+    glview->swapBuffers();
+    glview->release();
+    EXPECT_EQ(eaglview->getReferenceCount(), 1u);
+    eaglview->release();
+}
+
+TEST_F(GLViewTest, AFrameDrawnThroughTheGLViewReadsBackWithItsColour)
+{
+    KZEAGLView* eaglview = makeView(24, 16, 2);
+    ASSERT_NE(eaglview, nullptr);
+    GLView* glview = GLView::createWithEAGLView(eaglview);
+    glview->setDesignResolutionSize(12, 8, ResolutionPolicy::SHOW_ALL);
+    glview->setViewPortInPoints(0, 0, 12, 8);
+    glClearColor(0.0f, 0.5f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const std::vector<uint8_t> pixels = readFramebufferPixels(48, 32);
+    ASSERT_EQ(pixels.size(), 48u * 32u * 4u);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        ASSERT_EQ(Color4B(pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]),
+                  Color4B(0, 128, 255, 255))
+            << "pixel " << i / 4;
+    }
+    glview->swapBuffers();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLViewTest, TheViewHandsTouchesToTheDirectorsGLViewInPixels)
+{
+    FakeDirector director;
+    KZEAGLView* eaglview = makeView(50, 50, 2);
+    ASSERT_NE(eaglview, nullptr);
+    director.view = GLView::createWithEAGLView(eaglview);
+    director.view->retain();
+
+    eaglview->touchesBegan({{11, 10, 20}, {12, 1.5f, 2.5f}});
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].ids, (std::vector<int>{0, 1}));
+    EXPECT_EQ(events[0].points[0], Vec2(20, 40));
+    EXPECT_EQ(events[0].points[1], Vec2(3, 5));
+    eaglview->touchesMoved({{12, 5, 5}});
+    eaglview->touchesCancelled({{11, 0, 0}});
+    eaglview->touchesEnded({{12, 6, 6}});
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].code, EventTouch::EventCode::MOVED);
+    EXPECT_EQ(events[1].points[0], Vec2(10, 10));
+    EXPECT_EQ(events[2].code, EventTouch::EventCode::CANCELLED);
+    EXPECT_EQ(events[3].code, EventTouch::EventCode::ENDED);
+    EXPECT_EQ(events[3].points[0], Vec2(12, 12));
+
+    // Twelve fingers in one event: ten are handed on, and five of those get slots.
+    std::vector<KZPlatformTouch> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back({100 + i, 1, 1});
+    eaglview->touchesBegan(many);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[4].ids.size(), 5u);
+    eaglview->touchesEnded(many);
+    EXPECT_EQ(events.back().ids.size(), 5u);
+}

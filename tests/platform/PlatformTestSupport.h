@@ -1,0 +1,110 @@
+#pragma once
+
+#include "base/EventListenerTouchAllAtOnce.h"
+#include "base/EventTouch.h"
+#include "base/Touch.h"
+#include "platform/Application.h"
+#include "platform/GLView.h"
+#include "platform/PlatformDirector.h"
+#include "support/EngineServicesFixture.h"
+#include "support/GLTestContext.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Stands in for the Director on the platform's side: counts what the platform asks of it and
+// runs a hook inside each main-loop pass.
+class FakeDirector : public kaze::PlatformDirector
+{
+public:
+    FakeDirector() { kaze::PlatformDirector::set(this); }
+    ~FakeDirector() override
+    {
+        if (kaze::PlatformDirector::get() == this)
+            kaze::PlatformDirector::set(nullptr);
+        kaze::safeRelease(view);
+    }
+
+    kaze::GLView* getOpenGLView() override { return view; }
+    void mainLoop() override
+    {
+        ++mainLoops;
+        if (onMainLoop)
+            onMainLoop();
+    }
+    void drawScene() override { ++drawnScenes; }
+    void end() override { ++ends; }
+    void applyDesignResolution(const kaze::Size& designSize) override
+    {
+        designSizes.push_back(designSize);
+    }
+
+    kaze::GLView* view = nullptr; // retained
+    int mainLoops = 0;
+    int drawnScenes = 0;
+    int ends = 0;
+    std::vector<kaze::Size> designSizes;
+    std::function<void()> onMainLoop;
+};
+
+// One delivered touch event, as the listener saw it.
+struct SeenTouchEvent
+{
+    kaze::EventTouch::EventCode code;
+    std::vector<int> ids;
+    std::vector<kaze::Vec2> points;
+};
+
+// Services with an event dispatcher and a listener that records every touch event.
+class TouchRecordingTest : public EngineServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineServicesTest::SetUp();
+        auto* listener = kaze::EventListenerTouchAllAtOnce::create();
+        auto record = [this](kaze::EventTouch::EventCode code) {
+            return [this, code](const std::vector<kaze::Touch*>& touches, kaze::Event*) {
+                SeenTouchEvent seen{code, {}, {}};
+                for (kaze::Touch* touch : touches) {
+                    seen.ids.push_back(touch->getID());
+                    seen.points.push_back(touch->getLocation());
+                }
+                events.push_back(seen);
+                if (onTouches)
+                    onTouches(code, touches);
+            };
+        };
+        listener->onTouchesBegan = record(kaze::EventTouch::EventCode::BEGAN);
+        listener->onTouchesMoved = record(kaze::EventTouch::EventCode::MOVED);
+        listener->onTouchesEnded = record(kaze::EventTouch::EventCode::ENDED);
+        listener->onTouchesCancelled = record(kaze::EventTouch::EventCode::CANCELLED);
+        dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    }
+
+    std::vector<SeenTouchEvent> events;
+    std::function<void(kaze::EventTouch::EventCode, const std::vector<kaze::Touch*>&)> onTouches;
+};
+
+
+// An application whose hooks count their calls.
+class CountingApp : public kaze::Application
+{
+public:
+    bool applicationDidFinishLaunching() override
+    {
+        ++launches;
+        if (onLaunch)
+            onLaunch();
+        return launchSucceeds;
+    }
+    void applicationDidEnterBackground() override { ++backgrounds; }
+    void applicationWillEnterForeground() override { ++foregrounds; }
+
+    bool launchSucceeds = true;
+    std::function<void()> onLaunch;
+    int launches = 0;
+    int backgrounds = 0;
+    int foregrounds = 0;
+};
