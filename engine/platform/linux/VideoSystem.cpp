@@ -50,8 +50,11 @@ bool startDriver(const char* driver)
     }
     const char* name = SDL_GetCurrentVideoDriver();
     g_headless = name != nullptr && std::strcmp(name, "offscreen") == 0;
+    // The hint may also come from the environment (SDL_VIDEO_X11_FORCE_EGL=1).
     if (name != nullptr && std::strcmp(name, "x11") == 0)
-        g_backend = g_forcedEGL ? "x11-egl" : "x11-glx";
+        g_backend = g_forcedEGL || SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)
+            ? "x11-egl"
+            : "x11-glx";
     else
         g_backend = name != nullptr ? name : "unknown";
     return true;
@@ -106,7 +109,7 @@ bool isHeadless()
 
 bool fallBackToEGL()
 {
-    if (!g_started || g_forcedEGL || g_backend != "x11-glx")
+    if (!g_started || g_backend != "x11-glx")
         return false;
     SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
