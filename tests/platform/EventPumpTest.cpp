@@ -69,12 +69,12 @@ protected:
         }
         push(event);
     }
-    void pushFinger(uint32_t type, SDL_FingerID finger, float x, float y)
+    void pushFinger(uint32_t type, SDL_FingerID finger, float x, float y, bool inWindow = true)
     {
         SDL_Event event{};
         event.type = type;
         event.tfinger.fingerId = finger;
-        event.tfinger.windowID = view->getWindowID();
+        event.tfinger.windowID = inWindow ? view->getWindowID() : 0;
         event.tfinger.x = x;
         event.tfinger.y = y;
         push(event);
@@ -196,6 +196,13 @@ TEST_F(EventPumpTest, FingersAreTouchesAtTheirPlaceInTheWindow)
     EXPECT_EQ(events[3].code, EventTouch::EventCode::ENDED);
     // The freed slot goes to the next finger.
     EXPECT_EQ(events[4].ids, (std::vector<int>{0}));
+
+    // A device that names no window touches the Director's view.
+    pushFinger(SDL_FINGERDOWN, 10, 0.5f, 0.5f, false);
+    pushFinger(SDL_FINGERUP, 10, 0.5f, 0.5f, false);
+    handleQueued();
+    ASSERT_EQ(events.size(), 9u);
+    EXPECT_EQ(events[7].points[0], Vec2(50, 50));
 }
 
 TEST_F(EventPumpTest, ListenersSeeEventsFirstAndMayKeepThem)

@@ -41,7 +41,8 @@ TEST(GLContext, HeadlessContextHasTheAskedSurface)
 {
     GLTestContext gl(48, 32);
     ASSERT_TRUE(gl.isReady());
-    EXPECT_TRUE(VideoSystem::isHeadless());
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(VideoSystem::isHeadless(), driver != nullptr && std::string(driver) == "offscreen");
     EXPECT_EQ(gl.view()->surfaceSize().width, 48);
     EXPECT_EQ(gl.view()->surfaceSize().height, 32);
 
@@ -98,6 +99,56 @@ TEST(GLContext, ScreenshotWritesTheFrameAsPNG)
     EXPECT_EQ(decoded, gl.readPixels());
 
     EXPECT_FALSE(saveFramebufferToPNG(scratchPath("missing-folder/frame.png"), 8, 6));
+}
+
+TEST(GLContext, HeadlessIsChosenWhenAskedOrWithoutADisplay)
+{
+    struct Case
+    {
+        const char* headless;
+        const char* display;
+        const char* driver;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {"1", ":0", "x11", true},
+        {"yes", ":0", nullptr, true},
+        {"0", ":0", nullptr, false},
+        {"", ":0", nullptr, false},
+        {nullptr, nullptr, nullptr, true},
+        {nullptr, "", "", true},
+        // A driver chosen by hand is tried even without a display.
+        {nullptr, nullptr, "wayland", false},
+    };
+    const char* names[] = {"KAZE_HEADLESS", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::vector<std::pair<std::string, const char*>> saved;
+    std::vector<std::string> values;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        values.push_back(value != nullptr ? value : "");
+        saved.emplace_back(name, value != nullptr ? values.back().c_str() : nullptr);
+    }
+    auto put = [](const char* name, const char* value) {
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        put("KAZE_HEADLESS", c.headless);
+        put("DISPLAY", c.display);
+        unsetenv("WAYLAND_DISPLAY");
+        put("SDL_VIDEODRIVER", c.driver);
+        EXPECT_EQ(VideoSystem::wantsHeadless(), c.wanted)
+            << (c.headless ? c.headless : "-") << " " << (c.display ? c.display : "-") << " "
+            << (c.driver ? c.driver : "-");
+    }
+    put("KAZE_HEADLESS", nullptr);
+    VideoSystem::setHeadlessRequested(true);
+    EXPECT_TRUE(VideoSystem::wantsHeadless());
+    VideoSystem::setHeadlessRequested(false);
+    for (size_t i = 0; i < saved.size(); ++i)
+        put(saved[i].first.c_str(), saved[i].second != nullptr ? values[i].c_str() : nullptr);
 }
 
 TEST(GLContext, TwoContextsLiveSideBySide)

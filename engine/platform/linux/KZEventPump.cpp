@@ -1,6 +1,7 @@
 #include "platform/linux/KZEventPump.h"
 
 #include "platform/Application.h"
+#include "platform/GLView.h"
 #include "platform/PlatformDirector.h"
 #include "platform/linux/KZEAGLView.h"
 
@@ -21,6 +22,16 @@ std::vector<std::pair<int, std::function<bool(const SDL_Event&)>>> g_listeners;
 KZEAGLView* viewFor(uint32_t windowID)
 {
     return KZEAGLView::viewForWindowID(windowID);
+}
+
+// Some touch devices report no window: their fingers go to the Director's view.
+KZEAGLView* viewForFinger(uint32_t windowID)
+{
+    if (windowID != 0)
+        return viewFor(windowID);
+    PlatformDirector* director = PlatformDirector::get();
+    GLView* glview = director != nullptr ? director->getOpenGLView() : nullptr;
+    return glview != nullptr ? glview->getEAGLView() : nullptr;
 }
 
 std::vector<KZPlatformTouch> oneTouch(KZEAGLView* view, intptr_t id, float windowX, float windowY)
@@ -69,7 +80,7 @@ bool handleMouse(const SDL_Event& event)
 
 bool handleFinger(const SDL_TouchFingerEvent& finger, uint32_t type)
 {
-    KZEAGLView* view = viewFor(finger.windowID);
+    KZEAGLView* view = viewForFinger(finger.windowID);
     if (view == nullptr)
         return false;
     // Finger positions come normalised to the window.

@@ -67,6 +67,14 @@ void setHeadlessRequested(bool headless)
     g_headlessRequested = headless;
 }
 
+bool wantsHeadless()
+{
+    if (g_headlessRequested || environmentAsksHeadless())
+        return true;
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    return (chosen == nullptr || chosen[0] == '\0') && !hasDisplay();
+}
+
 bool start()
 {
     if (g_started)
@@ -78,12 +86,7 @@ bool start()
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    bool headless = g_headlessRequested || environmentAsksHeadless();
-    if (!headless && (chosen == nullptr || chosen[0] == '\0') && !hasDisplay())
-        headless = true;
-
-    if (headless) {
+    if (wantsHeadless()) {
         g_started = startDriver("offscreen");
     } else {
         g_started = startDriver(nullptr);

@@ -15,6 +15,10 @@ namespace VideoSystem {
 // Asks for a display-less run. Takes effect when the subsystem starts next.
 void setHeadlessRequested(bool headless);
 
+// Whether the next start would run headless: asked for, or no display to open a window on
+// (DISPLAY and WAYLAND_DISPLAY unset, and no SDL_VIDEODRIVER chosen).
+bool wantsHeadless();
+
 // Starts the subsystem when it is not running; false when no driver at all would start.
 bool start();
 bool isStarted();
