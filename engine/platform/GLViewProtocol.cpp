@@ -51,10 +51,17 @@ struct TouchSlots
 
 TouchSlots g_slots;
 
-void dispatch(EventTouch& event)
+// Dispatches one event with the touches, unless none were kept; false when nothing was sent.
+bool dispatch(const std::vector<Touch*>& touches, EventTouch::EventCode code)
 {
+    if (touches.empty())
+        return false;
+    EventTouch event;
+    event.setTouches(touches);
+    event.setEventCode(code);
     if (EventDispatcher* dispatcher = EngineServices::get().eventDispatcher)
         dispatcher->dispatchEvent(&event);
+    return true;
 }
 
 } // namespace
@@ -187,7 +194,6 @@ void GLViewProtocol::setTouchInfo(Touch* touch, int slot, float x, float y) cons
 
 void GLViewProtocol::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[])
 {
-    EventTouch event;
     std::vector<Touch*> began;
     for (int i = 0; i < num; ++i) {
         // A finger that is down already does not begin again.
@@ -203,16 +209,11 @@ void GLViewProtocol::handleTouchesBegin(int num, intptr_t ids[], float xs[], flo
         g_slots.ids.emplace_back(ids[i], slot);
         began.push_back(touch);
     }
-    if (began.empty())
-        return;
-    event.setTouches(began);
-    event.setEventCode(EventTouch::EventCode::BEGAN);
-    dispatch(event);
+    dispatch(began, EventTouch::EventCode::BEGAN);
 }
 
 void GLViewProtocol::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[])
 {
-    EventTouch event;
     std::vector<Touch*> moved;
     for (int i = 0; i < num; ++i) {
         const int slot = g_slots.find(ids[i]);
@@ -222,11 +223,7 @@ void GLViewProtocol::handleTouchesMove(int num, intptr_t ids[], float xs[], floa
         setTouchInfo(touch, slot, xs[i], ys[i]);
         moved.push_back(touch);
     }
-    if (moved.empty())
-        return;
-    event.setTouches(moved);
-    event.setEventCode(EventTouch::EventCode::MOVED);
-    dispatch(event);
+    dispatch(moved, EventTouch::EventCode::MOVED);
 }
 
 void GLViewProtocol::handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[])
@@ -242,7 +239,6 @@ void GLViewProtocol::handleTouchesCancel(int num, intptr_t ids[], float xs[], fl
 void GLViewProtocol::handleTouchesOfEndOrCancel(TouchPhase phase, int num, intptr_t ids[],
                                                 float xs[], float ys[])
 {
-    EventTouch event;
     std::vector<Touch*> finished;
     for (int i = 0; i < num; ++i) {
         const int slot = g_slots.find(ids[i]);
@@ -253,12 +249,9 @@ void GLViewProtocol::handleTouchesOfEndOrCancel(TouchPhase phase, int num, intpt
         finished.push_back(touch);
         g_slots.free(ids[i], slot);
     }
-    if (finished.empty())
+    if (!dispatch(finished, phase == TouchPhase::ENDED ? EventTouch::EventCode::ENDED
+                                                       : EventTouch::EventCode::CANCELLED))
         return;
-    event.setTouches(finished);
-    event.setEventCode(phase == TouchPhase::ENDED ? EventTouch::EventCode::ENDED
-                                                  : EventTouch::EventCode::CANCELLED);
-    dispatch(event);
     // The slot's reference: a touch no listener kept dies here.
     for (Touch* touch : finished)
         touch->release();

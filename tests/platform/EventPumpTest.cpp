@@ -5,7 +5,6 @@
 #include "platform/linux/KZEAGLView.h"
 #include "platform/linux/KZEventPump.h"
 #include "platform/linux/KZRunLoop.h"
-#include "platform/linux/KZScreen.h"
 
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
@@ -22,12 +21,7 @@ protected:
     void SetUp() override
     {
         TouchRecordingTest::SetUp();
-        const Size screen = KZScreen::getBounds();
-        const float scale = KZScreen::getScale();
-        KZScreen::setMainScreen(Size(50, 50), 2);
-        view = KZEAGLView::viewWithFrame(Rect(0, 0, 50, 50), kEAGLColorFormatRGBA8,
-                                         GL_DEPTH24_STENCIL8_OES);
-        KZScreen::setMainScreen(screen, scale);
+        view = makeTestEAGLView(50, 50, 2);
         ASSERT_NE(view, nullptr);
         director.view = GLView::createWithEAGLView(view);
         director.view->retain();

@@ -4,7 +4,6 @@
 #include "platform/linux/KZDirectorCaller.h"
 #include "platform/linux/KZEAGLView.h"
 #include "platform/linux/KZRunLoop.h"
-#include "platform/linux/KZScreen.h"
 
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
@@ -105,11 +104,10 @@ TEST_F(FrameDriverTest, APassMayRestartOrEndTheDriverUnderItsOwnFeet)
 
 TEST_F(FrameDriverTest, EachTickMakesTheViewsContextCurrent)
 {
-    const Size screen = KZScreen::getBounds();
-    const float scale = KZScreen::getScale();
-    KZScreen::setMainScreen(Size(8, 8), 1);
-    director.view = GLView::create("frames");
-    KZScreen::setMainScreen(screen, scale);
+    {
+        ScopedMainScreen screen(Size(8, 8), 1);
+        director.view = GLView::create("frames");
+    }
     ASSERT_NE(director.view, nullptr);
     director.view->retain();
     KZEAGLView* eaglview = director.view->getEAGLView();

@@ -3,7 +3,6 @@
 #include "base/AutoreleasePool.h"
 #include "platform/linux/KZDirectorCaller.h"
 #include "platform/linux/KZEAGLView.h"
-#include "platform/linux/KZScreen.h"
 #include "platform/linux/Screenshot.h"
 
 #include <GLES2/gl2.h>
@@ -14,26 +13,20 @@ using namespace kaze;
 
 namespace {
 
-// Views made on a chosen screen, drained from the pool after each test.
+// Views drained from the pool after each test, with no frame driver left behind.
 class GLViewTest : public TouchRecordingTest
 {
 protected:
     void TearDown() override
     {
-        KZScreen::setMainScreen(_screen, _scale);
         KZDirectorCaller::destroy();
         TouchRecordingTest::TearDown();
     }
 
     KZEAGLView* makeView(float width, float height, float scale)
     {
-        KZScreen::setMainScreen(Size(width, height), scale);
-        return KZEAGLView::viewWithFrame(Rect(0, 0, width, height), kEAGLColorFormatRGBA8,
-                                         GL_DEPTH24_STENCIL8_OES);
+        return makeTestEAGLView(width, height, scale);
     }
-
-    Size _screen = KZScreen::getBounds();
-    float _scale = KZScreen::getScale();
 };
 
 } // namespace

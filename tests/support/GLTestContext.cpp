@@ -1,7 +1,6 @@
 #include "support/GLTestContext.h"
 
 #include "base/AutoreleasePool.h"
-#include "platform/linux/KZScreen.h"
 #include "platform/linux/Screenshot.h"
 
 #include <GLES2/gl2.h>
@@ -13,22 +12,14 @@ GLTestContext::GLTestContext(int width, int height)
     : _width(width)
     , _height(height)
 {
-    // A pixel-exact screen: one point per pixel, the size asked for.
-    const Size screen = KZScreen::getBounds();
-    const float scale = KZScreen::getScale();
-    KZScreen::setMainScreen(Size(static_cast<float>(width), static_cast<float>(height)), 1.0f);
     {
         AutoreleasePool pool("gl test context");
-        _view = KZEAGLView::viewWithFrame(
-            Rect(0, 0, static_cast<float>(width), static_cast<float>(height)),
-            kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES);
+        _view = makeTestEAGLView(static_cast<float>(width), static_cast<float>(height), 1.0f);
         if (_view != nullptr)
             _view->retain();
     }
-    KZScreen::setMainScreen(screen, scale);
-    if (_view != nullptr) {
+    if (_view != nullptr)
         glViewport(0, 0, width, height);
-    }
 }
 
 GLTestContext::~GLTestContext()
@@ -53,4 +44,12 @@ Color4B GLTestContext::pixelAt(int x, int y) const
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return Color4B(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+KZEAGLView* makeTestEAGLView(float width, float height, float scale)
+{
+    // The view takes the screen's scale when it is made.
+    ScopedMainScreen screen(Size(width, height), scale);
+    return KZEAGLView::viewWithFrame(Rect(0, 0, width, height), kEAGLColorFormatRGBA8,
+                                     GL_DEPTH24_STENCIL8_OES);
 }

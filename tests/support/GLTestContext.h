@@ -2,6 +2,7 @@
 
 #include "base/Types.h"
 #include "platform/linux/KZEAGLView.h"
+#include "platform/linux/KZScreen.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,3 +35,25 @@ private:
     int _width;
     int _height;
 };
+
+// Pretends to run on another phone screen for one scope.
+class ScopedMainScreen
+{
+public:
+    ScopedMainScreen(const kaze::Size& bounds, float scale)
+    {
+        kaze::KZScreen::setMainScreen(bounds, scale);
+    }
+    ~ScopedMainScreen() { kaze::KZScreen::setMainScreen(_bounds, _scale); }
+    ScopedMainScreen(const ScopedMainScreen&) = delete;
+    ScopedMainScreen& operator=(const ScopedMainScreen&) = delete;
+
+private:
+    kaze::Size _bounds = kaze::KZScreen::getBounds();
+    float _scale = kaze::KZScreen::getScale();
+};
+
+// An EAGL view of width x height points on a screen of `scale` (a window of that many times more
+// pixels): RGBA8, 24-bit depth, 8-bit stencil, its context current. Autoreleased; null when no
+// context could be made.
+kaze::KZEAGLView* makeTestEAGLView(float width, float height, float scale);
