@@ -780,6 +780,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
 {
     if (dataLen < kPvrHeaderSize || readLE32(data) != kPvrV3Version)
         return false;
+    _premultipliedAlphaKnown = true;
     const Capabilities caps = capabilities();
     PixelFormat format = PixelFormat::NONE;
     const uint32_t highHalf = readLE32(data + 12);

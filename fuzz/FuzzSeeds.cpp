@@ -1,0 +1,24 @@
+// Writes the seed corpus of the image fuzzers: every sample file into <dir>/<kind>/ and into
+// <dir>/image/ (the whole entry point reads them all).
+#include "support/ImageFiles.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds <directory>\n";
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    for (const kaze::imagefiles::SampleFile& sample : kaze::imagefiles::sampleFiles()) {
+        for (const std::string& kind : {sample.kind, std::string("image")}) {
+            std::filesystem::create_directories(root / kind);
+            std::ofstream(root / kind / sample.name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(sample.bytes.data()), static_cast<std::streamsize>(sample.bytes.size()));
+        }
+    }
+    return 0;
+}
