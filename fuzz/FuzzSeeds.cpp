@@ -1,9 +1,9 @@
 // Writes the seed corpus of the image fuzzers: every sample file into <dir>/<kind>/ and into
 // <dir>/image/ (the whole entry point reads them all).
 #include "support/ImageFiles.h"
+#include "support/TestFiles.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 int main(int argc, char** argv)
@@ -16,8 +16,7 @@ int main(int argc, char** argv)
     for (const kaze::imagefiles::SampleFile& sample : kaze::imagefiles::sampleFiles()) {
         for (const std::string& kind : {sample.kind, std::string("image")}) {
             std::filesystem::create_directories(root / kind);
-            std::ofstream(root / kind / sample.name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(sample.bytes.data()), static_cast<std::streamsize>(sample.bytes.size()));
+            kaze::test::writeFileBytes(root / kind / sample.name, std::string(sample.bytes.begin(), sample.bytes.end()));
         }
     }
     return 0;

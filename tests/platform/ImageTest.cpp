@@ -5,13 +5,13 @@
 #include "platform/ETC1.h"
 #include "platform/FileUtils.h"
 #include "support/ImageFiles.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -554,8 +554,7 @@ TEST(ImageFile, ReadsThroughFileUtils)
         rgb.colorType = 2;
         return rgb;
     }());
-    std::ofstream(folder / "picture.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                                    static_cast<std::streamsize>(png.size()));
+    test::writeFileBytes(folder / "picture.png", std::string(png.begin(), png.end()));
 
     FileUtils* files = FileUtils::getInstance();
     const std::vector<std::string> searchPaths = files->getSearchPaths();
