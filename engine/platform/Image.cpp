@@ -740,7 +740,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
         return false;
 
     // Levels follow one another until the header's data length is used up; each must be whole.
-    MipmapInfo levels[MIPMAP_MAX];
+    int32_t sizes[MIPMAP_MAX];
     int count = 0;
     int w = static_cast<int>(width);
     int h = static_cast<int>(height);
@@ -749,27 +749,13 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
         const int64_t size = pvrLevelSize(entry->format, w, h);
         if (count == MIPMAP_MAX || size > dataLength - offset)
             return false;
-        levels[count].address = nullptr;
-        levels[count].len = static_cast<int32_t>(size);
-        ++count;
+        sizes[count++] = static_cast<int32_t>(size);
         offset += size;
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
     }
-    if (count == 0)
+    if (count == 0 || !adoptPVRLevels(data + kPvrHeaderSize, dataLen - kPvrHeaderSize, sizes, count))
         return false;
-
-    _dataLen = dataLen - kPvrHeaderSize;
-    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(_dataLen)));
-    if (_data == nullptr)
-        return false;
-    std::memcpy(_data, data + kPvrHeaderSize, static_cast<size_t>(_dataLen));
-    unsigned char* address = _data;
-    for (int i = 0; i < count; ++i) {
-        _mipmaps[i] = {address, levels[i].len};
-        address += levels[i].len;
-    }
-    _numberOfMipmaps = count;
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     _renderFormat = entry->format;
@@ -823,21 +809,28 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
         h = std::max(1, h / 2);
     }
 
-    _dataLen = available;
-    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(std::max<int64_t>(available, 1))));
-    if (_data == nullptr)
+    if (!adoptPVRLevels(pixels, available, sizes, static_cast<int>(mipmapCount)))
         return false;
-    std::memcpy(_data, pixels, static_cast<size_t>(available));
-    unsigned char* address = _data;
-    for (uint32_t i = 0; i < mipmapCount; ++i) {
-        _mipmaps[i] = {address, sizes[i]};
-        address += sizes[i];
-    }
-    _numberOfMipmaps = static_cast<int>(mipmapCount);
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     _renderFormat = format;
     _preMulti = (flags & 2) != 0;
+    return true;
+}
+
+bool Image::adoptPVRLevels(const unsigned char* pixels, int64_t available, const int32_t* sizes, int count)
+{
+    _dataLen = available;
+    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(available)));
+    if (_data == nullptr)
+        return false;
+    std::memcpy(_data, pixels, static_cast<size_t>(available));
+    unsigned char* address = _data;
+    for (int i = 0; i < count; ++i) {
+        _mipmaps[i] = {address, sizes[i]};
+        address += sizes[i];
+    }
+    _numberOfMipmaps = count;
     return true;
 }
 

@@ -112,6 +112,8 @@ private:
     // Drops whatever a failed or earlier load left behind.
     void reset();
     bool loadFile(const std::string& fullPath);
+    // Copies the PVR pixel data and points the mipmaps at its levels, whose sizes were checked.
+    bool adoptPVRLevels(const unsigned char* pixels, int64_t available, const int32_t* sizes, int count);
     // The DDS and KTX levels: kept compressed when the texture can take the format as it is,
     // else decoded to RGBA8888. levelGap bytes separate one level from the next.
     bool initWithBlockLevels(const unsigned char* blocks, ssize_t blocksLen, int width, int height, int levels,

@@ -136,7 +136,13 @@ TGAImage* tgaLoadBuffer(const uint8_t* buffer, long size, int maxSide)
         info->status = TGA_ERROR_MEMORY;
         return info;
     }
-    if (info->type != 10 && static_cast<size_t>(size - kHeaderSize) < imageBytes(info)) {
+    // Refuse data that cannot hold the pixels before allocating them: raw pixels are stored
+    // whole, and a run-length packet gives at most 128 pixels for a count byte and one pixel.
+    const size_t available = static_cast<size_t>(size - kHeaderSize);
+    const size_t pixelCount = static_cast<size_t>(info->width) * static_cast<size_t>(info->height);
+    const size_t needed = info->type == 10 ? (pixelCount + 127) / 128 * (1 + static_cast<size_t>(bytesPerPixel(info)))
+                                           : imageBytes(info);
+    if (available < needed) {
         info->status = TGA_ERROR_READING_FILE;
         return info;
     }

@@ -75,25 +75,26 @@ Pixel pixelAt(const Bytes& rgba, int width, int x, int y)
     return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
 }
 
-// Decodes one 4x4 block and answers its 16 pixels.
-std::vector<Pixel> decodeS3TC(const Bytes& block, S3TCDecodeFlag flag)
+// Decodes one 4x4 block with either decoder and answers its 16 pixels.
+template <typename Flag>
+std::vector<Pixel> decodeBlock(void (*decoder)(const uint8_t*, uint8_t*, int, int, Flag), const Bytes& block, Flag flag)
 {
     Bytes out(64, 0xCD);
-    s3tcDecode(block.data(), out.data(), 4, 4, flag);
+    decoder(block.data(), out.data(), 4, 4, flag);
     std::vector<Pixel> pixels;
     for (int i = 0; i < 16; ++i)
         pixels.push_back(pixelAt(out, 4, i % 4, i / 4));
     return pixels;
 }
 
+std::vector<Pixel> decodeS3TC(const Bytes& block, S3TCDecodeFlag flag)
+{
+    return decodeBlock(s3tcDecode, block, flag);
+}
+
 std::vector<Pixel> decodeATITC(const Bytes& block, ATITCDecodeFlag flag)
 {
-    Bytes out(64, 0xCD);
-    atitcDecode(block.data(), out.data(), 4, 4, flag);
-    std::vector<Pixel> pixels;
-    for (int i = 0; i < 16; ++i)
-        pixels.push_back(pixelAt(out, 4, i % 4, i / 4));
-    return pixels;
+    return decodeBlock(atitcDecode, block, flag);
 }
 
 } // namespace

@@ -93,6 +93,7 @@ TEST(TGAReader, RefusedFiles)
         {"raw data one byte short", Bytes(full.begin(), full.end() - 1), TGA_ERROR_READING_FILE},
         {"run-length data ends early", tga(10, 4, 4, 8, 0, {0x83, 1, 0x01, 2}), TGA_ERROR_READING_FILE},
         {"run-length pixel cut", tga(10, 2, 1, 24, 0, {0x81, 1, 2}), TGA_ERROR_READING_FILE},
+        {"run-length data far short of its size", tga(10, 4096, 4096, 32, 0, {0xFF, 1, 2, 3, 4}), TGA_ERROR_READING_FILE},
         {"header cut before the descriptor", Bytes(full.begin(), full.begin() + 17), TGA_ERROR_MEMORY},
         {"header cut before the size", Bytes(full.begin(), full.begin() + 10), TGA_ERROR_MEMORY},
         {"negative width", tga(2, -2, 2, 24, 0, Bytes(12, 7)), TGA_ERROR_MEMORY},
