@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 
 using namespace kaze;
@@ -33,6 +34,7 @@ Bytes picture(int channels)
 
 void decodeFile(benchmark::State& state, const Bytes& file)
 {
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto* image = new Image();
         const bool ok = image->initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
@@ -41,10 +43,9 @@ void decodeFile(benchmark::State& state, const Bytes& file)
             state.SkipWithError("the picture did not decode");
         image->release();
     }
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     const double megapixels = kSide * kSide / 1e6;
-    // Inverted rate of (megapixels / 1000) per iteration: milliseconds per megapixel.
-    state.counters["ms/MP"] = benchmark::Counter(megapixels / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                                          benchmark::Counter::kInvert);
+    state.counters["ms/MP"] = elapsed.count() / (static_cast<double>(state.iterations()) * megapixels);
     state.counters["file_KB"] = static_cast<double>(file.size()) / 1024.0;
 }
 
@@ -72,3 +73,5 @@ void JpegRgbDecode(benchmark::State& state)
 BENCHMARK(JpegRgbDecode)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK_MAIN();
