@@ -108,6 +108,7 @@
 #include "platform/linux/KZMoviePlayer.h"
 #include "platform/linux/KZRunLoop.h"
 #include "platform/linux/KZScreen.h"
+#include "platform/linux/KZTextInput.h"
 #include "platform/linux/PlatformPaths.h"
 #include "platform/linux/PropertyList.h"
 #include "platform/linux/Screenshot.h"

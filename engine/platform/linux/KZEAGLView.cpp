@@ -306,22 +306,6 @@ void KZEAGLView::forwardTouches(Phase phase, const std::vector<KZPlatformTouch>&
     }
 }
 
-bool KZEAGLView::becomeFirstResponder()
-{
-    if (!_firstResponder)
-        SDL_StartTextInput();
-    _firstResponder = true;
-    return true;
-}
-
-bool KZEAGLView::resignFirstResponder()
-{
-    if (_firstResponder)
-        SDL_StopTextInput();
-    _firstResponder = false;
-    return true;
-}
-
 KZEAGLView* KZEAGLView::viewForWindowID(uint32_t windowID)
 {
     for (KZEAGLView* view : g_views)

@@ -3,6 +3,7 @@
 #include "base/Ref.h"
 #include "math/Rect.h"
 #include "platform/linux/KZES2Renderer.h"
+#include "platform/linux/KZTextInput.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -83,10 +84,12 @@ public:
     void removeFromSuperview();
     bool hasSuperview() const { return _inWindow; }
 
-    // Keyboard focus for text input: SDL's text events flow while the view is first responder.
-    bool becomeFirstResponder();
-    bool resignFirstResponder();
-    bool isFirstResponder() const { return _firstResponder; }
+    // Keyboard focus for text input: SDL's text events flow while the view is first responder
+    // (the text-input side has the details).
+    bool becomeFirstResponder() { return _textInput.becomeFirstResponder(); }
+    bool resignFirstResponder() { return _textInput.resignFirstResponder(); }
+    bool isFirstResponder() const { return _textInput.isFirstResponder(); }
+    KZTextInput& getTextInput() { return _textInput; }
 
     SDL_Window* getWindow() const { return _window; }
     uint32_t getWindowID() const;
@@ -121,7 +124,7 @@ private:
     float _contentScaleFactor = 1.0f;
     SDL_Window* _window = nullptr;
     bool _inWindow = false;
-    bool _firstResponder = false;
+    KZTextInput _textInput{this};
     void (*_discardFramebuffer)(GLenum, GLsizei, const GLenum*) = nullptr;
 };
 
