@@ -1,4 +1,5 @@
 #include "platform/linux/GCControllerConnectionEventHandler.h"
+#include "platform/linux/KZEventPump.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,15 @@ using namespace kaze;
 
 namespace {
 
-// Pumps SDL's queue into the handler until `done` or a second has passed.
+// Pumps SDL's queue through the event pump until `done` or a second has passed.
 template <typename Done>
-void pump(GCControllerConnectionEventHandler* handler, Done done)
+void pump(Done done)
 {
     const Uint64 until = SDL_GetTicks64() + 1000;
     while (!done() && SDL_GetTicks64() < until) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            handler->handleEvent(event);
+            KZEventPump::handleEvent(event);
         SDL_Delay(1);
     }
 }
@@ -38,13 +39,13 @@ TEST(GameControllerObserver, CallsBackWithTheControllerOnConnectAndDisconnect)
 
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
     ASSERT_GE(device, 0) << SDL_GetError();
-    pump(handler, [&] { return !connected.empty(); });
+    pump([&] { return !connected.empty(); });
     ASSERT_EQ(connected.size(), 1u);
     ASSERT_NE(connected[0], nullptr);
     EXPECT_TRUE(SDL_GameControllerGetAttached(connected[0]));
 
     ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
-    pump(handler, [&] { return !disconnected.empty(); });
+    pump([&] { return !disconnected.empty(); });
     ASSERT_EQ(disconnected.size(), 1u);
     EXPECT_EQ(disconnected[0], connected[0]);
 

@@ -1,29 +1,33 @@
 #include "platform/linux/GCControllerConnectionEventHandler.h"
 
-#include <memory>
+#include "platform/linux/KZEventPump.h"
 
 namespace kaze {
 
 namespace {
 
-std::unique_ptr<GCControllerConnectionEventHandler> g_instance;
+// Not destroyed at exit on its own: the event pump it listens to may be gone by then.
+GCControllerConnectionEventHandler* g_instance = nullptr;
 
 } // namespace
 
 GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::getInstance()
 {
-    if (!g_instance)
-        g_instance.reset(new GCControllerConnectionEventHandler());
-    return g_instance.get();
+    if (g_instance == nullptr)
+        g_instance = new GCControllerConnectionEventHandler();
+    return g_instance;
 }
 
 void GCControllerConnectionEventHandler::destroyInstance()
 {
-    g_instance.reset();
+    delete g_instance;
+    g_instance = nullptr;
 }
 
 GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler()
 {
+    if (_pumpListener != 0)
+        KZEventPump::removeListener(_pumpListener);
     for (auto& entry : _controllers)
         SDL_GameControllerClose(entry.second);
     _controllers.clear();
@@ -42,6 +46,8 @@ void GCControllerConnectionEventHandler::observerConnection(ControllerBlock conn
     // Controllers are announced only while SDL's controller subsystem runs.
     if (!_observing)
         _observing = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (_observing && _pumpListener == 0)
+        _pumpListener = KZEventPump::addListener([this](const SDL_Event& event) { return handleEvent(event); });
 }
 
 void GCControllerConnectionEventHandler::onControllerConnected(SDL_GameController* controller)

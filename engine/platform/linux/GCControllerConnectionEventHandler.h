@@ -8,8 +8,8 @@
 namespace kaze {
 
 // Watches game controllers come and go and calls the two callbacks it was given with the
-// controller concerned. SDL's controller device events are its notifications: the event pump
-// hands them to handleEvent. A connected controller stays open until it is disconnected or
+// controller concerned. SDL's controller device events are its notifications: once watching, it
+// listens to the event pump for them. A connected controller stays open until it is disconnected or
 // the handler is destroyed.
 class GCControllerConnectionEventHandler
 {
@@ -38,6 +38,7 @@ private:
     ControllerBlock _connectionBlock;
     ControllerBlock _disconnectionBlock;
     bool _observing = false;
+    int _pumpListener = 0;
     // Controllers opened on connection, by SDL instance id.
     std::map<SDL_JoystickID, SDL_GameController*> _controllers;
 };

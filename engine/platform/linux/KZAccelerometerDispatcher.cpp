@@ -6,21 +6,21 @@
 #include "base/EventAcceleration.h"
 #include "base/EventDispatcher.h"
 
-#include <memory>
-
 namespace kaze {
 
 namespace {
 
-std::unique_ptr<KZAccelerometerDispatcher> g_shared;
+// Lives for the process and is never destroyed: samples may arrive until the very end, and the
+// event pump it listens to may be gone before static destructors would run.
+KZAccelerometerDispatcher* g_shared = nullptr;
 
 } // namespace
 
 KZAccelerometerDispatcher* KZAccelerometerDispatcher::sharedAccelerometerDispather()
 {
-    if (!g_shared)
-        g_shared.reset(new KZAccelerometerDispatcher());
-    return g_shared.get();
+    if (g_shared == nullptr)
+        g_shared = new KZAccelerometerDispatcher();
+    return g_shared;
 }
 
 KZAccelerometerDispatcher::KZAccelerometerDispatcher()
@@ -30,6 +30,8 @@ KZAccelerometerDispatcher::KZAccelerometerDispatcher()
 
 KZAccelerometerDispatcher::~KZAccelerometerDispatcher()
 {
+    if (g_shared == this)
+        g_shared = nullptr;
     _motionManager.stopAccelerometerUpdates();
     safeRelease(_acceleration);
 }

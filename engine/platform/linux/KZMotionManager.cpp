@@ -1,5 +1,7 @@
 #include "platform/linux/KZMotionManager.h"
 
+#include "platform/linux/KZEventPump.h"
+
 namespace kaze {
 
 KZMotionManager::~KZMotionManager()
@@ -11,7 +13,13 @@ void KZMotionManager::startAccelerometerUpdates(Handler handler)
 {
     _handler = std::move(handler);
     _lastSample = -1;
-    if (_sensor != nullptr || !_handler)
+    if (!_handler) {
+        stopAccelerometerUpdates();
+        return;
+    }
+    if (_pumpListener == 0)
+        _pumpListener = KZEventPump::addListener([this](const SDL_Event& event) { return handleEvent(event); });
+    if (_sensor != nullptr)
         return;
     if (!_sensorSubsystem)
         _sensorSubsystem = SDL_InitSubSystem(SDL_INIT_SENSOR) == 0;
@@ -31,6 +39,10 @@ void KZMotionManager::startAccelerometerUpdates(Handler handler)
 void KZMotionManager::stopAccelerometerUpdates()
 {
     _handler = nullptr;
+    if (_pumpListener != 0) {
+        KZEventPump::removeListener(_pumpListener);
+        _pumpListener = 0;
+    }
     if (_sensor != nullptr) {
         SDL_SensorClose(_sensor);
         _sensor = nullptr;

@@ -21,7 +21,8 @@ struct KZAccelerometerData
 // one (SDL reports the reaction to gravity in m/s^2; samples are turned into the device frame
 // above), and samples injected by tests and recordings. Samples reach the handler only
 // between start and stop, on the thread that pumps SDL's events (or injects), at most one per
-// update interval for the sensor's own samples.
+// update interval for the sensor's own samples; while updates run the manager listens to the
+// event pump.
 class KZMotionManager
 {
 public:
@@ -58,6 +59,7 @@ private:
     SDL_Sensor* _sensor = nullptr;
     SDL_SensorID _sensorId = -1;
     bool _sensorSubsystem = false;
+    int _pumpListener = 0;
 };
 
 } // namespace kaze
