@@ -166,6 +166,7 @@ TEST(TextMeasure, WrapsWordsAndLinesToTheConstraint)
         {"lines beyond the height are left out", "i\nii\niii", Size(1000, 2 * line + 1), 2 * i, 2},
         {"the first line counts even when too tall", "iii\ni", Size(1000, 10), 3 * i, 1},
         {"too narrow for one letter: a letter a line", "iii", Size(1, 1000), i, 3},
+        {"a tab takes a space's room", "i\ti", kUnconstrained, 2 * i + space, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

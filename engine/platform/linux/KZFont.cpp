@@ -322,8 +322,11 @@ KZFont::Glyph KZFont::glyphForCharacter(char32_t c) const
 {
     FontLibrary& library = FontLibrary::get();
     std::lock_guard<std::mutex> lock(library.mutex);
+    // Control characters (a tab, say) take room like a space instead of showing a box.
+    if (c < 0x20 || c == 0x7F)
+        c = U' ';
     const FT_UInt index = FT_Get_Char_Index(_face->ft, c);
-    if (index != 0 || c < 0x20)
+    if (index != 0)
         return Glyph{_face, index};
     if (const Face* other = library.fallbackFace(c))
         return Glyph{other, FT_Get_Char_Index(other->ft, c)};
