@@ -213,6 +213,22 @@ inline constexpr BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{1u, 0x0303u};
 inline constexpr BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{0x0302u, 0x0303u};
 inline constexpr BlendFunc BlendFunc::ADDITIVE{0x0302u, 1u};
 
+// Horizontal placement of text lines in their box.
+enum class TextHAlignment : int32_t
+{
+    LEFT = 0,
+    CENTER = 1,
+    RIGHT = 2,
+};
+
+// Vertical placement of a text block in its box.
+enum class TextVAlignment : int32_t
+{
+    TOP = 0,
+    CENTER = 1,
+    BOTTOM = 2,
+};
+
 // Handed out by interfaces that return a text by reference and have none.
 extern const std::string emptyString;
 
