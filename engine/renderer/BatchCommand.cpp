@@ -2,12 +2,8 @@
 
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
-
-#if __has_include("renderer/TextureAtlas.h")
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
-#define KAZE_RENDERER_HAS_TEXTURE_ATLAS 1
-#endif
 
 namespace kaze {
 
@@ -25,10 +21,8 @@ void BatchCommand::init(float globalOrder, GLProgram* shader, const BlendFunc& b
     _textureAtlas = textureAtlas;
     _mv = modelViewTransform;
     _textureID = 0;
-#if KAZE_RENDERER_HAS_TEXTURE_ATLAS
     if (_textureAtlas && _textureAtlas->getTexture())
         _textureID = _textureAtlas->getTexture()->getName();
-#endif
 }
 
 void BatchCommand::execute()
@@ -39,10 +33,8 @@ void BatchCommand::execute()
     }
     glStateBindTexture2D(_textureID);
     glStateBlendFunc(_blendType.src, _blendType.dst);
-#if KAZE_RENDERER_HAS_TEXTURE_ATLAS
     if (_textureAtlas)
         _textureAtlas->drawQuads();
-#endif
 }
 
 } // namespace kaze
