@@ -77,6 +77,33 @@ bool isBuiltInName(const char* name)
     return std::strncmp(name, "KZ_", 3) == 0;
 }
 
+using ActiveQuery = void (*)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*);
+
+// Hands each active attribute or uniform of a linked program (name, array size, type and the
+// longest name's length) to store.
+template <typename Store>
+void forEachActive(GLuint program, GLenum countName, GLenum maxLengthName, ActiveQuery query, Store store)
+{
+    GLint count = 0;
+    glGetProgramiv(program, countName, &count);
+    if (count <= 0)
+        return;
+    GLint maxLength = 0;
+    glGetProgramiv(program, maxLengthName, &maxLength);
+    if (maxLength <= 0)
+        return;
+
+    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1, '\0');
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        query(program, static_cast<GLuint>(i), maxLength, &length, &size, &type, name.data());
+        name[static_cast<size_t>(maxLength)] = '\0';
+        store(name.data(), size, type, maxLength);
+    }
+}
+
 float random01()
 {
     return static_cast<float>(std::rand()) * (1.0f / 2147483648.0f);
@@ -177,65 +204,41 @@ void GLProgram::bindPredefinedVertexAttribs()
 void GLProgram::parseVertexAttribs()
 {
     _vertexAttribs.clear();
-
-    GLint activeAttributes = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &activeAttributes);
-    if (activeAttributes <= 0)
-        return;
-    GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
-    if (maxLength <= 0)
-        return;
-
-    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1, '\0');
-    for (GLint i = 0; i < activeAttributes; ++i) {
-        VertexAttrib attribute;
-        GLsizei length = 0;
-        glGetActiveAttrib(_program, static_cast<GLuint>(i), maxLength, &length, &attribute.size, &attribute.type,
-                          name.data());
-        name[static_cast<size_t>(maxLength)] = '\0';
-        attribute.name = name.data();
-        attribute.index = static_cast<GLuint>(glGetAttribLocation(_program, name.data()));
-        _vertexAttribs[attribute.name] = attribute;
-    }
+    forEachActive(_program, GL_ACTIVE_ATTRIBUTES, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, glGetActiveAttrib,
+                  [this](const GLchar* name, GLint size, GLenum type, GLint) {
+                      VertexAttrib attribute;
+                      attribute.name = name;
+                      attribute.size = size;
+                      attribute.type = type;
+                      attribute.index = static_cast<GLuint>(glGetAttribLocation(_program, name));
+                      _vertexAttribs[attribute.name] = attribute;
+                  });
 }
 
 void GLProgram::parseUniforms()
 {
     _userUniforms.clear();
-
-    GLint activeUniforms = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &activeUniforms);
-    if (activeUniforms <= 0)
-        return;
-    GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
-    if (maxLength <= 0)
-        return;
-
-    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1, '\0');
-    for (GLint i = 0; i < activeUniforms; ++i) {
-        Uniform uniform;
-        GLsizei length = 0;
-        glGetActiveUniform(_program, static_cast<GLuint>(i), maxLength, &length, &uniform.size, &uniform.type,
-                           name.data());
-        name[static_cast<size_t>(maxLength)] = '\0';
-        if (isBuiltInName(name.data()))
-            continue;
-
-        uniform.name = name.data();
-        // Arrays are reported with an index suffix ("u_matrixPalette[0]"); they are kept and
-        // looked up by their bare name.
-        if (uniform.size > 1 && maxLength > 3) {
-            const size_t bracket = uniform.name.rfind('[');
-            if (bracket != std::string::npos)
-                uniform.name.erase(bracket);
-        }
-        uniform.location = glGetUniformLocation(_program, uniform.name.c_str());
-        // A failed lookup leaves an error behind that must not surface at a later check.
-        glGetError();
-        _userUniforms[uniform.name] = uniform;
-    }
+    forEachActive(_program, GL_ACTIVE_UNIFORMS, GL_ACTIVE_UNIFORM_MAX_LENGTH, glGetActiveUniform,
+                  [this](const GLchar* name, GLint size, GLenum type, GLint maxLength) {
+                      if (isBuiltInName(name))
+                          return;
+                      Uniform uniform;
+                      uniform.name = name;
+                      uniform.size = size;
+                      uniform.type = type;
+                      // Arrays are reported with an index suffix ("u_matrixPalette[0]"); they are
+                      // kept and looked up by their bare name.
+                      if (uniform.size > 1 && maxLength > 3) {
+                          const size_t bracket = uniform.name.rfind('[');
+                          if (bracket != std::string::npos)
+                              uniform.name.erase(bracket);
+                      }
+                      uniform.location = glGetUniformLocation(_program, uniform.name.c_str());
+                      // A failed lookup leaves an error behind that must not surface at a later
+                      // check.
+                      glGetError();
+                      _userUniforms[uniform.name] = uniform;
+                  });
 }
 
 void GLProgram::updateUniforms()

@@ -2,6 +2,7 @@
 
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
 #include "renderer/QuadCommand.h"
 
 #include <xxhash.h>
@@ -213,4 +214,49 @@ TEST_F(RenderOrderTest, GroupDrawsItsQueueAtItsOwnPlace)
     renderer->render();
     // Inside the group its own commands are ordered by their global orders too.
     EXPECT_EQ(order, "01fgh2");
+}
+
+TEST_F(BatchingTest, MeshCommandsShareTheSetUpOfOneMaterialAndPutTheRenderStateBack)
+{
+    GLuint buffers[2] = {0, 0};
+    glGenBuffers(2, buffers);
+    const float vertices[9] = {0, 0, 0, 100, 0, 0, 0, 100, 0};
+    const GLushort indices[3] = {0, 1, 2};
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    auto* state = programState(kaze::GLProgram::SHADER_3D_POSITION);
+    std::deque<kaze::MeshCommand> meshes(3);
+    const uint32_t materials[3] = {7, 7, 8};
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        kaze::MeshCommand& mesh = meshes[i];
+        mesh.glProgramState = state;
+        mesh.vertexBuffer = buffers[0];
+        mesh.indexBuffer = buffers[1];
+        mesh.indexCount = 3;
+        mesh.materialID = materials[i];
+        mesh.depthTestEnabled = true;
+        mesh.cullFaceEnabled = true;
+        mesh.displayColor = kaze::Vec4(1, 0, 0, 1);
+        renderer->addCommand(&mesh);
+    }
+    V3F_C4B_T2F_Quad q = quad(0, 0, 1, 1, Color4B::WHITE);
+    QuadCommand after;
+    after.init(0.0f, makeTexture(Color4B::WHITE), programState(kaze::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP),
+               BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, Mat4::IDENTITY);
+    renderer->addCommand(&after);
+    renderer->render();
+
+    EXPECT_EQ(renderer->getDrawnBatches(), 4);
+    EXPECT_EQ(renderer->getDrawnVertices(), 3 * 3 + 6);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    meshes.clear();
+    glDeleteBuffers(2, buffers);
 }

@@ -3,22 +3,35 @@
 namespace kaze {
 namespace shaders {
 
+// The pieces many shaders begin with.
+#define PTC_VERTEX_HEAD \
+    "\n" \
+    "attribute vec4 a_position;\n" \
+    "attribute vec2 a_texCoord;\n" \
+    "attribute vec4 a_color;\n" \
+    "\n" \
+    "#ifdef GL_ES\n" \
+    "varying lowp vec4 v_fragmentColor;\n" \
+    "varying mediump vec2 v_texCoord;\n" \
+    "#else\n" \
+    "varying vec4 v_fragmentColor;\n" \
+    "varying vec2 v_texCoord;\n" \
+    "#endif\n"
+#define LOWP_FRAGMENT_HEAD \
+    "\n" \
+    "#ifdef GL_ES\n" \
+    "precision lowp float;\n" \
+    "#endif\n"
+#define PTC_FRAGMENT_HEAD \
+    LOWP_FRAGMENT_HEAD \
+    "\n" \
+    "varying vec4 v_fragmentColor;\n" \
+    "varying vec2 v_texCoord;\n"
+
 // ---- Vertex shaders -------------------------------------------------------------------------
 
 // Position, texture coordinates and colour through the full model-view-projection.
-const char* const positionTextureColorVert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-#endif
-
+const char* const positionTextureColorVert = PTC_VERTEX_HEAD R"(
 void main()
 {
     gl_Position = KZ_MVPMatrix * a_position;
@@ -28,19 +41,7 @@ void main()
 )";
 
 // The same for vertices already in world coordinates (the quad batch): projection only.
-const char* const positionTextureColorNoMVPVert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-#endif
-
+const char* const positionTextureColorNoMVPVert = PTC_VERTEX_HEAD R"(
 void main()
 {
     gl_Position = KZ_PMatrix * a_position;
@@ -158,34 +159,18 @@ varying vec2 TextureCoordOut;
 
 vec4 getPosition()
 {
-    float blendWeight = a_blendWeight[0];
-    int matrixIndex = int(a_blendIndex[0]) * 3;
-    vec4 matrixPalette1 = u_matrixPalette[matrixIndex] * blendWeight;
-    vec4 matrixPalette2 = u_matrixPalette[matrixIndex + 1] * blendWeight;
-    vec4 matrixPalette3 = u_matrixPalette[matrixIndex + 2] * blendWeight;
-
-    blendWeight = a_blendWeight[1];
-    if (blendWeight > 0.0) {
-        matrixIndex = int(a_blendIndex[1]) * 3;
-        matrixPalette1 += u_matrixPalette[matrixIndex] * blendWeight;
-        matrixPalette2 += u_matrixPalette[matrixIndex + 1] * blendWeight;
-        matrixPalette3 += u_matrixPalette[matrixIndex + 2] * blendWeight;
-    }
-
-    blendWeight = a_blendWeight[2];
-    if (blendWeight > 0.0) {
-        matrixIndex = int(a_blendIndex[2]) * 3;
-        matrixPalette1 += u_matrixPalette[matrixIndex] * blendWeight;
-        matrixPalette2 += u_matrixPalette[matrixIndex + 1] * blendWeight;
-        matrixPalette3 += u_matrixPalette[matrixIndex + 2] * blendWeight;
-    }
-
-    blendWeight = a_blendWeight[3];
-    if (blendWeight > 0.0) {
-        matrixIndex = int(a_blendIndex[3]) * 3;
-        matrixPalette1 += u_matrixPalette[matrixIndex] * blendWeight;
-        matrixPalette2 += u_matrixPalette[matrixIndex + 1] * blendWeight;
-        matrixPalette3 += u_matrixPalette[matrixIndex + 2] * blendWeight;
+    vec4 matrixPalette1 = vec4(0.0);
+    vec4 matrixPalette2 = vec4(0.0);
+    vec4 matrixPalette3 = vec4(0.0);
+    // The first joint always counts; the others only with a positive weight.
+    for (int i = 0; i < 4; ++i) {
+        float blendWeight = a_blendWeight[i];
+        if (i == 0 || blendWeight > 0.0) {
+            int matrixIndex = int(a_blendIndex[i]) * 3;
+            matrixPalette1 += u_matrixPalette[matrixIndex] * blendWeight;
+            matrixPalette2 += u_matrixPalette[matrixIndex + 1] * blendWeight;
+            matrixPalette3 += u_matrixPalette[matrixIndex + 2] * blendWeight;
+        }
     }
 
     vec4 p = vec4(a_position, 1.0);
@@ -207,14 +192,7 @@ void main()
 
 // ---- Fragment shaders -----------------------------------------------------------------------
 
-const char* const positionTextureColorFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-
+const char* const positionTextureColorFrag = PTC_FRAGMENT_HEAD R"(
 void main()
 {
     gl_FragColor = v_fragmentColor * texture2D(KZ_Texture0, v_texCoord);
@@ -222,13 +200,7 @@ void main()
 )";
 
 // Drops fragments whose texture alpha is at or below KZ_alpha_value (stencils of clipping).
-const char* const positionTextureColorAlphaTestFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* const positionTextureColorAlphaTestFrag = PTC_FRAGMENT_HEAD R"(
 uniform float KZ_alpha_value;
 
 void main()
@@ -240,11 +212,7 @@ void main()
 }
 )";
 
-const char* const positionColorFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
+const char* const positionColorFrag = LOWP_FRAGMENT_HEAD R"(
 varying vec4 v_fragmentColor;
 
 void main()
@@ -253,11 +221,7 @@ void main()
 }
 )";
 
-const char* const positionTextureFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
+const char* const positionTextureFrag = LOWP_FRAGMENT_HEAD R"(
 varying vec2 v_texCoord;
 
 void main()
@@ -266,11 +230,7 @@ void main()
 }
 )";
 
-const char* const positionTextureUColorFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
+const char* const positionTextureUColorFrag = LOWP_FRAGMENT_HEAD R"(
 uniform vec4 u_color;
 varying vec2 v_texCoord;
 
@@ -281,14 +241,7 @@ void main()
 )";
 
 // The texture supplies coverage only (alpha textures of glyphs).
-const char* const positionTextureA8ColorFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-
+const char* const positionTextureA8ColorFrag = PTC_FRAGMENT_HEAD R"(
 void main()
 {
     gl_FragColor = vec4(v_fragmentColor.rgb, v_fragmentColor.a * texture2D(KZ_Texture0, v_texCoord).a);
@@ -311,13 +264,7 @@ void main()
 }
 )";
 
-const char* const labelDistanceFieldNormalFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* const labelDistanceFieldNormalFrag = PTC_FRAGMENT_HEAD R"(
 uniform vec4 u_textColor;
 
 void main()
@@ -329,13 +276,7 @@ void main()
 }
 )";
 
-const char* const labelDistanceFieldGlowFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* const labelDistanceFieldGlowFrag = PTC_FRAGMENT_HEAD R"(
 uniform vec4 u_effectColor;
 uniform vec4 u_textColor;
 
@@ -350,13 +291,7 @@ void main()
 }
 )";
 
-const char* const labelNormalFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* const labelNormalFrag = PTC_FRAGMENT_HEAD R"(
 uniform vec4 u_textColor;
 
 void main()
@@ -366,13 +301,7 @@ void main()
 )";
 
 // The glyph texture holds the font's coverage in alpha and the outline's in red.
-const char* const labelOutlineFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* const labelOutlineFrag = PTC_FRAGMENT_HEAD R"(
 uniform vec4 u_effectColor;
 uniform vec4 u_textColor;
 
