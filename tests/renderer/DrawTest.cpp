@@ -1,7 +1,10 @@
 #include "RendererFixture.h"
 
+#include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 
 using kaze::BlendFunc;
 using kaze::Color4B;
@@ -105,4 +108,45 @@ TEST_F(DrawTest, SolidRectAndOutlinesFromACustomCommand)
     EXPECT_EQ(pixel(250, 210), Color4B::WHITE);
     EXPECT_EQ(renderer->getDrawnBatches(), 3);
     EXPECT_EQ(renderer->getDrawnVertices(), 12);
+}
+
+TEST_F(DrawTest, BatchCommandDrawsItsAtlasBetweenTheQuadsAroundIt)
+{
+    auto* texture = new kaze::Texture2D();
+    const Color4B texels[4] = {Color4B::WHITE, Color4B::WHITE, Color4B::WHITE, Color4B::WHITE};
+    ASSERT_TRUE(texture->initWithData(texels, sizeof(texels), kaze::PixelFormat::RGBA8888, 2, 2,
+                                      kaze::Size(2, 2)));
+    auto* atlas = new kaze::TextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(texture, 2));
+    const V3F_C4B_T2F_Quad red = quad(100, 100, 20, 20, Color4B::RED);
+    const V3F_C4B_T2F_Quad blue = quad(140, 100, 20, 20, Color4B::BLUE);
+    atlas->updateQuad(&red, 0);
+    atlas->updateQuad(&blue, 1);
+
+    // The quads are opaque green under the atlas and drawn after it on top of its red quad.
+    const GLuint white = makeTexture(Color4B::WHITE);
+    auto* state = programState(kaze::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    V3F_C4B_T2F_Quad under = quad(90, 90, 80, 40, Color4B::GREEN);
+    V3F_C4B_T2F_Quad over = quad(105, 105, 5, 5, Color4B::GREEN);
+    QuadCommand before, after;
+    before.init(0.0f, white, state, BlendFunc::DISABLE, &under, 1, Mat4::IDENTITY);
+    after.init(0.0f, white, state, BlendFunc::DISABLE, &over, 1, Mat4::IDENTITY);
+    kaze::BatchCommand batch;
+    batch.init(0.0f, program(kaze::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR), BlendFunc::DISABLE, atlas,
+               Mat4::IDENTITY);
+    EXPECT_EQ(batch.getTextureID(), texture->getName());
+
+    renderer->addCommand(&before);
+    renderer->addCommand(&batch);
+    renderer->addCommand(&after);
+    renderer->render();
+
+    EXPECT_EQ(renderer->getDrawnBatches(), 3);
+    EXPECT_EQ(pixel(95, 95), Color4B::GREEN);
+    EXPECT_EQ(pixel(115, 115), Color4B::RED);
+    EXPECT_EQ(pixel(150, 110), Color4B::BLUE);
+    EXPECT_EQ(pixel(107, 107), Color4B::GREEN);
+
+    atlas->release();
+    texture->release();
 }
