@@ -349,8 +349,8 @@ void Renderer::drawBatchedQuads()
     }
 
     // The vertex buffer was sized for the whole batching buffer once; each flush writes over
-    // its start. Re-specifying the storage every flush (orphaning) makes the driver allocate
-    // and free a megabyte each time, which costs far more than the copy.
+    // its start. Re-specifying the storage every flush (orphaning) would have the driver
+    // allocate and free up to a megabyte each time, for nothing the copy does not do.
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * _numQuads,
                     _quads.get());
