@@ -2,13 +2,12 @@
 #include "renderer/FontDefinition.h"
 
 #include "FileFixture.h"
+#include "InkBox.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 using namespace kaze;
 
@@ -28,20 +27,7 @@ struct Rendered
         return data.getBytes() + (size_t(y) * size_t(width) + size_t(x)) * 4;
     }
 
-    // Rows and columns holding any ink, inclusive.
-    void ink(int& left, int& top, int& right, int& bottom) const
-    {
-        left = top = INT_MAX;
-        right = bottom = -1;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (at(x, y)[3] != 0) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-    }
+    test::InkBox ink() const { return test::inkOf(data.getBytes(), width, height); }
 };
 
 FontDefinition definition(const std::string& font, int size, Size dimensions = Size())
@@ -108,10 +94,8 @@ TEST_F(DeviceText, BitmapSizesFollowTheMeasuredTextTheBoxAndTheStroke)
 TEST_F(DeviceText, TheAlignmentPlacesTheTextInItsBox)
 {
     const Rendered plain = render("iii", definition("DejaVu Sans", 32), Align::TOP_LEFT);
-    int left, top, right, bottom;
-    plain.ink(left, top, right, bottom);
-    ASSERT_GE(right, 0);
-    const float inkCentre = (left + right + 1) / 2.0f;
+    const test::InkBox base = plain.ink();
+    ASSERT_FALSE(base.empty());
 
     struct Case
     {
@@ -134,11 +118,10 @@ TEST_F(DeviceText, TheAlignmentPlacesTheTextInItsBox)
         SCOPED_TRACE(int(c.align));
         const Rendered r = render("iii", definition("DejaVu Sans", 32, Size(200, 100)), c.align);
         ASSERT_EQ(r.width, 200);
-        int l, t, rt, b;
-        r.ink(l, t, rt, b);
-        EXPECT_EQ(t, top + c.down);
-        EXPECT_EQ(b, bottom + c.down);
-        EXPECT_NEAR((l + rt + 1) / 2.0f, inkCentre + c.centreShift, 1.0f);
+        const test::InkBox ink = r.ink();
+        EXPECT_EQ(ink.top, base.top + c.down);
+        EXPECT_EQ(ink.bottom, base.bottom + c.down);
+        EXPECT_NEAR(ink.centreX(), base.centreX() + c.centreShift, 1.0f);
     }
 }
 
@@ -181,10 +164,7 @@ TEST_F(DeviceText, AStrokeIsDrawnUnderTheFillInItsOwnColour)
 
 TEST_F(DeviceText, FontsResolveFromResourcesByFamilyOrFallBackToTheSystemFont)
 {
-    std::ifstream source("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    std::stringstream bytes;
-    bytes << source.rdbuf();
-    put("fonts/Shipped.ttf", bytes.str());
+    put("fonts/Shipped.ttf", test::readFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
 
     const Rendered reference = render("iii", definition("DejaVu Sans", 32), Align::TOP_LEFT);
     struct Case

@@ -2,20 +2,18 @@
 #include "platform/linux/TextRasterizer.h"
 
 #include "FileFixture.h"
+#include "InkBox.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 using namespace kaze;
 
 namespace {
-
-const char* const kDejaVuFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // DejaVu Sans in font units (2048 an em): line height 2384 (ascender 1901, descender -483),
 // advances i 569, space 651, A and V 1401, kerning A-V -131.
@@ -31,12 +29,7 @@ std::shared_ptr<KZFont> dejaVu(float size)
     return font;
 }
 
-// The columns and rows that hold any ink (alpha above 0), inclusive; empty when none.
-struct Ink
-{
-    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-    bool empty() const { return right < 0; }
-};
+using Ink = test::InkBox;
 
 struct Bitmap
 {
@@ -54,19 +47,7 @@ struct Bitmap
 
     const unsigned char* at(int x, int y) const { return &pixels[(size_t(y) * size_t(canvas.width) + size_t(x)) * 4]; }
 
-    Ink ink() const
-    {
-        Ink box;
-        for (int y = 0; y < canvas.height; ++y)
-            for (int x = 0; x < canvas.width; ++x)
-                if (at(x, y)[3] != 0) {
-                    box.left = std::min(box.left, x);
-                    box.right = std::max(box.right, x);
-                    box.top = std::min(box.top, y);
-                    box.bottom = std::max(box.bottom, y);
-                }
-        return box;
-    }
+    Ink ink() const { return test::inkOf(pixels.data(), canvas.width, canvas.height); }
 };
 
 const Size kUnconstrained(float(INT_MAX), float(INT_MAX));
@@ -111,10 +92,7 @@ TEST_F(FontLookup, FindsInstalledFontsByFamilyFullOrPostScriptNameInAnyCase)
 
 TEST_F(FontLookup, OpensFontFilesAmongTheResources)
 {
-    std::ifstream source(kDejaVuFile, std::ios::binary);
-    std::stringstream bytes;
-    bytes << source.rdbuf();
-    put("fonts/Shipped.ttf", bytes.str());
+    put("fonts/Shipped.ttf", test::readFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     put("fonts/NotAFont.ttf", "plain text, not a font");
 
     auto shipped = KZFont::fontWithFile("fonts/Shipped.ttf", 20);
@@ -214,7 +192,7 @@ TEST(TextDraw, AlignsEachLineInTheRectangle)
         TextRasterizer::drawInRect(bitmap.canvas, "H", Rect(0, 0, width, 40), *font, c.alignment, Color3B::WHITE, 0);
         const Ink ink = bitmap.ink();
         ASSERT_FALSE(ink.empty());
-        EXPECT_NEAR((ink.left + ink.right + 1) / 2.0f, c.inkCentre, 1.0f);
+        EXPECT_NEAR(ink.centreX(), c.inkCentre, 1.0f);
     }
 
     // Two lines of different widths, centred: their ink shares one centre.
