@@ -8,12 +8,13 @@ namespace kaze {
 
 namespace {
 AutoreleasePoolStack* g_poolStack = nullptr;
+constexpr size_t kReservedObjects = 150;
 } // namespace
 
 AutoreleasePool::AutoreleasePool(const std::string& name)
     : _name(name)
 {
-    _managedObjects.reserve(150);
+    _managedObjects.reserve(kReservedObjects);
     AutoreleasePoolStack::getInstance()->push(this);
 }
 
@@ -31,15 +32,22 @@ void AutoreleasePool::addObject(Ref* object)
 
 void AutoreleasePool::clear()
 {
+    if (_managedObjects.empty())
+        return;
     // Take the list first: a destructor that autoreleases lands in the (now empty) live list
     // and is released by the next clear instead of being lost or released mid-walk.
-    std::vector<Ref*> releasing;
+    std::vector<Ref*> releasing = std::move(_spareObjects);
+    releasing.clear();
     releasing.swap(_managedObjects);
-    _managedObjects.reserve(150);
+    if (_managedObjects.capacity() < kReservedObjects)
+        _managedObjects.reserve(kReservedObjects);
+    const bool wasClearing = _isClearing;
     _isClearing = true;
     for (Ref* object : releasing)
         object->release();
-    _isClearing = false;
+    _isClearing = wasClearing;
+    releasing.clear();
+    _spareObjects = std::move(releasing);
 }
 
 bool AutoreleasePool::contains(const Ref* object) const

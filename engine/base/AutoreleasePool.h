@@ -30,6 +30,9 @@ public:
 
 private:
     std::vector<Ref*> _managedObjects;
+    // The buffer of the previous clear, kept for the next one, so that the pool drained every
+    // frame swaps two buffers instead of allocating one.
+    std::vector<Ref*> _spareObjects;
     std::string _name;
     bool _isClearing = false;
 };
