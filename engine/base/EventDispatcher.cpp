@@ -549,40 +549,8 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode)
 
 // ---- Delivery -----------------------------------------------------------------------------
 
-void EventDispatcher::dispatchEvent(Event* event)
-{
-    if (!_isEnabled)
-        return;
-
-    updateDirtyFlagForSceneGraph();
-    DispatchGuard guard(_inDispatch);
-
-    if (event->getType() == Event::Type::TOUCH) {
-        dispatchTouchEvent(static_cast<EventTouch*>(event));
-        return;
-    }
-
-    const EventListener::ListenerID listenerID = getListenerID(event);
-    sortEventListeners(listenerID);
-    if (EventListenerVector* listeners = getListeners(listenerID)) {
-        dispatchEventToListeners(listeners, [event](EventListener* listener) {
-            event->setCurrentTarget(listener->getAssociatedNode());
-            listener->_onEvent(event);
-            return event->isStopped();
-        });
-    }
-    updateListeners(event);
-}
-
-void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData)
-{
-    EventCustom event(eventName);
-    event.setUserData(optionalUserData);
-    dispatchEvent(&event);
-}
-
-void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
-                                               const std::function<bool(EventListener*)>& onEvent)
+template <typename OnEvent>
+void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, OnEvent& onEvent)
 {
     WalkGuard<EventListenerVector> walking(listeners);
 
@@ -614,6 +582,39 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
                 return;
         }
     }
+}
+
+void EventDispatcher::dispatchEvent(Event* event)
+{
+    if (!_isEnabled)
+        return;
+
+    updateDirtyFlagForSceneGraph();
+    DispatchGuard guard(_inDispatch);
+
+    if (event->getType() == Event::Type::TOUCH) {
+        dispatchTouchEvent(static_cast<EventTouch*>(event));
+        return;
+    }
+
+    const EventListener::ListenerID listenerID = getListenerID(event);
+    sortEventListeners(listenerID);
+    if (EventListenerVector* listeners = getListeners(listenerID)) {
+        auto onEvent = [event](EventListener* listener) {
+            event->setCurrentTarget(listener->getAssociatedNode());
+            listener->_onEvent(event);
+            return event->isStopped();
+        };
+        dispatchEventToListeners(listeners, onEvent);
+    }
+    updateListeners(event);
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData)
+{
+    EventCustom event(eventName);
+    event.setUserData(optionalUserData);
+    dispatchEvent(&event);
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event)

@@ -120,8 +120,10 @@ protected:
     void visitTarget(Node* node, bool isRootNode);
     // Calls the listeners in order until one answers true (the event is stopped, or a touch
     // was swallowed).
-    void dispatchEventToListeners(EventListenerVector* listeners,
-                                  const std::function<bool(EventListener*)>& onEvent);
+    // A template rather than a std::function: the touch delivery's call captures too much for
+    // a function object to hold without allocating, once per touch. Defined in the source.
+    template <typename OnEvent>
+    void dispatchEventToListeners(EventListenerVector* listeners, OnEvent& onEvent);
     void dispatchTouchEvent(EventTouch* event);
     void updateListeners(Event* event);
     // Detaches every listener of the list and, outside a delivery, erases them.
