@@ -77,8 +77,10 @@ private:
     void commandHelp(int fd, const std::string& args);
     void commandExit(int fd, const std::string& args);
 
-    int _listenFd = -1;
-    int _maxFd = -1;
+    // The listening side stays closed in this build (no sockets are opened); the fields keep
+    // the console's shape for the commands that use them.
+    [[maybe_unused]] int _listenFd = -1;
+    [[maybe_unused]] int _maxFd = -1;
     std::vector<int> _clientFds;
     std::thread _serverThread;
     fd_set _readSet;
@@ -89,7 +91,7 @@ private:
     std::atomic<bool> _sendDebugStrings{false};
     std::mutex _debugStringsMutex;
     std::deque<std::string> _debugStrings;
-    intptr_t _touchId = 0;
+    [[maybe_unused]] intptr_t _touchId = 0;
 };
 
 } // namespace kaze

@@ -746,7 +746,7 @@ void EventDispatcher::updateListeners(Event* event)
         // A delivery further out is still walking these lists; its own clean-up compacts them.
         if (!listeners || listeners->isWalked())
             return;
-        auto eraseUnregistered = [this](EventListenerVector::List* list) {
+        auto eraseUnregistered = [](EventListenerVector::List* list) {
             auto kept = std::stable_partition(list->begin(), list->end(),
                                               [](EventListener* l) { return l->isRegistered(); });
             for (auto it = kept; it != list->end(); ++it)

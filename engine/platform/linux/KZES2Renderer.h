@@ -82,7 +82,9 @@ private:
     unsigned _samplesToUse = 0;
     GLuint _defaultFramebuffer = 0;
     GLuint _colorRenderbuffer = 0;
-    GLuint _depthBuffer = 0;
+    // SDL's default framebuffer carries the depth and stencil planes, so no renderbuffer of our
+    // own is made; the name stays 0.
+    [[maybe_unused]] GLuint _depthBuffer = 0;
     GLuint _msaaFramebuffer = 0;
     GLuint _msaaColorbuffer = 0;
     GLint _backingWidth = 0;

@@ -137,8 +137,10 @@ void KZRunLoop::fireDueLinks(int64_t dueBy, int64_t now, bool all)
     std::vector<std::pair<KZDisplayLink*, uint64_t>> links;
     for (KZDisplayLink* link : _links)
         links.emplace_back(link, link->_serial);
-    for (const auto& [link, serial] : links) {
-        const bool present = std::any_of(_links.begin(), _links.end(), [&](KZDisplayLink* l) {
+    for (const auto& entry : links) {
+        KZDisplayLink* link = entry.first;
+        const uint64_t serial = entry.second;
+        const bool present = std::any_of(_links.begin(), _links.end(), [link, serial](KZDisplayLink* l) {
             return l == link && l->_serial == serial;
         });
         if (present && (all || link->_nextFire <= dueBy))
