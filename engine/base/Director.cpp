@@ -1,0 +1,498 @@
+#include "base/Director.h"
+
+#include "2d/Node.h"
+#include "2d/Scene.h"
+#include "base/Configuration.h"
+#include "base/Console.h"
+#include "base/DirectorHooks.h"
+#include "base/DisplayLinkDirector.h"
+#include "base/EngineServices.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/Scheduler.h"
+#include "base/UserDefault.h"
+#include "base/Value.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/linux/FrameClock.h"
+#include "renderer/DrawPrimitives.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+
+#include <GLES2/gl2.h>
+
+#include <cfloat>
+#include <string>
+
+namespace kaze {
+
+const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
+const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+
+namespace {
+
+Director* s_sharedDirector = nullptr;
+
+EventCustom* makeDirectorEvent(const char* name, Director* director)
+{
+    auto* event = new EventCustom(name);
+    event->setUserData(director);
+    return event;
+}
+
+// The whole seconds and the microseconds of a clock difference added in single precision, as
+// the frame step has always been computed.
+float secondsBetween(int64_t from, int64_t to)
+{
+    const int64_t difference = to - from;
+    return static_cast<float>(difference / 1000000)
+           + static_cast<float>(difference % 1000000) / 1000000.0f;
+}
+
+} // namespace
+
+Director* Director::getInstance()
+{
+    if (!s_sharedDirector) {
+        // Stored before init, so services built by init that ask for the Director get this one.
+        s_sharedDirector = new DisplayLinkDirector();
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+Director* Director::getInstanceIfExists()
+{
+    return s_sharedDirector;
+}
+
+Director::Director() = default;
+
+bool Director::init()
+{
+    initDefaultValues();
+
+    _notificationNode = nullptr;
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _accumDt = 0.0f;
+    _frameRate = 0.0f;
+    _totalFrames = 0;
+    _frames = 0;
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _contentScaleFactor = 1.0f;
+
+    auto& hooks = DirectorHooks::get();
+    _scheduler = new Scheduler();
+    if (hooks.createActionManager)
+        _actionManager = hooks.createActionManager(_scheduler);
+
+    _eventDispatcher = new EventDispatcher();
+    _eventDispatcher->setEnabled(false);
+
+    _eventAfterDraw = makeDirectorEvent(EVENT_AFTER_DRAW, this);
+    _eventAfterVisit = makeDirectorEvent(EVENT_AFTER_VISIT, this);
+    _eventAfterUpdate = makeDirectorEvent(EVENT_AFTER_UPDATE, this);
+    _eventProjectionChanged = makeDirectorEvent(EVENT_PROJECTION_CHANGED, this);
+
+    _textureCache = new TextureCache();
+    _matrixStacks.initMatrixStack();
+    _renderer = new Renderer();
+    _console = new Console();
+    Console::setLogConsole(_console);
+
+    updateServices();
+    PlatformDirector::set(this);
+    return true;
+}
+
+void Director::initDefaultValues()
+{
+    const Configuration* conf = Configuration::getInstance();
+
+    const double fps = conf->getValue("kaze.fps", Value(60)).asDouble();
+    _animationInterval = _oldAnimationInterval = 1.0 / fps;
+
+    _displayStats = conf->getValue("kaze.display_fps", Value(false)).asBool();
+
+    // Any other text keeps the projection as it is (3D for a new Director).
+    const std::string projection = conf->getValue("kaze.gl.projection", Value("3d")).asString();
+    if (projection == "3d")
+        _projection = Projection::_3D;
+    else if (projection == "2d")
+        _projection = Projection::_2D;
+    else if (projection == "custom")
+        _projection = Projection::CUSTOM;
+
+    // Any other text leaves the default pixel format as it is.
+    const std::string pixelFormat =
+        conf->getValue("kaze.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    else if (pixelFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    else if (pixelFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+
+    Texture2D::PVRImagesHavePremultipliedAlpha(
+        conf->getValue("kaze.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
+}
+
+// Nodes, touches and the renderer find the Director's services through these slots.
+void Director::updateServices()
+{
+    EngineServices& services = EngineServices::get();
+    services.scheduler = _scheduler;
+    services.actionManager = _actionManager;
+    services.eventDispatcher = _eventDispatcher;
+    services.renderer = _renderer;
+    services.matrixStacks = &_matrixStacks;
+    services.runningScene = _runningScene;
+    services.winSize = _winSizeInPoints;
+    services.totalFrames = _totalFrames;
+    services.animationInterval = _animationInterval;
+    if (_openGLView)
+        services.convertToGL = [this](const Vec2& point) { return convertToGL(point); };
+    else
+        services.convertToGL = nullptr;
+}
+
+Director::~Director()
+{
+    if (PlatformDirector::get() == this)
+        PlatformDirector::set(nullptr);
+    EngineServices::get() = EngineServices();
+
+    safeRelease(_runningScene);
+    safeRelease(_notificationNode);
+    safeRelease(_scheduler);
+    if (_actionManager && DirectorHooks::get().releaseActionManager)
+        DirectorHooks::get().releaseActionManager(_actionManager);
+    _actionManager = nullptr;
+
+    delete _eventAfterUpdate;
+    delete _eventAfterDraw;
+    delete _eventAfterVisit;
+    delete _eventProjectionChanged;
+    delete _renderer;
+    safeRelease(_console); // takes itself off the log first
+
+    safeRelease(_eventDispatcher);
+
+    Configuration::destroyInstance();
+    if (s_sharedDirector == this)
+        s_sharedDirector = nullptr;
+
+    _scenesStack.clear();
+}
+
+// ---- The frame ------------------------------------------------------------------------------
+
+bool Director::readClock(int64_t& microseconds)
+{
+    return FrameClock::now(microseconds);
+}
+
+void Director::calculateDeltaTime()
+{
+    int64_t now = 0;
+    if (!readClock(now)) {
+        _deltaTime = 0.0f;
+        return;
+    }
+    if (_nextDeltaTimeZero) {
+        _nextDeltaTimeZero = false;
+        _deltaTime = 0.0f;
+    } else {
+        // A clock that went backwards gives 0, and the frame is skipped.
+        const float step = secondsBetween(_lastUpdate, now);
+        _deltaTime = step > 0.0f ? step : 0.0f;
+    }
+    _lastUpdate = now;
+}
+
+void Director::drawScene()
+{
+    calculateDeltaTime();
+    if (_deltaTime < FLT_EPSILON)
+        return;
+
+    if (_openGLView)
+        _openGLView->pollEvents();
+
+    if (!_paused) {
+        _scheduler->update(_deltaTime);
+        _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+
+    // Without a view there is no GL context to clear.
+    if (_openGLView)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (_nextScene)
+        setNextScene();
+
+    pushMatrix(MatrixStackType::MODELVIEW);
+
+    if (_runningScene) {
+        _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+        _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
+    if (_notificationNode)
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_displayStats)
+        showStats();
+
+    _renderer->render();
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
+
+    popMatrix(MatrixStackType::MODELVIEW);
+    EngineServices::get().totalFrames = ++_totalFrames;
+
+    if (_openGLView)
+        _openGLView->swapBuffers();
+
+    if (_displayStats) {
+        int64_t now = 0;
+        if (readClock(now))
+            _secondsPerFrame = secondsBetween(_lastUpdate, now);
+    }
+}
+
+// ---- Scenes ---------------------------------------------------------------------------------
+
+void Director::setNextScene()
+{
+    auto isTransition = DirectorHooks::get().isTransitionScene;
+    const bool runningIsTransition = _runningScene && isTransition && isTransition(_runningScene);
+    const bool newIsTransition = isTransition && isTransition(_nextScene);
+
+    if (!newIsTransition && _runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene)
+            _runningScene->cleanup();
+    }
+
+    safeAssign(_runningScene, _nextScene);
+    _nextScene = nullptr;
+    EngineServices::get().runningScene = _runningScene;
+
+    if (!runningIsTransition && _runningScene) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::runWithScene(Scene* scene)
+{
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (scene == _nextScene)
+        return;
+
+    if (_nextScene) {
+        if (_nextScene->isRunning())
+            _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+
+    _sendCleanupToScene = true;
+    // Callers start with runWithScene; an empty stack just takes the scene.
+    if (_scenesStack.empty())
+        _scenesStack.pushBack(scene);
+    else
+        _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::end()
+{
+    _purgeDirectorInNextLoop = true;
+}
+
+void Director::pause()
+{
+    if (_paused)
+        return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(1.0 / 4);
+    _paused = true;
+}
+
+void Director::resume()
+{
+    if (!_paused)
+        return;
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0.0f;
+    _nextDeltaTimeZero = true;
+}
+
+void Director::setNotificationNode(Node* node)
+{
+    safeAssign(_notificationNode, node);
+}
+
+// ---- Shutdown -------------------------------------------------------------------------------
+
+void Director::purgeDirector()
+{
+    _scheduler->unscheduleAll();
+    _eventDispatcher->setEnabled(false);
+
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    EngineServices::get().runningScene = nullptr;
+    _scenesStack.clear();
+
+    stopAnimation();
+
+    auto& hooks = DirectorHooks::get();
+    if (hooks.releaseStatsLabels)
+        hooks.releaseStatsLabels(this);
+
+    // Caches go in a fixed order: what is built on textures and programs first, then the
+    // programs, the files and the defaults store, and the GL state cache last.
+    if (hooks.purgeBitmapFontCache)
+        hooks.purgeBitmapFontCache();
+    if (hooks.shutdownFreeType)
+        hooks.shutdownFreeType();
+    drawPrimitivesFree();
+    if (hooks.destroyAnimationCache)
+        hooks.destroyAnimationCache();
+    if (hooks.destroySpriteFrameCache)
+        hooks.destroySpriteFrameCache();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
+    glStateInvalidateCache();
+
+    destroyTextureCache();
+
+    // The view lets its window and context go in end; the Director then drops its own
+    // reference too, so a purge leaks no view (a restarted Director attaches a new one).
+    if (_openGLView) {
+        _openGLView->end();
+        safeRelease(_openGLView);
+    }
+
+    release(); // the last reference: the Director is destroyed here
+}
+
+void Director::destroyTextureCache()
+{
+    if (!_textureCache)
+        return;
+    _textureCache->waitForQuit();
+    safeRelease(_textureCache);
+}
+
+// ---- The GL view and the window -------------------------------------------------------------
+
+void Director::setOpenGLView(GLView* view)
+{
+    if (view == _openGLView)
+        return;
+
+    Configuration::getInstance()->gatherGPUInfo();
+
+    safeAssign(_openGLView, view);
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    updateServices();
+
+    createStatsLabel();
+    setGLDefaultValues();
+    _renderer->initGLView();
+
+    _eventDispatcher->setEnabled(true);
+}
+
+void Director::applyDesignResolution(const Size& designSize)
+{
+    _winSizeInPoints = designSize;
+    EngineServices::get().winSize = designSize;
+    createStatsLabel();
+    setGLDefaultValues();
+}
+
+Size Director::getWinSizeInPixels() const
+{
+    return Size(_winSizeInPoints.width * _contentScaleFactor,
+                _winSizeInPoints.height * _contentScaleFactor);
+}
+
+Vec2 Director::getVisibleOrigin() const
+{
+    return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
+}
+
+void Director::setContentScaleFactor(float scaleFactor)
+{
+    if (scaleFactor == _contentScaleFactor)
+        return;
+    _contentScaleFactor = scaleFactor;
+    createStatsLabel();
+}
+
+void Director::createStatsLabel()
+{
+    if (DirectorHooks::get().createStatsLabel)
+        DirectorHooks::get().createStatsLabel(this);
+}
+
+void Director::showStats()
+{
+    if (DirectorHooks::get().showStats)
+        DirectorHooks::get().showStats(this);
+}
+
+// ---- Projection -----------------------------------------------------------------------------
+
+void Director::setProjection(Projection projection)
+{
+    if (_openGLView)
+        _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+    _matrixStacks.setProjection(projection, _winSizeInPoints);
+    _projection = projection;
+    glStateSetProjectionMatrixDirty();
+    _eventDispatcher->dispatchEvent(_eventProjectionChanged);
+}
+
+void Director::setGLDefaultValues()
+{
+    glStateBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    setProjection(_projection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const
+{
+    return _matrixStacks.convertToGL(point, _openGLView->getDesignResolutionSize());
+}
+
+} // namespace kaze
