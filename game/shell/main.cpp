@@ -1,6 +1,7 @@
 // The main program. Until the game lands it opens the game's window (headless when there is no
 // display) with the Director ticking, shows the frame rate, clears to a colour that changes on
-// every tap and exits cleanly when the window is closed.
+// every tap, plays a short generated click on every tap and exits cleanly when the window is
+// closed.
 //
 //   zentri [--headless] [--frames N] [--screenshot out.png]
 //
@@ -14,11 +15,17 @@
 #include "platform/linux/KZRunLoop.h"
 #include "platform/linux/Screenshot.h"
 #include "platform/linux/VideoSystem.h"
+#include "audio/SimpleAudioEngine.h"
+#include "audio/linux/SimpleAudioEngine.h"
+#include "platform/FileUtils.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <sndfile.h>
 
 #include <chrono>
+#include <cmath>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +73,33 @@ const Color4F kPalette[] = {
 };
 constexpr int kPaletteSize = sizeof(kPalette) / sizeof(kPalette[0]);
 
+// The game has no sound files yet: the click is made once into the writable folder, a 60 ms
+// 880 Hz tone that fades out so it ends without a pop.
+std::string makeTapSound()
+{
+    const std::string path = FileUtils::getInstance()->getWritablePath() + "tap.wav";
+    if (FileUtils::getInstance()->isFileExist(path))
+        return path;
+    constexpr int kRate = 44100;
+    constexpr int kFrames = kRate * 60 / 1000;
+    std::vector<short> samples(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        const double t = double(i) / kRate;
+        const double fade = 1.0 - double(i) / kFrames;
+        samples[i] = static_cast<short>(12000.0 * fade * std::sin(2.0 * M_PI * 880.0 * t));
+    }
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return std::string();
+    const bool written = sf_writef_short(file, samples.data(), kFrames) == kFrames;
+    sf_close(file);
+    return written ? path : std::string();
+}
+
 class ShellApplication : public Application
 {
 public:
@@ -87,10 +121,16 @@ public:
         director->setOpenGLView(view);
         director->setAnimationInterval(1.0 / 60);
 
+        _tapSound = makeTapSound();
+        if (!_tapSound.empty())
+            KazeSound::SimpleAudioEngine::getInstance()->preloadEffect(_tapSound.c_str());
+
         Scene* scene = Scene::create();
         auto* taps = EventListenerTouchOneByOne::create();
         taps->onTouchBegan = [this](Touch*, Event*) {
             _colour = (_colour + 1) % kPaletteSize;
+            if (!_tapSound.empty())
+                KazeSound::SimpleAudioEngine::getInstance()->playEffect(_tapSound.c_str());
             return true;
         };
         director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(taps, scene);
@@ -158,6 +198,7 @@ private:
     }
 
     Options _options;
+    std::string _tapSound;
     GLView* _view = nullptr; // held by the Director
     int _colour = 0;
     int _frames = 0;
@@ -217,5 +258,6 @@ int main(int argc, char** argv)
         runFrames(options.frames);
     else
         KZRunLoop::currentRunLoop()->run();
+    kaze::SimpleAudioEngine::end();
     return application.screenshotFailed() ? 1 : 0;
 }
