@@ -1,7 +1,9 @@
 #include "renderer/Texture2D.h"
 
 #include "base/Configuration.h"
+#include "base/Director.h"
 #include "base/Formatter.h"
+#include "platform/Device.h"
 #include "platform/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -215,6 +217,12 @@ bool anyCompressedTextureSupport()
     return conf->supportsPVRTC() || conf->supportsETC() || conf->supportsS3TC() || conf->supportsATITC();
 }
 
+float contentScaleFactor()
+{
+    Director* director = Director::getInstanceIfExists();
+    return director ? director->getContentScaleFactor() : 1.0f;
+}
+
 } // namespace
 
 // ---- Texture2D -----------------------------------------------------------------------------
@@ -233,6 +241,12 @@ std::string Texture2D::getDescription() const
     return formatString("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", _name,
                         static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), static_cast<double>(_maxS),
                         static_cast<double>(_maxT));
+}
+
+Size Texture2D::getContentSize() const
+{
+    const float scale = contentScaleFactor();
+    return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 
 void Texture2D::setGLProgram(GLProgram* program)
@@ -395,6 +409,69 @@ PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t da
     *outData = out;
     *outDataLen = outLen;
     return format;
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition)
+{
+    if (text == nullptr || text[0] == '\0')
+        return false;
+
+    unsigned vertical;
+    switch (textDefinition.vertAlignment) {
+    case TextVAlignment::TOP:
+        vertical = 0x10;
+        break;
+    case TextVAlignment::CENTER:
+        vertical = 0x30;
+        break;
+    case TextVAlignment::BOTTOM:
+        vertical = 0x20;
+        break;
+    default:
+        return false;
+    }
+    unsigned horizontal;
+    switch (textDefinition.alignment) {
+    case TextHAlignment::CENTER:
+        horizontal = 0x3;
+        break;
+    case TextHAlignment::LEFT:
+        horizontal = 0x1;
+        break;
+    default:
+        horizontal = 0x2;
+        break;
+    }
+    const unsigned align = vertical | horizontal;
+
+    const float scale = contentScaleFactor();
+    FontDefinition scaled = textDefinition;
+    scaled.fontSize = static_cast<int32_t>(static_cast<float>(scaled.fontSize) * scale);
+    scaled.dimensions = Size(scaled.dimensions.width * scale, scaled.dimensions.height * scale);
+    scaled.stroke.strokeSize *= scale;
+    scaled.shadow.shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data pixels = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(align), width, height,
+                                                premultiplied);
+    if (pixels.isNull())
+        return false;
+
+    unsigned char* data = pixels.getBytes();
+    ssize_t dataLen = static_cast<ssize_t>(width) * height * 4;
+    PixelFormat format = PixelFormat::RGBA8888;
+    unsigned char* converted = data;
+    if (g_defaultAlphaPixelFormat != PixelFormat::AUTO && g_defaultAlphaPixelFormat != PixelFormat::RGBA8888)
+        format = convertDataToFormat(data, dataLen, PixelFormat::RGBA8888, g_defaultAlphaPixelFormat, &converted,
+                                     &dataLen);
+    const bool uploaded = initWithData(converted, dataLen, format, width, height,
+                                       Size(static_cast<float>(width), static_cast<float>(height)));
+    if (converted != data)
+        std::free(converted);
+    _hasPremultipliedAlpha = premultiplied;
+    return uploaded;
 }
 
 void Texture2D::applyFilters()

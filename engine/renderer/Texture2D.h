@@ -50,6 +50,10 @@ public:
     // with mipmaps and compressed images are uploaded as they are. The result is the upload's.
     bool initWithImage(Image* image, PixelFormat format);
 
+    // Rasterises the text with the platform's text drawing; false for an empty text, a vertical
+    // alignment outside the three, or text the platform cannot draw.
+    bool initWithString(const char* text, const FontDefinition& textDefinition);
+
     // Nearest-neighbour filtering (GL calls only when it changes).
     void setAliasTexParameters();
     // Linear filtering, the default (GL calls only when it changes).
@@ -70,6 +74,8 @@ public:
     bool isAntialiasEnabled() const { return _antialiasEnabled; }
     // The content size in pixels.
     const Size& getContentSizeInPixels() const { return _contentSize; }
+    // The content size in points (pixels divided by the content scale factor).
+    Size getContentSize() const;
 
     GLProgram* getGLProgram() const { return _shaderProgram; }
     void setGLProgram(GLProgram* program);

@@ -360,3 +360,90 @@ TEST_F(TextureTest, DDSFilesDrawTheirColoursOnThisDriver)
     EXPECT_EQ(pixel(35, 5), Color4B(0, 0, 248, 255));
     texture->release();
 }
+
+TEST_F(TextureTest, TextLandsWhereItsAlignmentsPutIt)
+{
+    using kaze::TextHAlignment;
+    using kaze::TextVAlignment;
+    struct Case
+    {
+        TextHAlignment horizontal;
+        TextVAlignment vertical;
+        int column; // 0 left, 1 centre, 2 right third of the box
+        int row;    // 0 top, 1 middle, 2 bottom third
+    } cases[] = {
+        {TextHAlignment::LEFT, TextVAlignment::TOP, 0, 0},      {TextHAlignment::CENTER, TextVAlignment::TOP, 1, 0},
+        {TextHAlignment::RIGHT, TextVAlignment::TOP, 2, 0},     {TextHAlignment::LEFT, TextVAlignment::CENTER, 0, 1},
+        {TextHAlignment::CENTER, TextVAlignment::CENTER, 1, 1}, {TextHAlignment::RIGHT, TextVAlignment::CENTER, 2, 1},
+        {TextHAlignment::LEFT, TextVAlignment::BOTTOM, 0, 2},   {TextHAlignment::CENTER, TextVAlignment::BOTTOM, 1, 2},
+        {TextHAlignment::RIGHT, TextVAlignment::BOTTOM, 2, 2},
+    };
+    const int width = 150;
+    const int height = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "horizontal " << static_cast<int>(c.horizontal) << " vertical "
+                                        << static_cast<int>(c.vertical));
+        kaze::FontDefinition definition;
+        definition.fontSize = 14;
+        definition.dimensions = Size(width, height);
+        definition.alignment = c.horizontal;
+        definition.vertAlignment = c.vertical;
+        auto* texture = new Texture2D();
+        ASSERT_TRUE(texture->initWithString("Ab", definition));
+        EXPECT_EQ(texture->getPixelsWide(), width);
+        EXPECT_EQ(texture->getPixelsHigh(), height);
+        EXPECT_EQ(texture->getPixelFormat(), PixelFormat::RGBA8888);
+        EXPECT_TRUE(texture->hasPremultipliedAlpha());
+
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawTexture(texture, 0, 0, width, height);
+        texture->release();
+        // The middle of the lit pixels, in the box's top-down coordinates.
+        const std::vector<uint8_t> frame = framePixels();
+        long sumX = 0;
+        long sumY = 0;
+        long lit = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const size_t at = (static_cast<size_t>(kHeight - height + y) * kWidth + x) * 4;
+                if (frame[at] > 128) {
+                    sumX += x;
+                    sumY += y;
+                    ++lit;
+                }
+            }
+        }
+        ASSERT_GT(lit, 0);
+        EXPECT_EQ(static_cast<int>(sumX / lit) * 3 / width, c.column);
+        EXPECT_EQ(static_cast<int>(sumY / lit) * 3 / height, c.row);
+    }
+}
+
+TEST_F(TextureTest, TextFollowsTheDefaultAlphaPixelFormat)
+{
+    kaze::FontDefinition definition;
+    definition.fontSize = 12;
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithString("x", definition));
+    EXPECT_EQ(texture->getPixelFormat(), PixelFormat::RGBA4444);
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
+    ASSERT_TRUE(texture->initWithString("x", definition));
+    EXPECT_EQ(texture->getPixelFormat(), PixelFormat::RGBA8888);
+    texture->release();
+}
+
+TEST_F(TextureTest, TextThatCannotBeDrawnGivesFalse)
+{
+    kaze::FontDefinition definition;
+    definition.fontSize = 12;
+    kaze::FontDefinition badVertical = definition;
+    badVertical.vertAlignment = static_cast<kaze::TextVAlignment>(3);
+    auto* texture = new Texture2D();
+    EXPECT_FALSE(texture->initWithString(nullptr, definition));
+    EXPECT_FALSE(texture->initWithString("", definition));
+    EXPECT_FALSE(texture->initWithString("x", badVertical));
+    EXPECT_EQ(texture->getName(), 0u);
+    texture->release();
+}
