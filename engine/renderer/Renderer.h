@@ -80,6 +80,10 @@ public:
 
     bool isRendering() const { return _isRendering; }
 
+    // Points the position, colour and texture-coordinate arrays at V3F_C4B_T2F vertices from
+    // the start of the bound array buffer: the layout of every quad buffer.
+    static void setVertexFormat();
+
 private:
     // Quads of one command taken into the batching buffer; a command too large for the buffer
     // is taken in several parts, each drawn by a flush of its own.
@@ -93,7 +97,6 @@ private:
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
-    void setVertexFormat();
 
     void visitRenderQueue(const RenderQueue& queue);
     void batchQuads(QuadCommand* command);

@@ -19,7 +19,6 @@ namespace kaze {
 
 namespace {
 
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(GLushort);
 
@@ -109,16 +108,6 @@ void TextureAtlas::setupIndices()
     }
 }
 
-void TextureAtlas::setVertexFormat()
-{
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
-}
-
 void TextureAtlas::setupVBOandVAO()
 {
     glext::genVertexArrays(1, &_VAOname);
@@ -131,7 +120,7 @@ void TextureAtlas::setupVBOandVAO()
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    setVertexFormat();
+    Renderer::setVertexFormat();
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -280,7 +269,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start)
             _dirty = false;
         }
         glStateEnableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setVertexFormat();
+        Renderer::setVertexFormat();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, indexOffset);
         glBindBuffer(GL_ARRAY_BUFFER, 0);

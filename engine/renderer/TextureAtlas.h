@@ -58,7 +58,6 @@ private:
     void setupIndices();
     void setupVBOandVAO();
     void mapBuffers();
-    void setVertexFormat();
     void freeArrays();
 
     GLushort* _indices = nullptr;
