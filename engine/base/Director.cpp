@@ -374,6 +374,10 @@ void Director::purgeDirector()
     if (hooks.releaseStatsLabels)
         hooks.releaseStatsLabels(this);
 
+    // The texture loader thread reads files through FileUtils: it stops before the files go.
+    if (_textureCache)
+        _textureCache->waitForQuit();
+
     // Caches go in a fixed order: what is built on textures and programs first, then the
     // programs, the files and the defaults store, and the GL state cache last.
     if (hooks.purgeBitmapFontCache)
