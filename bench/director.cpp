@@ -3,10 +3,10 @@
 // own cost per frame; "headless_fps" draws real frames into a headless window and reports frames
 // per second, presenting included.
 #include "2d/Scene.h"
-#include "base/Director.h"
+#include "director/Director.h"
 #include "platform/GLView.h"
-#include "platform/linux/FrameClock.h"
-#include "platform/linux/VideoSystem.h"
+#include "platform/FrameClock.h"
+#include "platform/sdl/VideoSystem.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

@@ -3,11 +3,12 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
-#include "base/EngineServices.h"
-#include "base/EventDispatcher.h"
+#include "base/EngineContext.h"
+#include "2d/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
+#include "support/ScopedEngineContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,10 +26,10 @@ struct TouchScene
     {
         dispatcher = new EventDispatcher();
         dispatcher->setEnabled(true);
-        EngineServices::get().eventDispatcher = dispatcher;
+        engine.eventDispatcher = dispatcher;
         scene = Scene::create();
         scene->retain();
-        EngineServices::get().runningScene = scene;
+        engine.runningScene = scene;
         for (int i = 0; i < listeners; ++i) {
             Node* node = Node::create();
             scene->addChildAtZ(node, i % 7);
@@ -53,11 +54,11 @@ struct TouchScene
         scene->onExit();
         scene->release();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-        EngineServices::get() = EngineServices();
         dispatcher->release();
         touch->release();
     }
 
+    ScopedEngineContext engine;
     EventDispatcher* dispatcher = nullptr;
     Scene* scene = nullptr;
     Touch* touch = nullptr;

@@ -2,8 +2,9 @@
 // "per_node" column is the time of one pass divided by the number of nodes in the tree.
 #include "2d/Node.h"
 #include "base/AutoreleasePool.h"
-#include "base/EngineServices.h"
+#include "base/EngineContext.h"
 #include "base/MatrixStacks.h"
+#include "support/ScopedEngineContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@ struct Tree
 {
     Tree(int branches, int leaves)
     {
-        EngineServices::get().matrixStacks = &stacks;
+        engine.matrixStacks = &stacks;
         root = Node::create();
         root->retain();
         nodes.push_back(root);
@@ -43,7 +44,6 @@ struct Tree
     {
         root->release();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-        EngineServices::get() = EngineServices();
     }
 
     // Moves and turns every node, so each one rebuilds its matrix at the next visit.
@@ -57,6 +57,7 @@ struct Tree
     }
 
     MatrixStacks stacks;
+    ScopedEngineContext engine;
     Node* root = nullptr;
     std::vector<Node*> nodes;
 };

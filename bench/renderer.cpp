@@ -8,8 +8,8 @@
 //     compare with bench_raw_gl_quads, which draws the same sprites from one prepared buffer.
 #include "HeadlessGL.h"
 
-#include "base/Configuration.h"
-#include "base/EngineServices.h"
+#include "platform/Configuration.h"
+#include "base/EngineContext.h"
 #include "base/MatrixStacks.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -18,6 +18,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
+#include "support/ScopedEngineContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,10 +40,9 @@ public:
         _stacks.setProjection(MatrixStacks::Projection::_2D,
                               Size(static_cast<float>(benchgl::kWidth), static_cast<float>(benchgl::kHeight)));
         _renderer = std::make_unique<Renderer>();
-        auto& services = EngineServices::get();
-        services.renderer = _renderer.get();
-        services.matrixStacks = &_stacks;
-        services.winSize = Size(static_cast<float>(benchgl::kWidth), static_cast<float>(benchgl::kHeight));
+        _engine.renderer = _renderer.get();
+        _engine.matrixStacks = &_stacks;
+        _engine.winSize = Size(static_cast<float>(benchgl::kWidth), static_cast<float>(benchgl::kHeight));
         _renderer->initGLView();
 
         _texture = benchgl::makeSpriteTexture();
@@ -69,7 +69,6 @@ public:
     {
         glStateDeleteTexture(_texture);
         _renderer.reset();
-        EngineServices::get() = EngineServices();
         GLProgramStateCache::destroyInstance();
         GLProgramCache::destroyInstance();
         glStateInvalidateCache();
@@ -89,6 +88,7 @@ public:
 
 private:
     MatrixStacks _stacks;
+    ScopedEngineContext _engine;
     std::unique_ptr<Renderer> _renderer;
     GLuint _texture = 0;
     GLProgramState* _state = nullptr;

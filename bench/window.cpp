@@ -4,9 +4,9 @@
 // screenshot does. The label names the video backend: run headless (the default without a
 // display), under X with GLX (DISPLAY set), and under X with EGL (SDL_VIDEO_X11_FORCE_EGL=1).
 #include "base/AutoreleasePool.h"
-#include "platform/linux/KZEAGLView.h"
-#include "platform/linux/Screenshot.h"
-#include "platform/linux/VideoSystem.h"
+#include "platform/sdl/KZEAGLView.h"
+#include "platform/sdl/Screenshot.h"
+#include "platform/sdl/VideoSystem.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

@@ -1,6 +1,6 @@
 // One libFuzzer target per image reader: KAZE_FUZZ_KIND names the reader that gets the input
 // ("image" goes through the whole entry point: unwrapping, detection, every loader).
-#include "base/Configuration.h"
+#include "platform/Configuration.h"
 #include "platform/Image.h"
 #include "platform/TGAReader.h"
 

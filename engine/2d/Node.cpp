@@ -3,8 +3,8 @@
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
 #include "2d/Scene.h"
-#include "base/EngineServices.h"
-#include "base/EventDispatcher.h"
+#include "base/EngineContext.h"
+#include "2d/EventDispatcher.h"
 #include "base/MatrixStacks.h"
 #include "base/ScriptSupport.h"
 #include "base/Touch.h"
@@ -132,16 +132,16 @@ Node* Node::create()
 Node::Node()
     : _hashOfName(std::hash<std::string>{}(_name))
 {
-    const EngineServices& services = EngineServices::get();
-    _scheduler = services.scheduler;
+    const EngineContext* engine = EngineContext::current();
+    _scheduler = engine ? engine->getScheduler() : nullptr;
     if (_scheduler)
         _scheduler->retain();
 #if KAZE_NODE_HAS_ACTIONS
-    _actionManager = services.actionManager;
+    _actionManager = nullptr;
     if (_actionManager)
         _actionManager->retain();
 #endif
-    _eventDispatcher = services.eventDispatcher;
+    _eventDispatcher = engine ? engine->getEventDispatcher() : nullptr;
     if (_eventDispatcher)
         _eventDispatcher->retain();
     if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine())
@@ -1134,7 +1134,8 @@ void Node::draw(Renderer*, const Mat4&, uint32_t)
 
 void Node::drawDefault()
 {
-    draw(EngineServices::get().renderer, _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
+    const EngineContext* engine = EngineContext::current();
+    draw(engine ? engine->getRenderer() : nullptr, _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
@@ -1144,7 +1145,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    MatrixStacks* stacks = EngineServices::get().matrixStacks;
+    EngineContext* engine = EngineContext::current();
+    MatrixStacks* stacks = engine ? engine->getMatrixStacks() : nullptr;
     if (stacks) {
         stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
         stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
@@ -1172,10 +1174,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 void Node::visitDefault()
 {
-    const EngineServices& services = EngineServices::get();
-    const Mat4 parentTransform =
-        services.matrixStacks ? services.matrixStacks->getMatrix(MatrixStacks::MatrixStackType::MODELVIEW) : Mat4::IDENTITY;
-    visit(services.renderer, parentTransform, FLAGS_TRANSFORM_DIRTY);
+    EngineContext* engine = EngineContext::current();
+    if (!engine) {
+        visit(nullptr, Mat4::IDENTITY, FLAGS_TRANSFORM_DIRTY);
+        return;
+    }
+    visit(engine->getRenderer(), engine->getMatrixStacks()->getMatrix(MatrixStacks::MatrixStackType::MODELVIEW),
+          FLAGS_TRANSFORM_DIRTY);
 }
 
 // ---- Colour and opacity ---------------------------------------------------------------------

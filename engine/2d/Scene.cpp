@@ -2,7 +2,7 @@
 
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
-#include "base/EngineServices.h"
+#include "base/EngineContext.h"
 
 namespace kaze {
 
@@ -30,7 +30,8 @@ Scene::~Scene()
 
 bool Scene::init()
 {
-    setContentSize(EngineServices::get().winSize);
+    const EngineContext* engine = EngineContext::current();
+    setContentSize(engine ? engine->getWinSize() : Size::ZERO);
     return true;
 }
 

@@ -1,16 +1,16 @@
 #include "base/Touch.h"
 
-#include "base/EngineServices.h"
+#include "base/EngineContext.h"
 
 namespace kaze {
 
 namespace {
 
-// Without a GL view there is nothing to convert against: the view point is handed back.
+// Without an engine there is nothing to convert against: the view point is handed back.
 Vec2 toGL(const Vec2& point)
 {
-    const auto& convert = EngineServices::get().convertToGL;
-    return convert ? convert(point) : point;
+    const EngineContext* engine = EngineContext::current();
+    return engine ? engine->convertToGL(point) : point;
 }
 
 } // namespace

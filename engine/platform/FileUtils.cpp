@@ -1,6 +1,5 @@
 #include "platform/FileUtils.h"
 
-#include "platform/linux/FileUtilsLinux.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,18 +69,6 @@ unsigned char* readOpenFile(FILE* file, size_t size, size_t extra, size_t* count
 }
 
 } // namespace
-
-FileUtils* FileUtils::getInstance()
-{
-    if (s_sharedFileUtils == nullptr) {
-        s_sharedFileUtils = new FileUtilsLinux();
-        if (!s_sharedFileUtils->init()) {
-            delete s_sharedFileUtils;
-            s_sharedFileUtils = nullptr;
-        }
-    }
-    return s_sharedFileUtils;
-}
 
 void FileUtils::destroyInstance()
 {

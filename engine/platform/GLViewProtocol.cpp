@@ -1,7 +1,6 @@
 #include "platform/GLViewProtocol.h"
 
-#include "base/EngineServices.h"
-#include "base/EventDispatcher.h"
+#include "base/EngineContext.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
 #include "platform/PlatformDirector.h"
@@ -59,8 +58,8 @@ bool dispatch(const std::vector<Touch*>& touches, EventTouch::EventCode code)
     EventTouch event;
     event.setTouches(touches);
     event.setEventCode(code);
-    if (EventDispatcher* dispatcher = EngineServices::get().eventDispatcher)
-        dispatcher->dispatchEvent(&event);
+    if (EngineContext* engine = EngineContext::current())
+        engine->dispatchEvent(&event);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/Image.h"
 
-#include "base/Configuration.h"
+#include "platform/Configuration.h"
 #include "base/ZipUtils.h"
 #include "platform/BlockDecoders.h"
 #include "platform/ETC1.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Ref.h"
-#include "renderer/PixelFormat.h"
+#include "platform/PixelFormat.h"
 
 #include <sys/types.h>
 

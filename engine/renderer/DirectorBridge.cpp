@@ -1,6 +1,6 @@
 #include "renderer/DirectorBridge.h"
 
-#include "base/EngineServices.h"
+#include "base/EngineContext.h"
 #include "base/MatrixStacks.h"
 
 namespace kaze {
@@ -8,38 +8,42 @@ namespace directorBridge {
 
 Renderer* renderer()
 {
-    return EngineServices::get().renderer;
+    const EngineContext* engine = EngineContext::current();
+    return engine ? engine->getRenderer() : nullptr;
 }
 
 Mat4 projectionMatrix()
 {
-    if (auto* stacks = EngineServices::get().matrixStacks)
-        return stacks->getMatrix(MatrixStacks::MatrixStackType::PROJECTION);
-    return Mat4::IDENTITY;
+    EngineContext* engine = EngineContext::current();
+    return engine ? engine->getMatrixStacks()->getMatrix(MatrixStacks::MatrixStackType::PROJECTION)
+                  : Mat4::IDENTITY;
 }
 
 Mat4 modelViewMatrix()
 {
-    if (auto* stacks = EngineServices::get().matrixStacks)
-        return stacks->getMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-    return Mat4::IDENTITY;
+    EngineContext* engine = EngineContext::current();
+    return engine ? engine->getMatrixStacks()->getMatrix(MatrixStacks::MatrixStackType::MODELVIEW)
+                  : Mat4::IDENTITY;
 }
 
 void resetMatrixStacks()
 {
-    if (auto* stacks = EngineServices::get().matrixStacks)
-        stacks->resetMatrixStack();
+    if (EngineContext* engine = EngineContext::current())
+        engine->getMatrixStacks()->resetMatrixStack();
 }
 
 Size winSizeInPoints()
 {
-    return EngineServices::get().winSize;
+    const EngineContext* engine = EngineContext::current();
+    return engine ? engine->getWinSize() : Size::ZERO;
 }
 
 float shaderTime()
 {
-    const EngineServices& services = EngineServices::get();
-    return static_cast<float>(static_cast<double>(services.totalFrames) * services.animationInterval);
+    const EngineContext* engine = EngineContext::current();
+    if (!engine)
+        return 0.0f;
+    return static_cast<float>(static_cast<double>(engine->getTotalFrames()) * engine->getAnimationInterval());
 }
 
 } // namespace directorBridge

@@ -7,7 +7,7 @@ namespace kaze {
 
 class Renderer;
 
-// Everything the rendering code reads from the Director, in one place: the renderer that
+// Everything the rendering code reads from the engine context, in one place: the renderer that
 // counts draw calls and owns the render queues, the matrix stacks the shaders read, the window
 // size and the clock behind the shaders' time uniforms. Without a Director every answer is
 // neutral (no renderer, identity matrices, an empty window, time 0).

@@ -1,9 +1,7 @@
 #include "renderer/GLExtensions.h"
 
-#include <EGL/egl.h>
-#include <SDL2/SDL_video.h>
-
-#include "base/Configuration.h"
+#include "platform/GLContext.h"
+#include "platform/Configuration.h"
 
 namespace kaze {
 namespace glext {
@@ -25,26 +23,11 @@ struct EntryPoints
     UnmapBufferFn unmapBuffer = nullptr;
 };
 
-// SDL's loader matches the context SDL made (EGL or GLX); EGL's answers when SDL's video
-// subsystem is not running, as for a context made straight through EGL.
-void* lookUp(const char* name)
-{
-    void* function = SDL_GL_GetProcAddress(name);
-    if (function == nullptr)
-        function = reinterpret_cast<void*>(eglGetProcAddress(name));
-    return function;
-}
-
 template <typename Fn>
 void lookUp(Fn& slot, const char* name)
 {
     if (slot == nullptr)
-        slot = reinterpret_cast<Fn>(lookUp(name));
-}
-
-bool contextIsCurrent()
-{
-    return SDL_GL_GetCurrentContext() != nullptr || eglGetCurrentContext() != EGL_NO_CONTEXT;
+        slot = reinterpret_cast<Fn>(glcontext::getProcAddress(name));
 }
 
 // Looked up once a GL context is current: a lookup made before any GL library was loaded
@@ -59,7 +42,7 @@ const EntryPoints& entryPoints()
         lookUp(points.deleteVertexArrays, "glDeleteVertexArraysOES");
         lookUp(points.mapBuffer, "glMapBufferOES");
         lookUp(points.unmapBuffer, "glUnmapBufferOES");
-        resolved = contextIsCurrent();
+        resolved = glcontext::isCurrent();
     }
     return points;
 }

@@ -1,6 +1,6 @@
 #include "renderer/GLProgram.h"
 
-#include "base/Console.h"
+#include "base/Log.h"
 #include "base/Formatter.h"
 #include "renderer/DirectorBridge.h"
 #include "renderer/GLStateCache.h"

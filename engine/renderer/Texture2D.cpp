@@ -1,7 +1,7 @@
 #include "renderer/Texture2D.h"
 
-#include "base/Configuration.h"
-#include "base/Director.h"
+#include "platform/Configuration.h"
+#include "base/EngineContext.h"
 #include "base/Formatter.h"
 #include "platform/Device.h"
 #include "platform/Image.h"
@@ -219,8 +219,8 @@ bool anyCompressedTextureSupport()
 
 float contentScaleFactor()
 {
-    Director* director = Director::getInstanceIfExists();
-    return director ? director->getContentScaleFactor() : 1.0f;
+    const EngineContext* engine = EngineContext::current();
+    return engine ? engine->getContentScaleFactor() : 1.0f;
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "base/Ref.h"
 #include "math/Size.h"
-#include "renderer/FontDefinition.h"
-#include "renderer/PixelFormat.h"
+#include "platform/FontDefinition.h"
+#include "platform/PixelFormat.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,6 +1,6 @@
 #include "renderer/TextureCache.h"
 
-#include "base/EngineServices.h"
+#include "base/EngineContext.h"
 #include "base/Formatter.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
@@ -11,6 +11,17 @@
 #include <new>
 
 namespace kaze {
+
+namespace {
+
+// Completions reach the main thread through the running engine's scheduler.
+Scheduler* currentScheduler()
+{
+    const EngineContext* engine = EngineContext::current();
+    return engine ? engine->getScheduler() : nullptr;
+}
+
+} // namespace
 
 namespace {
 
@@ -27,7 +38,7 @@ TextureCache::~TextureCache()
 {
     waitForQuit();
     if (_asyncRefCount > 0) {
-        if (Scheduler* scheduler = EngineServices::get().scheduler)
+        if (Scheduler* scheduler = currentScheduler())
             scheduler->unschedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this);
     }
     for (AsyncStruct* request : _asyncStructQueue)
@@ -122,7 +133,7 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
     }
 
     if (_asyncRefCount == 0) {
-        if (Scheduler* scheduler = EngineServices::get().scheduler)
+        if (Scheduler* scheduler = currentScheduler())
             scheduler->scheduleForever(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this,
                                        0.0f, false);
     }
@@ -224,7 +235,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
 
     --_asyncRefCount;
     if (_asyncRefCount == 0) {
-        if (Scheduler* scheduler = EngineServices::get().scheduler)
+        if (Scheduler* scheduler = currentScheduler())
             scheduler->unschedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this);
     }
 }

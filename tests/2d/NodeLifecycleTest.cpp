@@ -1,7 +1,7 @@
 #include "2d/Node.h"
 #include "base/EventCustom.h"
 #include "base/EventListenerCustom.h"
-#include "support/EngineServicesFixture.h"
+#include "support/EngineContextFixture.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +32,7 @@ public:
 
 const ScheduleSelector kTick = static_cast<ScheduleSelector>(&Ticker::tick);
 
-class NodeLifecycleTest : public EngineServicesTest
+class NodeLifecycleTest : public EngineContextTest
 {
 protected:
     // A first update starts fresh timers; the next ones fire interval-0 timers.

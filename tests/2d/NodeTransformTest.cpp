@@ -1,6 +1,6 @@
 #include "2d/Node.h"
 #include "base/Touch.h"
-#include "support/EngineServicesFixture.h"
+#include "support/EngineContextFixture.h"
 
 #include <functional>
 #include <string>
@@ -53,7 +53,7 @@ public:
     void draw(Renderer*, const Mat4& transform, uint32_t flags) override
     {
         std::string entry = getName() + " flags=" + std::to_string(flags);
-        const Mat4& top = EngineServices::get().matrixStacks->getMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
+        const Mat4& top = EngineContext::current()->getMatrixStacks()->getMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
         if (std::equal(top.m, top.m + 16, transform.m))
             entry += " top";
         _log->push_back(entry);
@@ -66,7 +66,7 @@ private:
     std::vector<std::string>* _log = nullptr;
 };
 
-using NodeTransformTest = EngineServicesTest;
+using NodeTransformTest = EngineContextTest;
 
 } // namespace
 
@@ -277,10 +277,10 @@ TEST_F(NodeTransformTest, VisitDrawsNegativeChildrenFirstAndSkipsHiddenSubtrees)
     hidden->addChild(DrawRecorder::create("under hidden", &log));
     parent->addChildAtZ(hidden, 2);
 
-    const Mat4 before = stacks.getMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
+    const Mat4 before = engine->ownStacks.getMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
     parent->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"-1 flags=3 top", "parent flags=3 top", "0 flags=3 top", "1 flags=3 top"}));
-    expectTransform(stacks.getMatrix(MatrixStacks::MatrixStackType::MODELVIEW),
+    expectTransform(engine->ownStacks.getMatrix(MatrixStacks::MatrixStackType::MODELVIEW),
                     {before.m[0], before.m[1], before.m[4], before.m[5], before.m[12], before.m[13], before.m[14]});
 
     log.clear();

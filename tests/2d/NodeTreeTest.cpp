@@ -1,6 +1,6 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "support/EngineServicesFixture.h"
+#include "support/EngineContextFixture.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class NodeTreeTest : public EngineServicesTest
+class NodeTreeTest : public EngineContextTest
 {
 protected:
     Node* named(const std::string& name)

@@ -2,7 +2,7 @@
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
 #include "2d/Scene.h"
-#include "support/EngineServicesFixture.h"
+#include "support/EngineContextFixture.h"
 
 using namespace kaze;
 
@@ -24,7 +24,7 @@ private:
     WorldScene() { _physicsWorld = new PhysicsWorld(); }
 };
 
-using SceneTest = EngineServicesTest;
+using SceneTest = EngineContextTest;
 
 } // namespace
 

@@ -3,8 +3,9 @@
 #include "audio/linux/KSAudioPlayer.h"
 #include "audio/linux/KSMainThreadQueue.h"
 #include "audio/linux/KSSoundEngine.h"
-#include "base/EngineServices.h"
+#include "base/EngineContext.h"
 #include "base/Scheduler.h"
+#include "support/ScopedEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,8 @@ TEST_F(AudioPlayerTest, SeekingPastTheEndFinishesAndStoppingKeepsThePosition)
 TEST_F(AudioPlayerTest, FinishIsDeliveredByTheSchedulerWhenThereIsOne)
 {
     auto* scheduler = new Scheduler();
-    EngineServices::get().scheduler = scheduler;
+    ScopedEngineContext engine;
+    engine.scheduler = scheduler;
     const std::string path = writeTone("scheduled.wav", kWav16, 1, 22050, 2205);
     auto player = open(path);
     ASSERT_TRUE(player);
@@ -160,7 +162,6 @@ TEST_F(AudioPlayerTest, FinishIsDeliveredByTheSchedulerWhenThereIsOne)
         scheduler->update(1.0f / 60);
         return recorder.finished == 1;
     }));
-    EngineServices::get().scheduler = nullptr;
     scheduler->release();
 }
 

@@ -9,7 +9,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
-#include "support/EngineServicesFixture.h"
+#include "support/EngineContextFixture.h"
 
 #include <string>
 #include <vector>
@@ -44,14 +44,14 @@ TEST(Touch, FirstReportFixesTheStartAndLaterReportsShiftThePreviousPoint)
 TEST(Touch, LocationsGoThroughTheViewToGLConversion)
 {
     // A 480-point-high view: y grows downward in the view and upward in GL.
-    EngineServices::get().convertToGL = [](const Vec2& p) { return Vec2(p.x, 480.0f - p.y); };
+    ScopedEngineContext engine;
+    engine.toGL = [](const Vec2& p) { return Vec2(p.x, 480.0f - p.y); };
     Touch touch;
     touch.setTouchInfo(0, 10.0f, 20.0f);
     touch.setTouchInfo(0, 30.0f, 40.0f);
     expectPoint(touch.getLocation(), 30.0f, 440.0f);
     expectPoint(touch.getPreviousLocation(), 10.0f, 460.0f);
     expectPoint(touch.getStartLocation(), 10.0f, 460.0f);
-    EngineServices::get().convertToGL = nullptr;
 }
 
 TEST(EventFocus, TakesTheLosingWidgetFirst)
@@ -104,7 +104,7 @@ TEST(EventListener, StartsUnregisteredPausedAndEnabled)
     AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
-using EventListenerDelivery = EngineServicesTest;
+using EventListenerDelivery = EngineContextTest;
 
 TEST_F(EventListenerDelivery, KeyboardEventsReachTheCallbackOfTheirDirection)
 {

@@ -1,10 +1,10 @@
 #include "base/Acceleration.h"
 #include "base/EventListenerAcceleration.h"
 #include "platform/Device.h"
-#include "platform/linux/KZAccelerometerDispatcher.h"
-#include "platform/linux/KZScreen.h"
+#include "platform/sdl/KZAccelerometerDispatcher.h"
+#include "platform/sdl/KZScreen.h"
 
-#include "support/EngineServicesFixture.h"
+#include "support/EngineContextFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@ using namespace kaze;
 
 namespace {
 
-class AccelerometerEvents : public EngineServicesTest
+class AccelerometerEvents : public EngineContextTest
 {
 protected:
     void SetUp() override
     {
-        EngineServicesTest::SetUp();
+        EngineContextTest::SetUp();
         dispatcher->addEventListenerWithFixedPriority(EventListenerAcceleration::create([this](Acceleration* a, Event*) {
             heard.push_back(*a);
             if (onSample)
@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         Device::setAccelerometerEnabled(false);
-        EngineServicesTest::TearDown();
+        EngineContextTest::TearDown();
     }
 
     static void inject(double x, double y, double z, double timestamp)

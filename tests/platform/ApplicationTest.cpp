@@ -1,8 +1,8 @@
 #include "PlatformTestSupport.h"
 
 #include "base/AutoreleasePool.h"
-#include "platform/linux/KZDirectorCaller.h"
-#include "platform/linux/KZRunLoop.h"
+#include "platform/sdl/KZDirectorCaller.h"
+#include "platform/sdl/KZRunLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/Device.h"
-#include "renderer/FontDefinition.h"
+#include "platform/FontDefinition.h"
 
 #include "FileFixture.h"
 #include "InkBox.h"

@@ -1,10 +1,10 @@
 #include "PlatformTestSupport.h"
 
 #include "base/AutoreleasePool.h"
-#include "platform/linux/KZDirectorCaller.h"
-#include "platform/linux/KZEAGLView.h"
-#include "platform/linux/KZEventPump.h"
-#include "platform/linux/KZRunLoop.h"
+#include "platform/sdl/KZDirectorCaller.h"
+#include "platform/sdl/KZEAGLView.h"
+#include "platform/sdl/KZEventPump.h"
+#include "platform/sdl/KZRunLoop.h"
 
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>

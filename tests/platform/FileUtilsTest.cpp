@@ -2,7 +2,7 @@
 
 #include "platform/FileUtils.h"
 #include "platform/linux/FileUtilsLinux.h"
-#include "platform/linux/PlatformPaths.h"
+#include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "PlatformTestSupport.h"
 
-#include "platform/linux/FrameClock.h"
-#include "platform/linux/KZDirectorCaller.h"
-#include "platform/linux/KZEAGLView.h"
-#include "platform/linux/KZRunLoop.h"
+#include "platform/FrameClock.h"
+#include "platform/sdl/KZDirectorCaller.h"
+#include "platform/sdl/KZEAGLView.h"
+#include "platform/sdl/KZRunLoop.h"
 
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>

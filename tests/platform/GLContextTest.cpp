@@ -1,6 +1,6 @@
-#include "platform/linux/KZEAGLView.h"
-#include "platform/linux/Screenshot.h"
-#include "platform/linux/VideoSystem.h"
+#include "platform/sdl/KZEAGLView.h"
+#include "platform/sdl/Screenshot.h"
+#include "platform/sdl/VideoSystem.h"
 #include "support/GLTestContext.h"
 
 #include <GLES2/gl2.h>

@@ -1,9 +1,9 @@
 #include "PlatformTestSupport.h"
 
 #include "base/AutoreleasePool.h"
-#include "platform/linux/KZDirectorCaller.h"
-#include "platform/linux/KZEAGLView.h"
-#include "platform/linux/Screenshot.h"
+#include "platform/sdl/KZDirectorCaller.h"
+#include "platform/sdl/KZEAGLView.h"
+#include "platform/sdl/Screenshot.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

@@ -1,5 +1,5 @@
-#include "platform/linux/GCControllerConnectionEventHandler.h"
-#include "platform/linux/KZEventPump.h"
+#include "platform/sdl/GCControllerConnectionEventHandler.h"
+#include "platform/sdl/KZEventPump.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/Application.h"
 #include "platform/GLView.h"
 #include "platform/PlatformDirector.h"
-#include "support/EngineServicesFixture.h"
+#include "support/EngineContextFixture.h"
 #include "support/GLTestContext.h"
 
 #include <functional>
@@ -57,12 +57,12 @@ struct SeenTouchEvent
 };
 
 // Services with an event dispatcher and a listener that records every touch event.
-class TouchRecordingTest : public EngineServicesTest
+class TouchRecordingTest : public EngineContextTest
 {
 protected:
     void SetUp() override
     {
-        EngineServicesTest::SetUp();
+        EngineContextTest::SetUp();
         auto* listener = kaze::EventListenerTouchAllAtOnce::create();
         auto record = [this](kaze::EventTouch::EventCode code) {
             return [this, code](const std::vector<kaze::Touch*>& touches, kaze::Event*) {

@@ -1,11 +1,11 @@
 #include "PlatformTestSupport.h"
 
 #include "base/IMEDispatcher.h"
-#include "platform/linux/KZDirectorCaller.h"
-#include "platform/linux/KZEAGLView.h"
-#include "platform/linux/KZEventPump.h"
-#include "platform/linux/KZScreen.h"
-#include "platform/linux/KZTextInput.h"
+#include "platform/sdl/KZDirectorCaller.h"
+#include "platform/sdl/KZEAGLView.h"
+#include "platform/sdl/KZEventPump.h"
+#include "platform/sdl/KZScreen.h"
+#include "platform/sdl/KZTextInput.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -207,14 +207,14 @@ TEST(TextInput, DestroyingTheFirstResponderStopsTakingEvents)
 namespace {
 
 // A real view on the default phone screen behind a stand-in Director.
-class TextInputOnAView : public EngineServicesTest
+class TextInputOnAView : public EngineContextTest
 {
 protected:
     void TearDown() override
     {
         KZScreen::setMainScreen(_screen, _scale);
         KZDirectorCaller::destroy();
-        EngineServicesTest::TearDown();
+        EngineContextTest::TearDown();
     }
 
     Size _screen = KZScreen::getBounds();

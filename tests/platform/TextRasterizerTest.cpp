@@ -1,5 +1,5 @@
-#include "platform/linux/KZFont.h"
-#include "platform/linux/TextRasterizer.h"
+#include "platform/freetype/KZFont.h"
+#include "platform/freetype/TextRasterizer.h"
 
 #include "FileFixture.h"
 #include "InkBox.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/UserDefaultsStore.h"
+#include "platform/UserDefaultsStore.h"
 
 #include "support/TestFiles.h"
 

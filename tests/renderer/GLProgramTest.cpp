@@ -1,6 +1,6 @@
 #include "RendererFixture.h"
 
-#include "base/Console.h"
+#include "director/Console.h"
 
 #include <algorithm>
 #include <set>

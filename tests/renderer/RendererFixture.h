@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Configuration.h"
-#include "base/EngineServices.h"
+#include "platform/Configuration.h"
+#include "base/EngineContext.h"
 #include "base/MatrixStacks.h"
 #include "base/Types.h"
 #include "renderer/DrawPrimitives.h"
@@ -13,6 +13,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "support/GLTestContext.h"
+#include "support/ScopedEngineContext.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -57,7 +58,7 @@ protected:
             kaze::glStateDeleteTexture(name);
         textures.clear();
         renderer.reset();
-        kaze::EngineServices::get() = kaze::EngineServices();
+        engine.reset();
         kaze::Configuration::getInstance()->gatherGPUInfo();
     }
 
@@ -70,10 +71,11 @@ protected:
         kaze::glStateInvalidateCache();
         stacks.setProjection(kaze::MatrixStacks::Projection::_2D, kaze::Size(kWidth, kHeight));
         renderer = std::make_unique<kaze::Renderer>();
-        auto& services = kaze::EngineServices::get();
-        services.renderer = renderer.get();
-        services.matrixStacks = &stacks;
-        services.winSize = kaze::Size(kWidth, kHeight);
+        engine.reset(); // the old context goes before the new one is installed
+        engine = std::make_unique<ScopedEngineContext>();
+        engine->renderer = renderer.get();
+        engine->matrixStacks = &stacks;
+        engine->winSize = kaze::Size(kWidth, kHeight);
         renderer->initGLView();
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
@@ -127,6 +129,7 @@ protected:
 
     std::unique_ptr<kaze::Renderer> renderer;
     kaze::MatrixStacks stacks;
+    std::unique_ptr<ScopedEngineContext> engine;
     std::vector<GLuint> textures;
 
 private:

@@ -1,6 +1,6 @@
 #include "TextureFixture.h"
 
-#include "base/Configuration.h"
+#include "platform/Configuration.h"
 #include "renderer/GLProgramCache.h"
 #include "support/ImageFiles.h"
 

@@ -1,6 +1,6 @@
 #include "TextureFixture.h"
 
-#include "base/Configuration.h"
+#include "platform/Configuration.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
@@ -61,14 +61,14 @@ protected:
         FileUtils::getInstance()->setSearchPaths({dir.string() + "/"});
 
         scheduler = new kaze::Scheduler();
-        kaze::EngineServices::get().scheduler = scheduler;
+        engine->scheduler = scheduler;
         cache = new TextureCache();
     }
 
     void TearDown() override
     {
         cache->release();
-        kaze::EngineServices::get().scheduler = nullptr;
+        engine->scheduler = nullptr;
         scheduler->release();
         FileUtils::getInstance()->setSearchPaths({});
         FileUtils::getInstance()->purgeCachedEntries();

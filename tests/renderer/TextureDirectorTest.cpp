@@ -1,6 +1,6 @@
 #include "TextureFixture.h"
 
-#include "base/Director.h"
+#include "director/Director.h"
 #include "renderer/TextureCache.h"
 #include "support/ImageFiles.h"
 #include "support/TestFiles.h"

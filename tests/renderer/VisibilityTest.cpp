@@ -1,5 +1,6 @@
-#include "base/EngineServices.h"
+#include "base/EngineContext.h"
 #include "renderer/Renderer.h"
+#include "support/ScopedEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ Mat4 scaled(float sx, float sy, float x, float y)
 
 TEST(RendererVisibility, BoxesAgainstA320By480Window)
 {
-    kaze::EngineServices::get().winSize = Size(320.0f, 480.0f);
+    ScopedEngineContext engine;
+    engine.winSize = Size(320.0f, 480.0f);
     kaze::Renderer renderer;
 
     struct Case
@@ -52,6 +54,4 @@ TEST(RendererVisibility, BoxesAgainstA320By480Window)
     };
     for (const Case& c : cases)
         EXPECT_EQ(renderer.checkVisibility(c.transform, c.size), c.visible) << c.name;
-
-    kaze::EngineServices::get() = kaze::EngineServices();
 }

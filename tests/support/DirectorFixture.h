@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/AutoreleasePool.h"
-#include "base/Director.h"
-#include "base/EventDispatcher.h"
-#include "platform/linux/FrameClock.h"
+#include "director/Director.h"
+#include "2d/EventDispatcher.h"
+#include "platform/FrameClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Types.h"
-#include "platform/linux/KZEAGLView.h"
-#include "platform/linux/KZScreen.h"
+#include "platform/sdl/KZEAGLView.h"
+#include "platform/sdl/KZScreen.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "audio/linux/KSMainThreadQueue.h"
 
-#include "base/EngineServices.h"
+#include "base/EngineContext.h"
 #include "base/Scheduler.h"
 
 #include <mutex>
@@ -19,7 +19,8 @@ std::vector<std::function<void()>>& pending()
 
 Scheduler* KSMainThreadQueue::mainThreadScheduler()
 {
-    return EngineServices::get().scheduler;
+    const EngineContext* engine = EngineContext::current();
+    return engine ? engine->getScheduler() : nullptr;
 }
 
 void KSMainThreadQueue::post(Scheduler* scheduler, std::function<void()> function)

@@ -1,6 +1,6 @@
 #include "audio/linux/KSUtilities.h"
 
-#include "platform/linux/PlatformPaths.h"
+#include "platform/PlatformPaths.h"
 
 #include <sys/stat.h>
 

@@ -1,9 +1,9 @@
 #include "platform/linux/FileUtilsLinux.h"
 
-#include "base/Console.h"
+#include "base/Log.h"
 
-#include "platform/linux/PlatformPaths.h"
-#include "platform/linux/PropertyList.h"
+#include "platform/PlatformPaths.h"
+#include "platform/PropertyList.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -137,6 +137,19 @@ bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPa
         return false;
     }
     return true;
+}
+
+// The platform's file utilities are the Linux ones.
+FileUtils* FileUtils::getInstance()
+{
+    if (s_sharedFileUtils == nullptr) {
+        s_sharedFileUtils = new FileUtilsLinux();
+        if (!s_sharedFileUtils->init()) {
+            delete s_sharedFileUtils;
+            s_sharedFileUtils = nullptr;
+        }
+    }
+    return s_sharedFileUtils;
 }
 
 } // namespace kaze

@@ -1,4 +1,4 @@
-#include "platform/linux/PlatformPaths.h"
+#include "platform/PlatformPaths.h"
 
 #include <cstdlib>
 #include <filesystem>

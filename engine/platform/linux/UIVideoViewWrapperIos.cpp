@@ -1,6 +1,6 @@
 #include "platform/linux/UIVideoViewWrapperIos.h"
 
-#include "audio/linux/KSUtilities.h"
+#include "platform/FileUtils.h"
 #include "platform/linux/KZMoviePlayer.h"
 
 namespace kaze {
@@ -139,7 +139,7 @@ void UIVideoViewWrapperIos::playStateChange()
 
 std::string UIVideoViewWrapperIos::fullPathFromRelativePath(const std::string& relPath)
 {
-    return KSUtilities::fullPathFromRelativePath(relPath);
+    return FileUtils::getInstance()->fullPathForFilename(relPath);
 }
 
 } // namespace kaze

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "math/Size.h"
+#include "math/Vec2.h"
+
+#include <cstdint>
+
+namespace kaze {
+
+class Event;
+class EventDispatcher;
+class MatrixStacks;
+class Renderer;
+class Scene;
+class Scheduler;
+
+// What the layers below the Director ask of the engine that runs them: its per-frame services,
+// its clock and its window. The Director implements it and installs itself while it lives;
+// tests install a stand-in. Every answer comes from the implementer's own state at the moment of
+// the call, so nothing is copied here or kept in step.
+//
+// Without an installed context nothing runs a frame: nodes made then have no scheduler and
+// draw nowhere, and the platform's input has no one to go to.
+class EngineContext
+{
+public:
+    virtual ~EngineContext() = default;
+
+    virtual Scheduler* getScheduler() const = 0;
+    virtual EventDispatcher* getEventDispatcher() const = 0;
+    // Delivers an event (touches, acceleration) to its listeners.
+    virtual void dispatchEvent(Event* event) = 0;
+    virtual Renderer* getRenderer() const = 0;
+    // The model-view, projection and texture stacks nodes push and pop while they are visited.
+    virtual MatrixStacks* getMatrixStacks() = 0;
+    virtual Scene* getRunningScene() const = 0;
+    // Window size in points, and pixels per point.
+    virtual const Size& getWinSize() const = 0;
+    virtual float getContentScaleFactor() const = 0;
+    // Frames drawn since the engine started and its animation interval in seconds: the clock of
+    // the shaders' time uniforms.
+    virtual uint32_t getTotalFrames() const = 0;
+    virtual double getAnimationInterval() const = 0;
+    // A point in view coordinates (origin top-left) in GL coordinates.
+    virtual Vec2 convertToGL(const Vec2& point) const = 0;
+
+    // The installed context, or null. Main thread only.
+    static EngineContext* current() { return s_current; }
+    // Installs `context` (null: none). The implementer removes itself before it goes.
+    static void setCurrent(EngineContext* context) { s_current = context; }
+
+private:
+    static inline EngineContext* s_current = nullptr;
+};
+
+} // namespace kaze

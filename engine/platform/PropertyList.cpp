@@ -1,0 +1,318 @@
+#include "platform/PropertyList.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <tinyxml2.h>
+#include <vector>
+
+namespace kaze {
+
+namespace {
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+using tinyxml2::XMLPrinter;
+
+enum class Outcome { Read, Skipped, Invalid };
+
+// All text (and CDATA) directly inside an element.
+std::string textOf(const XMLElement* element)
+{
+    std::string text;
+    for (const XMLNode* node = element->FirstChild(); node != nullptr; node = node->NextSibling()) {
+        if (node->ToText() != nullptr)
+            text += node->Value();
+    }
+    return text;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const char* space = " \t\r\n";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+// Integers are read at full width and then cut to their low 32 bits, as the platform's
+// intValue does with a 64-bit number.
+bool parseInteger(const std::string& raw, int& out)
+{
+    const std::string text = trimmed(raw);
+    if (text.empty())
+        return false;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (end == begin || *end != '\0')
+        return false;
+    uint64_t bits = static_cast<uint64_t>(value);
+    if (errno == ERANGE) {
+        if (text[0] == '-')
+            return false;
+        errno = 0;
+        const unsigned long long big = std::strtoull(begin, &end, 10);
+        if (errno == ERANGE)
+            return false;
+        bits = big;
+    }
+    out = static_cast<int32_t>(static_cast<uint32_t>(bits));
+    return true;
+}
+
+// Locale-independent, so a program that switched LC_NUMERIC still reads "0.5".
+bool parseReal(const std::string& raw, double& out)
+{
+    std::string text = trimmed(raw);
+    if (!text.empty() && text[0] == '+')
+        text.erase(0, 1);
+    if (text.empty())
+        return false;
+    const char* end = text.c_str() + text.size();
+    const auto result = std::from_chars(text.c_str(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+Outcome readValue(const XMLElement* element, Value& out);
+
+bool readDict(const XMLElement* element, ValueMap& out)
+{
+    for (const XMLElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        if (std::strcmp(child->Name(), "key") != 0)
+            return false;
+        const XMLElement* valueElement = child->NextSiblingElement();
+        if (valueElement == nullptr)
+            return false;
+        Value value;
+        const Outcome outcome = readValue(valueElement, value);
+        if (outcome == Outcome::Invalid)
+            return false;
+        if (outcome == Outcome::Read)
+            out[textOf(child)] = std::move(value);
+        child = valueElement;
+    }
+    return true;
+}
+
+bool readArray(const XMLElement* element, ValueVector& out)
+{
+    for (const XMLElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        Value value;
+        const Outcome outcome = readValue(child, value);
+        if (outcome == Outcome::Invalid)
+            return false;
+        if (outcome == Outcome::Read)
+            out.push_back(std::move(value));
+    }
+    return true;
+}
+
+Outcome readValue(const XMLElement* element, Value& out)
+{
+    const char* name = element->Name();
+    if (std::strcmp(name, "string") == 0) {
+        out = Value(textOf(element));
+    } else if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
+        out = Value(name[0] == 't');
+    } else if (std::strcmp(name, "integer") == 0) {
+        int number = 0;
+        if (!parseInteger(textOf(element), number))
+            return Outcome::Invalid;
+        out = Value(number);
+    } else if (std::strcmp(name, "real") == 0) {
+        double number = 0;
+        if (!parseReal(textOf(element), number))
+            return Outcome::Invalid;
+        out = Value(number);
+    } else if (std::strcmp(name, "dict") == 0) {
+        out.reset(Value::Type::MAP);
+        if (!readDict(element, out.asValueMap()))
+            return Outcome::Invalid;
+    } else if (std::strcmp(name, "array") == 0) {
+        out.reset(Value::Type::VECTOR);
+        if (!readArray(element, out.asValueVector()))
+            return Outcome::Invalid;
+    } else if (std::strcmp(name, "date") == 0 || std::strcmp(name, "data") == 0) {
+        return Outcome::Skipped;
+    } else {
+        return Outcome::Invalid;
+    }
+    return Outcome::Read;
+}
+
+// The document's top value: the single element inside <plist>, or a bare root element.
+bool readRoot(const char* xml, size_t length, Value& out)
+{
+    if (xml == nullptr || length == 0)
+        return false;
+    XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.Parse(xml, length) != tinyxml2::XML_SUCCESS)
+        return false;
+    const XMLElement* root = document.RootElement();
+    if (root != nullptr && std::strcmp(root->Name(), "plist") == 0)
+        root = root->FirstChildElement();
+    return root != nullptr && readValue(root, out) == Outcome::Read;
+}
+
+// Text content is written so that it reads back byte for byte: the parser turns a carriage
+// return into a line feed and drops text made only of white space, so those characters go
+// out as character references.
+class PlistPrinter : public XMLPrinter
+{
+public:
+    PlistPrinter()
+        : XMLPrinter(nullptr, false)
+    {
+    }
+
+    void pushTextElement(const char* element, const std::string& text)
+    {
+        OpenElement(element);
+        _inText = true;
+        _escapeAllWhitespace = !text.empty() && text.find_first_not_of(" \t\r\n") == std::string::npos;
+        PushText(text.c_str());
+        _inText = false;
+        _escapeAllWhitespace = false;
+        CloseElement();
+    }
+
+    void pushEmptyElement(const char* element)
+    {
+        OpenElement(element);
+        CloseElement();
+    }
+
+protected:
+    using XMLPrinter::Write;
+
+    void Write(const char* data, size_t size) override
+    {
+        if (!_inText) {
+            XMLPrinter::Write(data, size);
+            return;
+        }
+        size_t start = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            const bool escape = c == '\r' || (_escapeAllWhitespace && (c == ' ' || c == '\t' || c == '\n'));
+            if (!escape)
+                continue;
+            XMLPrinter::Write(data + start, i - start);
+            const std::string reference = "&#" + std::to_string(static_cast<int>(c)) + ";";
+            XMLPrinter::Write(reference.c_str(), reference.size());
+            start = i + 1;
+        }
+        XMLPrinter::Write(data + start, size - start);
+    }
+
+private:
+    bool _inText = false;
+    bool _escapeAllWhitespace = false;
+};
+
+template <typename Number>
+std::string shortestText(Number number)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), number);
+    return std::string(buffer, result.ptr);
+}
+
+void writeValue(PlistPrinter& printer, const Value& value);
+
+void writeDict(PlistPrinter& printer, const ValueMap& dict)
+{
+    // Keys in byte order, so the same settings always give the same file.
+    std::vector<const ValueMap::value_type*> entries;
+    entries.reserve(dict.size());
+    for (const auto& entry : dict)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+
+    printer.OpenElement("dict");
+    for (const auto* entry : entries) {
+        const Value::Type type = entry->second.getType();
+        if (type == Value::Type::NONE || type == Value::Type::BYTE || type == Value::Type::INT_KEY_MAP)
+            continue;
+        printer.pushTextElement("key", entry->first);
+        writeValue(printer, entry->second);
+    }
+    printer.CloseElement();
+}
+
+void writeValue(PlistPrinter& printer, const Value& value)
+{
+    switch (value.getType()) {
+    case Value::Type::FLOAT:
+        printer.pushTextElement("real", shortestText(value.asFloat()));
+        break;
+    case Value::Type::DOUBLE:
+        printer.pushTextElement("real", shortestText(value.asDouble()));
+        break;
+    case Value::Type::BOOLEAN:
+        printer.pushEmptyElement(value.asBool() ? "true" : "false");
+        break;
+    case Value::Type::INTEGER:
+        printer.pushTextElement("integer", std::to_string(value.asInt()));
+        break;
+    case Value::Type::STRING:
+        printer.pushTextElement("string", value.asString());
+        break;
+    case Value::Type::MAP:
+        writeDict(printer, value.asValueMap());
+        break;
+    case Value::Type::VECTOR:
+        printer.OpenElement("array");
+        for (const Value& element : value.asValueVector())
+            writeValue(printer, element);
+        printer.CloseElement();
+        break;
+    default:
+        // NONE, BYTE and INT_KEY_MAP have no property-list form.
+        break;
+    }
+}
+
+} // namespace
+
+bool PropertyList::parseValueMap(const char* xml, size_t length, ValueMap& out)
+{
+    Value root;
+    if (!readRoot(xml, length, root) || root.getType() != Value::Type::MAP)
+        return false;
+    out = std::move(root.asValueMap());
+    return true;
+}
+
+bool PropertyList::parseValueVector(const char* xml, size_t length, ValueVector& out)
+{
+    Value root;
+    if (!readRoot(xml, length, root) || root.getType() != Value::Type::VECTOR)
+        return false;
+    out = std::move(root.asValueVector());
+    return true;
+}
+
+std::string PropertyList::serialize(const ValueMap& dict)
+{
+    PlistPrinter printer;
+    printer.PushHeader(false, true);
+    printer.PushUnknown("DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+    printer.OpenElement("plist");
+    printer.PushAttribute("version", "1.0");
+    writeDict(printer, dict);
+    printer.CloseElement();
+    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+}
+
+} // namespace kaze

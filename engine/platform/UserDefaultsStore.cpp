@@ -1,0 +1,166 @@
+#include "platform/UserDefaultsStore.h"
+
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+#include "platform/PlatformPaths.h"
+#include "platform/PropertyList.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace kaze {
+
+namespace {
+
+// How reading the store file went: read whole, absent, or present but unreadable.
+enum class ReadResult { Read, Missing, Failed };
+
+ReadResult readWholeFile(const std::string& path, std::string& bytes, int& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return error == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
+    struct stat info {};
+    ReadResult result = ReadResult::Read;
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+        result = ReadResult::Failed;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = EISDIR;
+        result = ReadResult::Failed;
+    } else {
+        char chunk[16384];
+        for (;;) {
+            const ssize_t count = ::read(fd, chunk, sizeof(chunk));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                error = errno;
+                result = ReadResult::Failed;
+                break;
+            }
+            if (count == 0)
+                break;
+            bytes.append(chunk, static_cast<size_t>(count));
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+bool pathExists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+} // namespace
+
+UserDefaultsStore* UserDefaultsStore::standard()
+{
+    // Never deleted: the process-exit handler below still needs it after every other owner is
+    // gone.
+    static UserDefaultsStore* const store = [] {
+        auto* created = new UserDefaultsStore(PlatformPaths::getDocumentsDirectory() + "UserDefaults.plist");
+        std::atexit([] { standard()->synchronize(); });
+        return created;
+    }();
+    return store;
+}
+
+UserDefaultsStore::UserDefaultsStore(std::string path)
+    : _path(std::move(path))
+{
+    load();
+}
+
+UserDefaultsStore::~UserDefaultsStore()
+{
+    synchronize();
+}
+
+void UserDefaultsStore::load()
+{
+    std::string bytes;
+    int error = 0;
+    switch (readWholeFile(_path, bytes, error)) {
+    case ReadResult::Missing:
+        return;
+    case ReadResult::Failed:
+        setAside(std::strerror(error));
+        return;
+    case ReadResult::Read:
+        break;
+    }
+    ValueMap values;
+    if (!PropertyList::parseValueMap(bytes.data(), bytes.size(), values)) {
+        setAside("not a property-list dictionary");
+        return;
+    }
+    _values = std::move(values);
+}
+
+void UserDefaultsStore::setAside(const char* reason)
+{
+    // The damaged file keeps its contents under a free name, so nothing a player saved is lost.
+    int error = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string target = _path + ".corrupt";
+        if (attempt > 0)
+            target += "." + std::to_string(attempt);
+        if (pathExists(target))
+            continue;
+        if (::rename(_path.c_str(), target.c_str()) == 0) {
+            log("the settings store %s could not be read (%s): moved it to %s, settings start from "
+                "their defaults",
+                _path.c_str(), reason, target.c_str());
+            return;
+        }
+        error = errno;
+        break;
+    }
+    _writable = false;
+    log("the settings store %s could not be read (%s) nor moved aside (%s): it is left untouched "
+        "and settings will not be saved",
+        _path.c_str(), reason, error != 0 ? std::strerror(error) : "no free name");
+}
+
+Value UserDefaultsStore::valueForKey(const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    const auto found = _values.find(key);
+    return found != _values.end() ? found->second : Value();
+}
+
+void UserDefaultsStore::setValue(const std::string& key, const Value& value)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _values[key] = value;
+    _dirty = true;
+}
+
+bool UserDefaultsStore::synchronize()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_dirty)
+        return true;
+    if (!_writable) {
+        log("settings not saved: the unreadable store %s is kept as it is", _path.c_str());
+        return false;
+    }
+    // The writer replaces the file in one rename after the new contents are on disk, and logs
+    // its own failures.
+    if (!FileUtils::getInstance()->writeToFile(_values, _path))
+        return false;
+    _dirty = false;
+    return true;
+}
+
+} // namespace kaze

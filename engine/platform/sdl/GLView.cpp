@@ -1,0 +1,81 @@
+#include "platform/GLView.h"
+
+#include "platform/sdl/KZDirectorCaller.h"
+#include "platform/sdl/KZEAGLView.h"
+#include "platform/sdl/KZScreen.h"
+
+#include <GLES2/gl2ext.h>
+
+namespace kaze {
+
+GLView* GLView::createWithEAGLView(KZEAGLView* eaglview)
+{
+    auto* view = new GLView();
+    if (!view->initWithEAGLView(eaglview)) {
+        view->release();
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+GLView* GLView::create(const std::string&)
+{
+    const Size screen = KZScreen::getBounds();
+    KZEAGLView* eaglview =
+        KZEAGLView::viewWithFrame(Rect(0, 0, screen.width, screen.height), kEAGLColorFormatRGB565,
+                                  GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
+    return eaglview != nullptr ? createWithEAGLView(eaglview) : nullptr;
+}
+
+bool GLView::initWithEAGLView(KZEAGLView* eaglview)
+{
+    if (eaglview == nullptr)
+        return false;
+    safeAssign(_eaglview, eaglview);
+    setFrameSize(static_cast<float>(eaglview->getWidth()),
+                 static_cast<float>(eaglview->getHeight()));
+    return true;
+}
+
+void GLView::end()
+{
+    KZDirectorCaller::destroy();
+    if (_eaglview != nullptr)
+        _eaglview->removeFromSuperview();
+    // Cleared, not just released: the destructor would release it a second time.
+    safeRelease(_eaglview);
+}
+
+bool GLView::isOpenGLReady()
+{
+    return _eaglview != nullptr;
+}
+
+void GLView::swapBuffers()
+{
+    if (_eaglview != nullptr)
+        _eaglview->swapBuffers();
+}
+
+void GLView::setIMEKeyboardState(bool open)
+{
+    if (_eaglview == nullptr)
+        return;
+    if (open)
+        _eaglview->becomeFirstResponder();
+    else
+        _eaglview->resignFirstResponder();
+}
+
+float GLView::getContentScaleFactor() const
+{
+    return _eaglview != nullptr ? _eaglview->getContentScaleFactor() : 1.0f;
+}
+
+GLView::~GLView()
+{
+    safeRelease(_eaglview);
+}
+
+} // namespace kaze

@@ -1,0 +1,322 @@
+#include "platform/sdl/KZEAGLView.h"
+
+#include "base/Log.h"
+#include "platform/GLView.h"
+#include "platform/PlatformDirector.h"
+#include "platform/sdl/KZScreen.h"
+#include "platform/sdl/VideoSystem.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kaze {
+
+const char* const kEAGLColorFormatRGB565 = "EAGLColorFormat565";
+const char* const kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
+
+namespace {
+
+// Views with a window, for routing window events to their view.
+std::vector<KZEAGLView*> g_views;
+
+} // namespace
+
+KZEAGLView* KZEAGLView::viewWithFrame(const Rect& frame)
+{
+    return viewWithFrame(frame, kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);
+}
+
+KZEAGLView* KZEAGLView::viewWithFrame(const Rect& frame, const std::string& format)
+{
+    return viewWithFrame(frame, format, 0, false, nullptr, false, 0);
+}
+
+KZEAGLView* KZEAGLView::viewWithFrame(const Rect& frame, const std::string& format,
+                                      GLuint depthFormat)
+{
+    return viewWithFrame(frame, format, depthFormat, false, nullptr, false, 0);
+}
+
+KZEAGLView* KZEAGLView::viewWithFrame(const Rect& frame, const std::string& format,
+                                      GLuint depthFormat, bool retained, SDL_GLContext sharegroup,
+                                      bool multisampling, unsigned numberOfSamples)
+{
+    auto* view = new KZEAGLView();
+    if (!view->initWithFrame(frame, format, depthFormat, retained, sharegroup, multisampling,
+                             numberOfSamples)) {
+        view->release();
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+bool KZEAGLView::initWithFrame(const Rect& frame, const std::string& format, GLuint depthFormat,
+                               bool retained, SDL_GLContext sharegroup, bool multisampling,
+                               unsigned numberOfSamples)
+{
+    _frame = frame;
+    _pixelformat = format;
+    _depthFormat = depthFormat;
+    _multiSampling = multisampling;
+    _requestedSamples = numberOfSamples;
+    _preserveBackbuffer = retained;
+    // The window is sized in pixels when it is made, so the screen's scale is taken first.
+    _contentScaleFactor = KZScreen::getScale();
+    if (!setupSurface(sharegroup))
+        return false;
+    _originalRect = _frame;
+    return true;
+}
+
+GLenum KZEAGLView::convertPixelFormat(const std::string& format)
+{
+    return format == "EAGLColorFormat565" ? GL_RGB565 : GL_RGBA8_OES;
+}
+
+bool KZEAGLView::createWindowAndRenderer(SDL_GLContext sharegroup)
+{
+    const GLenum colour = convertPixelFormat(_pixelformat);
+    const bool rgb565 = colour == GL_RGB565;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, rgb565 ? 5 : 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, rgb565 ? 6 : 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, rgb565 ? 5 : 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, rgb565 ? 0 : 8);
+    int depthBits = 0;
+    int stencilBits = 0;
+    switch (_depthFormat) {
+    case 0:
+        break;
+    case GL_DEPTH24_STENCIL8_OES:
+        depthBits = 24;
+        stencilBits = 8;
+        break;
+    case GL_DEPTH_COMPONENT24_OES:
+        depthBits = 24;
+        break;
+    default:
+        depthBits = 16;
+        break;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, _multiSampling ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES,
+                        _multiSampling ? static_cast<int>(_requestedSamples) : 0);
+    SDL_GL_SetAttribute(SDL_GL_RETAINED_BACKING, _preserveBackbuffer ? 1 : 0);
+
+    const int width = static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor);
+    const int height =
+        static_cast<int>(static_cast<int>(_frame.size.height) * _contentScaleFactor);
+    _window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                               height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (_window == nullptr)
+        return false;
+    _renderer = KZES2Renderer::create(_window, _depthFormat, colour, sharegroup, _multiSampling,
+                                      _requestedSamples);
+    if (_renderer == nullptr) {
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void KZEAGLView::destroyWindowAndRenderer()
+{
+    g_views.erase(std::remove(g_views.begin(), g_views.end(), this), g_views.end());
+    // The context goes before the window it was made on.
+    safeRelease(_renderer);
+    _context = nullptr;
+    if (_window != nullptr) {
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+    }
+    _inWindow = false;
+}
+
+bool KZEAGLView::setupSurface(SDL_GLContext sharegroup)
+{
+    if (!VideoSystem::start()) {
+        log("OpenGL ES 2.O is required.");
+        return false;
+    }
+    bool made = createWindowAndRenderer(sharegroup);
+    // GLX can lack ES contexts even where SDL found the profile extension; X11's EGL has them.
+    if (!made && sharegroup == nullptr && VideoSystem::fallBackToEGL())
+        made = createWindowAndRenderer(nullptr);
+    if (!made) {
+        log("OpenGL ES 2.O is required.");
+        return false;
+    }
+    _inWindow = true;
+    g_views.push_back(this);
+    _context = _renderer->context();
+    // Headless frames are paced by the frame clock alone; on a display, presenting waits for
+    // the vertical blank.
+    SDL_GL_SetSwapInterval(VideoSystem::isHeadless() ? 0 : 1);
+
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions != nullptr && std::strstr(extensions, "GL_EXT_discard_framebuffer") != nullptr)
+        _discardFramebuffer = reinterpret_cast<void (*)(GLenum, GLsizei, const GLenum*)>(
+            SDL_GL_GetProcAddress("glDiscardFramebufferEXT"));
+    _discardFramebufferSupported = _discardFramebuffer != nullptr;
+    printPendingGLError("setupSurfaceWithSharegroup", __LINE__);
+
+    // First layout: the drawable exists as soon as the window does.
+    _renderer->resizeFromLayer(_window);
+    _size = _renderer->backingSize();
+    return true;
+}
+
+int KZEAGLView::getWidth() const
+{
+    return static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor);
+}
+
+int KZEAGLView::getHeight() const
+{
+    return static_cast<int>(static_cast<int>(_frame.size.height) * _contentScaleFactor);
+}
+
+Vec2 KZEAGLView::convertPointFromViewToSurface(const Vec2& point) const
+{
+    const Rect bounds = getBounds();
+    return Vec2(static_cast<float>((point.x - bounds.origin.x) / bounds.size.width * _size.width),
+                static_cast<float>((point.y - bounds.origin.y) / bounds.size.height *
+                                   _size.height));
+}
+
+Rect KZEAGLView::convertRectFromViewToSurface(const Rect& rect) const
+{
+    const Rect bounds = getBounds();
+    const Vec2 origin = convertPointFromViewToSurface(rect.origin);
+    return Rect(origin.x, origin.y,
+                static_cast<float>(rect.size.width * _size.width / bounds.size.width),
+                static_cast<float>(rect.size.height * _size.height / bounds.size.height));
+}
+
+void KZEAGLView::layoutSubviews()
+{
+    if (_renderer == nullptr)
+        return;
+    _renderer->resizeFromLayer(_window);
+    _size = _renderer->backingSize();
+    if (PlatformDirector* director = PlatformDirector::get())
+        director->drawScene();
+}
+
+void KZEAGLView::swapBuffers()
+{
+    if (_window == nullptr)
+        return;
+    // The depth (and stencil) of a presented frame is never read again: telling the driver
+    // spares it storing them.
+    if (_discardFramebufferSupported && _depthFormat != 0) {
+        const GLenum attachments[] = {GL_DEPTH_EXT};
+        _discardFramebuffer(GL_FRAMEBUFFER, 1, attachments);
+    }
+    SDL_GL_SwapWindow(_window);
+}
+
+void KZEAGLView::removeFromSuperview()
+{
+    if (_window != nullptr && _inWindow)
+        SDL_HideWindow(_window);
+    _inWindow = false;
+}
+
+uint32_t KZEAGLView::getWindowID() const
+{
+    return _window != nullptr ? SDL_GetWindowID(_window) : 0;
+}
+
+Vec2 KZEAGLView::convertWindowPointToView(float x, float y) const
+{
+    int width = 0;
+    int height = 0;
+    if (_window != nullptr)
+        SDL_GetWindowSize(_window, &width, &height);
+    if (width <= 0 || height <= 0)
+        return Vec2(x, y);
+    return Vec2(x * _frame.size.width / static_cast<float>(width),
+                y * _frame.size.height / static_cast<float>(height));
+}
+
+void KZEAGLView::touchesBegan(const std::vector<KZPlatformTouch>& touches)
+{
+    forwardTouches(Phase::BEGAN, touches);
+}
+
+void KZEAGLView::touchesMoved(const std::vector<KZPlatformTouch>& touches)
+{
+    forwardTouches(Phase::MOVED, touches);
+}
+
+void KZEAGLView::touchesEnded(const std::vector<KZPlatformTouch>& touches)
+{
+    forwardTouches(Phase::ENDED, touches);
+}
+
+void KZEAGLView::touchesCancelled(const std::vector<KZPlatformTouch>& touches)
+{
+    forwardTouches(Phase::CANCELLED, touches);
+}
+
+void KZEAGLView::forwardTouches(Phase phase, const std::vector<KZPlatformTouch>& touches)
+{
+    PlatformDirector* director = PlatformDirector::get();
+    GLView* glview = director != nullptr ? director->getOpenGLView() : nullptr;
+    if (glview == nullptr)
+        return;
+    // At most ten touches per event; more fingers than that are dropped.
+    constexpr int kMaxPlatformTouches = 10;
+    intptr_t ids[kMaxPlatformTouches] = {};
+    float xs[kMaxPlatformTouches] = {};
+    float ys[kMaxPlatformTouches] = {};
+    int count = 0;
+    for (const KZPlatformTouch& touch : touches) {
+        if (count == kMaxPlatformTouches)
+            break;
+        ids[count] = touch.id;
+        xs[count] = touch.x * _contentScaleFactor;
+        ys[count] = touch.y * _contentScaleFactor;
+        ++count;
+    }
+    switch (phase) {
+    case Phase::BEGAN:
+        glview->handleTouchesBegin(count, ids, xs, ys);
+        break;
+    case Phase::MOVED:
+        glview->handleTouchesMove(count, ids, xs, ys);
+        break;
+    case Phase::ENDED:
+        glview->handleTouchesEnd(count, ids, xs, ys);
+        break;
+    case Phase::CANCELLED:
+        glview->handleTouchesCancel(count, ids, xs, ys);
+        break;
+    }
+}
+
+KZEAGLView* KZEAGLView::viewForWindowID(uint32_t windowID)
+{
+    for (KZEAGLView* view : g_views)
+        if (view->getWindowID() == windowID)
+            return view;
+    return nullptr;
+}
+
+KZEAGLView::~KZEAGLView()
+{
+    destroyWindowAndRenderer();
+}
+
+} // namespace kaze

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "base/Ref.h"
+#include "math/Rect.h"
+#include "platform/sdl/KZES2Renderer.h"
+#include "platform/sdl/KZTextInput.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kaze {
+
+// Colour format names a view is made with.
+extern const char* const kEAGLColorFormatRGB565;
+extern const char* const kEAGLColorFormatRGBA8;
+
+// One platform touch: a stable id for the finger's whole life and its position in view points
+// (origin top-left).
+struct KZPlatformTouch
+{
+    intptr_t id = 0;
+    float x = 0;
+    float y = 0;
+};
+
+// The view the engine draws into: one SDL window with its OpenGL ES 2.0 context (owned through
+// the renderer). Its frame is in points; the window is frame x content scale factor pixels. It
+// presents frames, tracks the drawable's size and hands the platform's touches to the Director's
+// GL view in pixels.
+class KZEAGLView : public Ref
+{
+public:
+    static KZEAGLView* viewWithFrame(const Rect& frame);
+    static KZEAGLView* viewWithFrame(const Rect& frame, const std::string& format);
+    static KZEAGLView* viewWithFrame(const Rect& frame, const std::string& format,
+                                     GLuint depthFormat);
+    static KZEAGLView* viewWithFrame(const Rect& frame, const std::string& format,
+                                     GLuint depthFormat, bool retained, SDL_GLContext sharegroup,
+                                     bool multisampling, unsigned numberOfSamples);
+
+    bool initWithFrame(const Rect& frame, const std::string& format, GLuint depthFormat,
+                       bool retained, SDL_GLContext sharegroup, bool multisampling,
+                       unsigned numberOfSamples);
+
+    // Pixel size: the bounds truncated to whole points, times the scale, truncated again.
+    int getWidth() const;
+    int getHeight() const;
+
+    KZBackingSize surfaceSize() const { return _size; }
+    const std::string& pixelFormat() const { return _pixelformat; }
+    GLuint depthFormat() const { return _depthFormat; }
+    SDL_GLContext context() const { return _context; }
+    bool multiSampling() const { return _multiSampling; }
+    void setMultiSampling(bool on) { _multiSampling = on; }
+    bool isPreserveBackbuffer() const { return _preserveBackbuffer; }
+    bool isDiscardFramebufferSupported() const { return _discardFramebufferSupported; }
+    KZES2Renderer* getRenderer() const { return _renderer; }
+    const Rect& getOriginalRect() const { return _originalRect; }
+
+    static GLenum convertPixelFormat(const std::string& format);
+    Vec2 convertPointFromViewToSurface(const Vec2& point) const;
+    Rect convertRectFromViewToSurface(const Rect& rect) const;
+
+    // The drawable was made or resized: read its size and redraw at once, so a resized surface
+    // never shows stale contents.
+    void layoutSubviews();
+    // Presents the frame drawn into the default framebuffer.
+    void swapBuffers();
+
+    void touchesBegan(const std::vector<KZPlatformTouch>& touches);
+    void touchesMoved(const std::vector<KZPlatformTouch>& touches);
+    void touchesEnded(const std::vector<KZPlatformTouch>& touches);
+    void touchesCancelled(const std::vector<KZPlatformTouch>& touches);
+
+    // The view's place on the screen, in points (bounds origin 0, 0).
+    const Rect& getFrame() const { return _frame; }
+    Rect getBounds() const { return Rect(0, 0, _frame.size.width, _frame.size.height); }
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    // Takes the view out of its window: the window is hidden and gets no more input.
+    void removeFromSuperview();
+    bool hasSuperview() const { return _inWindow; }
+
+    // Keyboard focus for text input: SDL's text events flow while the view is first responder
+    // (the text-input side has the details).
+    bool becomeFirstResponder() { return _textInput.becomeFirstResponder(); }
+    bool resignFirstResponder() { return _textInput.resignFirstResponder(); }
+    bool isFirstResponder() const { return _textInput.isFirstResponder(); }
+    KZTextInput& getTextInput() { return _textInput; }
+
+    SDL_Window* getWindow() const { return _window; }
+    uint32_t getWindowID() const;
+    // The live view whose window has this SDL id, or null.
+    static KZEAGLView* viewForWindowID(uint32_t windowID);
+    // A position in SDL window coordinates (mouse events; fingers after scaling by the window
+    // size) as view points.
+    Vec2 convertWindowPointToView(float x, float y) const;
+
+    ~KZEAGLView() override;
+
+private:
+    KZEAGLView() = default;
+    bool setupSurface(SDL_GLContext sharegroup);
+    bool createWindowAndRenderer(SDL_GLContext sharegroup);
+    void destroyWindowAndRenderer();
+    enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
+    void forwardTouches(Phase phase, const std::vector<KZPlatformTouch>& touches);
+
+    KZES2Renderer* _renderer = nullptr;
+    SDL_GLContext _context = nullptr;
+    std::string _pixelformat;
+    GLuint _depthFormat = 0;
+    bool _preserveBackbuffer = false;
+    KZBackingSize _size;
+    bool _discardFramebufferSupported = false;
+    bool _multiSampling = false;
+    unsigned _requestedSamples = 0;
+    Rect _originalRect;
+
+    Rect _frame;
+    float _contentScaleFactor = 1.0f;
+    SDL_Window* _window = nullptr;
+    bool _inWindow = false;
+    KZTextInput _textInput{this};
+    void (*_discardFramebuffer)(GLenum, GLsizei, const GLenum*) = nullptr;
+};
+
+} // namespace kaze

@@ -1,0 +1,145 @@
+#include "platform/sdl/VideoSystem.h"
+
+#include "base/Log.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace kaze {
+namespace VideoSystem {
+
+namespace {
+
+bool g_headlessRequested = false;
+bool g_started = false;
+bool g_headless = false;
+bool g_forcedEGL = false;
+std::string g_backend = "none";
+
+bool environmentAsksHeadless()
+{
+    const char* value = std::getenv("KAZE_HEADLESS");
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+bool hasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+bool startDriver(const char* driver)
+{
+    if (driver != nullptr)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return false;
+    // Holds the GL library (and the driver behind it) for as long as the subsystem runs: SDL
+    // would otherwise unload and reload it whenever the last window closes and another opens.
+    // Asking for ES first lets X11 load EGL at once when GLX offers no ES profile.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    const char* name = SDL_GetCurrentVideoDriver();
+    g_headless = name != nullptr && std::strcmp(name, "offscreen") == 0;
+    // The hint may also come from the environment (SDL_VIDEO_X11_FORCE_EGL=1).
+    if (name != nullptr && std::strcmp(name, "x11") == 0)
+        g_backend = g_forcedEGL || SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)
+            ? "x11-egl"
+            : "x11-glx";
+    else
+        g_backend = name != nullptr ? name : "unknown";
+    return true;
+}
+
+} // namespace
+
+void setHeadlessRequested(bool headless)
+{
+    g_headlessRequested = headless;
+}
+
+bool wantsHeadless()
+{
+    if (g_headlessRequested || environmentAsksHeadless())
+        return true;
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    return (chosen == nullptr || chosen[0] == '\0') && !hasDisplay();
+}
+
+bool start()
+{
+    if (g_started)
+        return true;
+    // SDL would otherwise turn a screen-saver inhibitor and a compositor bypass on for us.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // A touch screen's fingers come as finger events only; the mouse arrives on its own.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+
+    if (wantsHeadless()) {
+        g_started = startDriver("offscreen");
+    } else {
+        g_started = startDriver(nullptr);
+        if (!g_started) {
+            log("video: no display driver started (%s); running headless", SDL_GetError());
+            g_started = startDriver("offscreen");
+        }
+    }
+    if (!g_started)
+        log("video: SDL could not start: %s", SDL_GetError());
+    return g_started;
+}
+
+bool isStarted()
+{
+    return g_started;
+}
+
+bool isHeadless()
+{
+    return g_started && g_headless;
+}
+
+bool fallBackToEGL()
+{
+    if (!g_started || g_backend != "x11-glx")
+        return false;
+    SDL_GL_UnloadLibrary();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    g_started = false;
+    g_forcedEGL = true;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    g_started = startDriver("x11");
+    return g_started;
+}
+
+const char* backendName()
+{
+    return g_backend.c_str();
+}
+
+void stop()
+{
+    if (!g_started)
+        return;
+    SDL_GL_UnloadLibrary();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
+    g_started = false;
+    g_headless = false;
+    g_backend = "none";
+}
+
+} // namespace VideoSystem
+} // namespace kaze
