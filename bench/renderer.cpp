@@ -8,6 +8,7 @@
 //     compare with bench_raw_gl_quads, which draws the same sprites from one prepared buffer.
 #include "HeadlessGL.h"
 
+#include "platform/Application.h"
 #include "platform/Configuration.h"
 #include "base/EngineContext.h"
 #include "base/MatrixStacks.h"
@@ -135,4 +136,14 @@ void BM_Frame(benchmark::State& state)
 BENCHMARK(BM_QueueBatchUpload)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// The engine's programs take the allocator step of start-up: so does this one.
+int main(int argc, char** argv)
+{
+    kaze::Application::tuneAllocatorForDrawing();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

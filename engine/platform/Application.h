@@ -19,7 +19,20 @@ public:
 
     // Launches the game (applicationDidFinishLaunching) and, when that succeeds, starts the frame
     // driver. Always 0. The platform's run loop (KZRunLoop) then drives the frames.
+    // First, unless the program turned it off, it tunes the allocator for drawing.
     int run();
+
+    // The allocator step of start-up. Software GL drivers (Mesa's llvmpipe) allocate their
+    // per-frame command storage with malloc; above glibc's mmap threshold every such block is
+    // mapped and unmapped each frame, page faults included, which at ten thousand quads costs
+    // more than the drawing itself. tuneAllocatorForDrawing raises the mmap threshold to 32 MiB
+    // and the trim threshold to 128 MiB so those blocks stay on the heap. It changes the
+    // allocator of the whole process, so it is a step of its own: run() takes it unless
+    // setTunesAllocatorForDrawing(false) was called before, and programs without an Application
+    // (benchmarks, tools) may call it themselves. Safe to call more than once.
+    static void tuneAllocatorForDrawing();
+    void setTunesAllocatorForDrawing(bool tunes) { _tunesAllocatorForDrawing = tunes; }
+    bool tunesAllocatorForDrawing() const { return _tunesAllocatorForDrawing; }
 
     // Hands the interval to the frame driver, which (re)installs its display link.
     void setAnimationInterval(double interval) override;
@@ -38,6 +51,9 @@ public:
     static std::string languageCodeOfLocale(const std::string& locale);
     // The language a code stands for (English for codes not listed).
     static LanguageType languageOfCode(const std::string& code);
+
+private:
+    bool _tunesAllocatorForDrawing = true;
 };
 
 } // namespace kaze

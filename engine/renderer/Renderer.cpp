@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <malloc.h>
 
 namespace kaze {
 
@@ -25,20 +24,6 @@ constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 bool lessGlobalOrder(const RenderCommand* a, const RenderCommand* b)
 {
     return a->getGlobalOrder() < b->getGlobalOrder();
-}
-
-// Mesa's software rasteriser allocates its per-frame command storage with malloc. Above glibc's
-// mmap threshold each of those blocks is mapped and unmapped every frame, page faults included,
-// which costs more than the drawing itself at ten thousand quads; the thresholds are raised
-// once so that the blocks stay on the heap.
-void keepDriverAllocationsOnTheHeap()
-{
-    static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-        return true;
-    }();
-    (void)done;
 }
 
 // Positions of the quads in place: M x (x, y, z, 1).
@@ -120,7 +105,6 @@ Renderer::Renderer()
     _renderGroups.emplace_back();
     _batchedQuadCommands.reserve(64);
     _groupCommandManager = new GroupCommandManager(this);
-    keepDriverAllocationsOnTheHeap();
 }
 
 Renderer::~Renderer()

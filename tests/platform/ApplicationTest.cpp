@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <optional>
 
 using namespace kaze;
@@ -199,3 +200,38 @@ TEST_F(ApplicationTest, TheApplicationIsSharedForItsLifetimeAndTakesThePoolsWith
     EXPECT_TRUE(gone);
     EXPECT_EQ(Application::getInstance(), nullptr);
 }
+
+// The allocator step changes the whole process, so each case runs in a child of its own. A block
+// far above glibc's default mmap threshold (128 KiB) but below the tuned one is mapped on its own
+// (one more mmapped block) unless the tuning took place.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+namespace {
+
+class LaunchFails : public Application
+{
+public:
+    bool applicationDidFinishLaunching() override { return false; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+void runAndExitWithWhetherABlockWasMapped(bool tune)
+{
+    LaunchFails application;
+    application.setTunesAllocatorForDrawing(tune);
+    application.run();
+    const size_t before = mallinfo2().hblks;
+    void* volatile block = std::malloc(4 * 1024 * 1024);
+    const bool mapped = mallinfo2().hblks > before;
+    std::free(block);
+    std::_Exit(mapped ? 1 : 0);
+}
+
+} // namespace
+
+TEST(ApplicationStartUp, RunKeepsLargeBlocksOnTheHeapUnlessTurnedOff)
+{
+    EXPECT_EXIT(runAndExitWithWhetherABlockWasMapped(true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runAndExitWithWhetherABlockWasMapped(false), ::testing::ExitedWithCode(1), "");
+}
+#endif

@@ -49,6 +49,8 @@ Application* Application::getInstance()
 
 int Application::run()
 {
+    if (_tunesAllocatorForDrawing)
+        tuneAllocatorForDrawing();
     if (applicationDidFinishLaunching())
         KZDirectorCaller::sharedDirectorCaller()->startMainLoop();
     return 0;
