@@ -8,27 +8,13 @@
 #include "base/MatrixStacks.h"
 #include "base/ScriptSupport.h"
 #include "base/Touch.h"
+#include "renderer/GLProgramState.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <regex>
 #include <vector>
-
-// The action manager, the component container and the shader program state are built
-// elsewhere; a node uses each of them once its type exists and leaves the hooks idle before.
-#if __has_include("2d/ActionManager.h")
-#include "2d/ActionManager.h"
-#define KAZE_NODE_HAS_ACTIONS 1
-#endif
-#if __has_include("2d/ComponentContainer.h")
-#include "2d/ComponentContainer.h"
-#define KAZE_NODE_HAS_COMPONENTS 1
-#endif
-#if __has_include("renderer/GLProgramState.h")
-#include "renderer/GLProgramState.h"
-#define KAZE_NODE_HAS_PROGRAM_STATE 1
-#endif
 
 namespace kaze {
 
@@ -136,11 +122,6 @@ Node::Node()
     _scheduler = services.scheduler;
     if (_scheduler)
         _scheduler->retain();
-#if KAZE_NODE_HAS_ACTIONS
-    _actionManager = services.actionManager;
-    if (_actionManager)
-        _actionManager->retain();
-#endif
     _eventDispatcher = services.eventDispatcher;
     if (_eventDispatcher)
         _eventDispatcher->retain();
@@ -156,24 +137,13 @@ Node::~Node()
     }
 
     safeRelease(_userObject);
-#if KAZE_NODE_HAS_PROGRAM_STATE
     safeRelease(_glProgramState);
-#endif
 
     for (Node* child : _children)
         child->_parent = nullptr;
 
-    removeAllComponents();
-#if KAZE_NODE_HAS_COMPONENTS
-    delete _componentContainer;
-    _componentContainer = nullptr;
-#endif
-
     setPhysicsBody(nullptr);
 
-#if KAZE_NODE_HAS_ACTIONS
-    safeRelease(_actionManager);
-#endif
     // A node gone from memory must not stay the target of timers or of a per-frame callback:
     // the scheduler would call into freed memory at its next update.
     if (_scheduler) {
@@ -689,7 +659,6 @@ void Node::onExit()
 
 void Node::cleanup()
 {
-    stopAllActions();
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
     if (_scriptType != kScriptTypeNone)
@@ -702,10 +671,6 @@ void Node::pause()
 {
     if (_scheduler)
         _scheduler->pauseTarget(this);
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->pauseTarget(this);
-#endif
     if (_eventDispatcher)
         _eventDispatcher->pauseEventListenersForTarget(this);
 }
@@ -714,10 +679,6 @@ void Node::resume()
 {
     if (_scheduler)
         _scheduler->resumeTarget(this);
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->resumeTarget(this);
-#endif
     if (_eventDispatcher)
         _eventDispatcher->resumeEventListenersForTarget(this);
 }
@@ -733,17 +694,6 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
     safeAssign(_eventDispatcher, dispatcher);
 }
 
-void Node::setActionManager(ActionManager* actionManager)
-{
-    if (actionManager == _actionManager)
-        return;
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->removeAllActionsFromTarget(this);
-    safeAssign(_actionManager, actionManager);
-#endif
-}
-
 void Node::setScheduler(Scheduler* scheduler)
 {
     if (scheduler == _scheduler)
@@ -751,43 +701,6 @@ void Node::setScheduler(Scheduler* scheduler)
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
     safeAssign(_scheduler, scheduler);
-}
-
-Action* Node::runAction(Action* action)
-{
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->addAction(action, this, !_running);
-#endif
-    return action;
-}
-
-void Node::stopAllActions()
-{
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->removeAllActionsFromTarget(this);
-#endif
-}
-
-void Node::stopAction(Action* action)
-{
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->removeAction(action);
-#else
-    (void)action;
-#endif
-}
-
-void Node::stopActionByTag(int tag)
-{
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->removeActionByTag(tag, this);
-#else
-    (void)tag;
-#endif
 }
 
 void Node::scheduleUpdateWithPriority(int priority)
@@ -833,81 +746,33 @@ void Node::update(float dt)
             engine->sendEvent(&event);
         }
     }
-#if KAZE_NODE_HAS_COMPONENTS
-    if (_componentContainer && !_componentContainer->isEmpty())
-        _componentContainer->visit(dt);
-#endif
-}
-
-// ---- Components -----------------------------------------------------------------------------
-
-bool Node::addComponent(Component* component)
-{
-#if KAZE_NODE_HAS_COMPONENTS
-    if (!_componentContainer)
-        _componentContainer = new ComponentContainer(this);
-    return _componentContainer->add(component);
-#else
-    (void)component;
-    return false;
-#endif
-}
-
-bool Node::removeComponent(const std::string& name)
-{
-#if KAZE_NODE_HAS_COMPONENTS
-    return _componentContainer ? _componentContainer->remove(name) : false;
-#else
-    (void)name;
-    return false;
-#endif
-}
-
-void Node::removeAllComponents()
-{
-#if KAZE_NODE_HAS_COMPONENTS
-    if (_componentContainer)
-        _componentContainer->removeAll();
-#endif
 }
 
 // ---- Shader program state -------------------------------------------------------------------
 
 void Node::setGLProgramState(GLProgramState* glProgramState)
 {
-#if KAZE_NODE_HAS_PROGRAM_STATE
     if (glProgramState == _glProgramState)
         return;
     safeRelease(_glProgramState);
     _glProgramState = glProgramState;
     if (_glProgramState)
         _glProgramState->retain();
-#else
-    (void)glProgramState;
-#endif
 }
 
 void Node::setGLProgram(GLProgram* glProgram)
 {
-#if KAZE_NODE_HAS_PROGRAM_STATE
     if (_glProgramState && _glProgramState->getGLProgram() == glProgram)
         return;
     safeRelease(_glProgramState);
     _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
     if (_glProgramState)
         _glProgramState->retain();
-#else
-    (void)glProgram;
-#endif
 }
 
 GLProgram* Node::getGLProgram() const
 {
-#if KAZE_NODE_HAS_PROGRAM_STATE
     return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
-#else
-    return nullptr;
-#endif
 }
 
 // ---- Transforms -----------------------------------------------------------------------------

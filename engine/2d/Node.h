@@ -17,10 +17,6 @@
 
 namespace kaze {
 
-class Action;
-class ActionManager;
-class Component;
-class ComponentContainer;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
@@ -172,7 +168,7 @@ public:
     virtual void onEnterTransitionDidFinish();
     virtual void onExit();
     virtual void onExitTransitionDidStart();
-    // Stops the actions and scheduled callbacks of the node and its subtree for good.
+    // Stops the scheduled callbacks of the node and its subtree for good.
     virtual void cleanup();
 
     // ---- Drawing -----------------------------------------------------------------------
@@ -189,9 +185,6 @@ public:
     // ---- Services ----------------------------------------------------------------------
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManagerConst() const { return _actionManager; }
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }
     virtual const Scheduler* getSchedulerConst() const { return _scheduler; }
@@ -213,11 +206,6 @@ public:
     virtual Mat4 getWorldToNodeTransform() const;
     virtual AffineTransform getWorldToNodeAffineTransform() const;
     virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
-
-    // ---- Components --------------------------------------------------------------------
-    virtual bool addComponent(Component* component);
-    virtual bool removeComponent(const std::string& name);
-    virtual void removeAllComponents();
 
     // ---- Colour and opacity ------------------------------------------------------------
     virtual uint8_t getOpacity() const { return _realOpacity; }
@@ -265,15 +253,9 @@ public:
         _onExitTransitionDidStartCallback = callback;
     }
 
-    // Pause and resume the node's scheduled callbacks, actions and event listeners.
+    // Pause and resume the node's scheduled callbacks and event listeners.
     void pause();
     void resume();
-
-    // The action manager holds the action for this node; it starts paused unless the node runs.
-    Action* runAction(Action* action);
-    void stopAllActions();
-    void stopAction(Action* action);
-    void stopActionByTag(int tag);
 
     // Per-frame update(dt) through the scheduler; paused until the node runs.
     void scheduleUpdate() { scheduleUpdateWithPriority(0); }
@@ -361,7 +343,6 @@ protected:
     int _orderOfArrival = 0;
 
     Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
@@ -372,8 +353,6 @@ protected:
 
     int _updateScriptHandler = 0;
     int _scriptType = 0;
-
-    ComponentContainer* _componentContainer = nullptr;
 
     PhysicsBody* _physicsBody = nullptr;
     float _physicsScaleStartX = 1.0f;

@@ -1,5 +1,6 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "renderer/GLProgramState.h"
 #include "support/EngineServicesFixture.h"
 
 #include <string>
@@ -237,6 +238,27 @@ TEST_F(NodeTreeTest, UserObjectIsRetained)
     EXPECT_EQ(object->getReferenceCount(), 2u);
     node->setUserObject(nullptr);
     EXPECT_EQ(object->getReferenceCount(), 1u);
+}
+
+TEST_F(NodeTreeTest, ProgramStateIsRetainedUntilReplacedOrDestroyed)
+{
+    auto* first = new GLProgramState();
+    auto* second = new GLProgramState();
+    Node* node = Node::create();
+    node->retain();
+    node->setGLProgramState(first);
+    EXPECT_EQ(node->getGLProgramState(), first);
+    EXPECT_EQ(first->getReferenceCount(), 2u);
+    EXPECT_EQ(node->getGLProgram(), nullptr) << "a state made without a program";
+
+    node->setGLProgramState(second);
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    EXPECT_EQ(second->getReferenceCount(), 2u);
+    node->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(second->getReferenceCount(), 1u);
+    first->release();
+    second->release();
 }
 
 // ---- Name patterns ------------------------------------------------------------------------------
