@@ -126,9 +126,11 @@ public:
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
     // Calls the callback for the descendants whose names match the pattern: '/'-separated
-    // regular expressions, one per level; a leading "//" searches at every depth and a
-    // trailing "/.." stands for the parents of the matches. A callback answering true ends the
-    // walk. A pattern that is not a valid regular expression matches nothing.
+    // regular expressions, one per level; a leading "//" searches at every depth. A trailing
+    // "/.." puts a level of non-empty letters-and-digits names in front of the rest: "p/.."
+    // finds the nodes matching p one level down, among the children of the children so named
+    // (the matches themselves, not their parents). A callback answering true ends the walk. A
+    // pattern that is not a valid regular expression matches nothing.
     virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildrenConst() const { return _children; }

@@ -265,15 +265,17 @@ TEST_F(NodeTreeTest, ProgramStateIsRetainedUntilReplacedOrDestroyed)
 
 TEST_F(NodeTreeTest, EnumeratesChildrenByNamePattern)
 {
-    // root -> a -> b, a -> x ; root -> axb -> b ; root -> "" ; root -> c -> a -> b
+    // root -> a -> b, a -> x ; root -> axb -> b ; root -> "" -> b ; root -> c -> a -> b
     Node* root = Node::create();
     Node* a = named("a");
     Node* axb = named("axb");
+    Node* unnamed = named("");
     Node* c = named("c");
     root->addChild(a);
     root->addChild(axb);
-    root->addChild(named(""));
+    root->addChild(unnamed);
     root->addChild(c);
+    unnamed->addChild(named("b"));
     a->addChild(named("b"));
     a->addChild(named("x"));
     axb->addChild(named("b"));
@@ -295,7 +297,11 @@ TEST_F(NodeTreeTest, EnumeratesChildrenByNamePattern)
         {"a/.", {"b", "x"}},
         {"//a", {"a", "a"}},
         {"//a/b", {"b", "b"}},
+        // "/.." looks one level down, below children with letters-and-digits names: the b
+        // under the unnamed child is not found, and the matches come back, not their parents.
         {"b/..", {"b", "b"}},
+        {"x/..", {"x"}},
+        {"//b/..", {"b", "b", "b"}},
         {"[", {}},
         {"//(", {}},
         {"a/[", {}},
