@@ -221,6 +221,7 @@ void Node::setNormalizedPosition(const Vec2& position)
         return;
     _normalizedPosition = position;
     _usingNormalizedPosition = true;
+    _normalizedPositionDirty = true;
     markTransformDirty();
 }
 
@@ -902,10 +903,11 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         flags |= FLAGS_CONTENT_SIZE_DIRTY;
 
     // A root has no parent size to be a fraction of; its position stays as it is.
-    if (_usingNormalizedPosition && (flags & FLAGS_CONTENT_SIZE_DIRTY) && _parent) {
+    if (_usingNormalizedPosition && (_normalizedPositionDirty || (flags & FLAGS_CONTENT_SIZE_DIRTY)) && _parent) {
         const Size& parentSize = _parent->_contentSize;
         _position = Vec2(_normalizedPosition.x * parentSize.width, _normalizedPosition.y * parentSize.height);
         markTransformDirty();
+        _normalizedPositionDirty = false;
     }
 
     if (flags & FLAGS_DIRTY_MASK)

@@ -313,6 +313,8 @@ protected:
     float _positionZ = 0.0f;
     Vec2 _normalizedPosition;
     bool _usingNormalizedPosition = false;
+    // A fraction set since the last visit that had a parent to apply it to.
+    bool _normalizedPositionDirty = false;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
