@@ -259,6 +259,8 @@ void EventDispatcher::removeEventListener(EventListener* listener)
         if (_inDispatch == 0) {
             listeners->erase(it);
             listener->release();
+        } else {
+            _hasDeferredRemovals = true;
         }
     };
 
@@ -308,6 +310,7 @@ void EventDispatcher::removeListenersInList(EventListenerVector::List* listeners
             it = listeners->erase(it);
             listener->release();
         } else {
+            _hasDeferredRemovals = true;
             ++it;
         }
     }
@@ -741,8 +744,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
 
 void EventDispatcher::updateListeners(Event* event)
 {
-    auto compact = [this](const EventListener::ListenerID& listenerID) {
-        EventListenerVector* listeners = getListeners(listenerID);
+    auto compact = [](EventListenerVector* listeners) {
         // A delivery further out is still walking these lists; its own clean-up compacts them.
         if (!listeners || listeners->isWalked())
             return;
@@ -765,11 +767,22 @@ void EventDispatcher::updateListeners(Event* event)
         }
     };
 
-    if (event->getType() == Event::Type::TOUCH) {
-        compact(EventListenerTouchOneByOne::LISTENER_ID);
-        compact(EventListenerTouchAllAtOnce::LISTENER_ID);
-    } else {
-        compact(getListenerID(event));
+    // Only removals made during a delivery leave unregistered listeners in the lists.
+    if (_hasDeferredRemovals) {
+        if (_inDispatch > 1) {
+            if (event->getType() == Event::Type::TOUCH) {
+                compact(getListeners(EventListenerTouchOneByOne::LISTENER_ID));
+                compact(getListeners(EventListenerTouchAllAtOnce::LISTENER_ID));
+            } else {
+                compact(getListeners(getListenerID(event)));
+            }
+        } else {
+            // The outermost delivery lets go of every listener removed while it ran, whatever
+            // its type: waiting for the next event of that type could hold it for good.
+            for (auto& entry : _listenerMap)
+                compact(entry.second.get());
+            _hasDeferredRemovals = false;
+        }
     }
 
     if (_inDispatch > 1)
