@@ -152,6 +152,8 @@ void Node::markTransformDirty()
 
 void Node::updatePhysicsBodyForScale()
 {
+    if (_physicsBodyCount == 0)
+        return;
     // A new scale changes the size of the node's body and where the bodies below it sit.
     Scene* scene = getScene();
     updatePhysicsBodyScale(scene);
@@ -211,7 +213,7 @@ void Node::setPosition(const Vec2& position)
     _position = position;
     markTransformDirty();
     _usingNormalizedPosition = false;
-    if (!_physicsBody || !_physicsBody->isPositionResetTag())
+    if (_physicsBodyCount != 0 && (!_physicsBody || !_physicsBody->isPositionResetTag()))
         updatePhysicsBodyPosition(getScene());
 }
 
@@ -314,7 +316,7 @@ void Node::setRotation(float rotation)
         return;
     _rotationZX = _rotationZY = rotation;
     markTransformDirty();
-    if (!_physicsBody || !_physicsBody->isRotationResetTag())
+    if (_physicsBodyCount != 0 && (!_physicsBody || !_physicsBody->isRotationResetTag()))
         updatePhysicsBodyRotation(getScene());
 }
 
@@ -395,12 +397,15 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
-    Scene* scene = getScene();
-    if (scene && scene->getPhysicsWorld()) {
-        child->updatePhysicsBodyScale(scene);
-        child->updatePhysicsBodyPosition(scene);
-        child->updatePhysicsBodyRotation(scene);
-        scene->addChildToPhysicsWorld(child);
+    if (child->_physicsBodyCount != 0) {
+        addToPhysicsBodyCount(child->_physicsBodyCount);
+        Scene* scene = getScene();
+        if (scene && scene->getPhysicsWorld()) {
+            child->updatePhysicsBodyScale(scene);
+            child->updatePhysicsBodyPosition(scene);
+            child->updatePhysicsBodyRotation(scene);
+            scene->addChildToPhysicsWorld(child);
+        }
     }
 
     if (_running) {
@@ -478,10 +483,12 @@ void Node::detachChild(Node* child, ptrdiff_t index, bool doCleanup)
         child->cleanup();
     child->setParent(nullptr);
     // The exit calls may have moved things around: erase the child where it is now.
-    if (index < _children.size() && _children.at(index) == child)
-        _children.erase(index);
-    else
-        _children.eraseObject(child);
+    if (index >= _children.size() || _children.at(index) != child)
+        index = _children.getIndex(child);
+    if (index < 0)
+        return;
+    addToPhysicsBodyCount(-child->_physicsBodyCount);
+    _children.erase(index);
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
@@ -500,6 +507,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         child->setParent(nullptr);
     }
     _children.clear();
+    addToPhysicsBodyCount((_physicsBody ? 1 : 0) - _physicsBodyCount);
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -1081,6 +1089,7 @@ void Node::setPhysicsBody(PhysicsBody* body)
             formerWorld->addBody(body);
     }
 
+    addToPhysicsBodyCount((body ? 1 : 0) - (_physicsBody ? 1 : 0));
     _physicsBody = body;
     _physicsScaleStartX = _scaleX;
     _physicsScaleStartY = _scaleY;
@@ -1101,8 +1110,18 @@ void Node::setPhysicsBody(PhysicsBody* body)
     updatePhysicsBodyRotation(scene);
 }
 
+void Node::addToPhysicsBodyCount(int delta)
+{
+    if (delta == 0)
+        return;
+    for (Node* node = this; node; node = node->_parent)
+        node->_physicsBodyCount += delta;
+}
+
 void Node::updatePhysicsBodyPosition(Scene* scene)
 {
+    if (_physicsBodyCount == 0)
+        return;
     if (_physicsBody) {
         if (scene && scene->getPhysicsWorld()) {
             Vec2 position = _position;
@@ -1119,6 +1138,8 @@ void Node::updatePhysicsBodyPosition(Scene* scene)
 
 void Node::updatePhysicsBodyRotation(Scene* scene)
 {
+    if (_physicsBodyCount == 0)
+        return;
     if (_physicsBody) {
         float rotation = _rotationZX;
         if (scene && scene->getPhysicsWorld()) {
@@ -1135,6 +1156,8 @@ void Node::updatePhysicsBodyRotation(Scene* scene)
 
 void Node::updatePhysicsBodyScale(Scene* scene)
 {
+    if (_physicsBodyCount == 0)
+        return;
     if (_physicsBody) {
         float scaleX = _scaleX / _physicsScaleStartX;
         float scaleY = _scaleY / _physicsScaleStartY;

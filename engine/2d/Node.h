@@ -301,6 +301,8 @@ protected:
     void markTransformDirty();
     // The scale, position and rotation hooks, in that order, for the node's scene.
     void updatePhysicsBodyForScale();
+    // Adds to the body count of this node and of its ancestors.
+    void addToPhysicsBodyCount(int delta);
 
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
@@ -359,6 +361,9 @@ protected:
     int _scriptType = 0;
 
     PhysicsBody* _physicsBody = nullptr;
+    // Nodes of the subtree, this one included, that carry a body: the physics hooks pass over
+    // subtrees that have none.
+    int _physicsBodyCount = 0;
     float _physicsScaleStartX = 1.0f;
     float _physicsScaleStartY = 1.0f;
 

@@ -419,7 +419,11 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
 {
     setPausedForTarget(target, false);
-    setDirtyForNode(target);
+    // A node resumes when it enters the scene, maybe at a new place: its listeners are
+    // re-ordered. Its descendants resume (and are marked) each on its own, so marking its
+    // whole subtree here would make entering a deep tree quadratic.
+    if (_nodeListenersMap.count(target))
+        _dirtyNodes.insert(target);
     if (recursive) {
         for (Node* child : target->getChildren())
             resumeEventListenersForTarget(child, true);

@@ -146,6 +146,26 @@ TEST_F(EventDispatcherTest, ReordersWhenANodeChangesItsZ)
     EXPECT_EQ(log, (Log{"a", "b"}));
 }
 
+TEST_F(EventDispatcherTest, SubtreeEnteringTheSceneIsOrderedByItsNewPlace)
+{
+    runScene();
+    // top -> middle -> bottom, plus middle's sibling drawn before it; built outside the scene.
+    Node* top = Node::create();
+    Node* behind = child(top, -1);
+    Node* middle = child(top);
+    Node* bottom = child(middle);
+    const std::pair<const char*, Node*> listeners[] = {{"top", top}, {"behind", behind}, {"middle", middle}, {"bottom", bottom}};
+    for (const auto& [name, node] : listeners)
+        dispatcher->addEventListenerWithSceneGraphPriority(logging(name), node);
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_TRUE(log.empty()) << "sorted while nothing runs";
+
+    scene->addChild(top);
+    top->sortAllChildren();
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(log, (Log{"bottom", "middle", "top", "behind"})) << "the node drawn last hears first";
+}
+
 TEST_F(EventDispatcherTest, WithoutARunningSceneTheSceneGraphOrderWaits)
 {
     Scene* root = Scene::create();
