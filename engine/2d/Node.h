@@ -234,7 +234,8 @@ public:
     // Drawing subclasses copy the displayed colour and opacity into their vertices here.
     virtual void updateColor() {}
 
-    // ---- Physics hooks (each passes the call on to the children) ------------------------
+    // ---- Physics hooks ------------------------------------------------------------------
+    // Each passes the call on to its children; subtrees without a body are passed over.
     virtual void updatePhysicsBodyPosition(Scene* scene);
     virtual void updatePhysicsBodyRotation(Scene* scene);
     virtual void updatePhysicsBodyScale(Scene* scene);
