@@ -1,9 +1,13 @@
-// Cost of visiting a scene graph whose transforms all changed since the last visit. The
-// "per_node" column is the time of one pass divided by the number of nodes in the tree.
+// Cost of visiting a scene graph whose transforms all changed since the last visit (the
+// "per_node" column is the time of one pass divided by the number of nodes in the tree), of
+// moving a node with many children, and of a deep chain of nodes entering a running scene.
 #include "2d/Node.h"
+#include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
+#include "2d/EventDispatcher.h"
 #include "base/EngineContext.h"
 #include "base/MatrixStacks.h"
+#include "base/Scheduler.h"
 #include "support/ScopedEngineContext.h"
 
 #include <benchmark/benchmark.h>
@@ -106,6 +110,74 @@ void BM_VisitUnchangedTree(benchmark::State& state)
     report(state, tree.nodes.size());
 }
 BENCHMARK(BM_VisitUnchangedTree);
+
+// The services a running scene uses on enter and exit: the scheduler and the event dispatcher.
+struct Services
+{
+    Services()
+    {
+        dispatcher->setEnabled(true);
+        engine.eventDispatcher = dispatcher;
+        engine.scheduler = scheduler;
+    }
+
+    ~Services()
+    {
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        dispatcher->release();
+        scheduler->release();
+    }
+
+    ScopedEngineContext engine;
+    EventDispatcher* dispatcher = new EventDispatcher();
+    Scheduler* scheduler = new Scheduler();
+};
+
+// Moving a node with many children and no physics body anywhere: the move itself only.
+void BM_SetPositionOfAParent(benchmark::State& state)
+{
+    Node* parent = Node::create();
+    parent->retain();
+    for (int64_t i = 0; i < state.range(0); ++i)
+        parent->addChild(Node::create());
+    int frame = 0;
+    for (auto _ : state) {
+        const float offset = static_cast<float>(++frame % 2);
+        parent->setPosition(Vec2(offset, offset));
+    }
+    parent->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_SetPositionOfAParent)->Arg(1000)->Arg(10000);
+
+// A chain of nodes, each the only child of the one before, entering and leaving a running
+// scene. The time is that of one entry (the exit is paused out).
+void BM_EnterDeepChain(benchmark::State& state)
+{
+    Services services;
+    Scene* scene = Scene::create();
+    scene->retain();
+    services.engine.runningScene = scene;
+    scene->onEnter();
+    Node* top = Node::create();
+    top->retain();
+    Node* last = top;
+    for (int64_t i = 1; i < state.range(0); ++i) {
+        Node* node = Node::create();
+        last->addChild(node);
+        last = node;
+    }
+    for (auto _ : state) {
+        scene->addChild(top);
+        state.PauseTiming();
+        top->removeFromParentAndCleanup(false);
+        state.ResumeTiming();
+    }
+    top->release();
+    scene->onExit();
+    scene->release();
+}
+BENCHMARK(BM_EnterDeepChain)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

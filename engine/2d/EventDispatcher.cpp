@@ -259,6 +259,8 @@ void EventDispatcher::removeEventListener(EventListener* listener)
         if (_inDispatch == 0) {
             listeners->erase(it);
             listener->release();
+        } else {
+            _hasDeferredRemovals = true;
         }
     };
 
@@ -308,6 +310,7 @@ void EventDispatcher::removeListenersInList(EventListenerVector::List* listeners
             it = listeners->erase(it);
             listener->release();
         } else {
+            _hasDeferredRemovals = true;
             ++it;
         }
     }
@@ -416,7 +419,11 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
 {
     setPausedForTarget(target, false);
-    setDirtyForNode(target);
+    // A node resumes when it enters the scene, maybe at a new place: its listeners are
+    // re-ordered. Its descendants resume (and are marked) each on its own, so marking its
+    // whole subtree here would make entering a deep tree quadratic.
+    if (_nodeListenersMap.count(target))
+        _dirtyNodes.insert(target);
     if (recursive) {
         for (Node* child : target->getChildren())
             resumeEventListenersForTarget(child, true);
@@ -742,8 +749,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
 
 void EventDispatcher::updateListeners(Event* event)
 {
-    auto compact = [this](const EventListener::ListenerID& listenerID) {
-        EventListenerVector* listeners = getListeners(listenerID);
+    auto compact = [](EventListenerVector* listeners) {
         // A delivery further out is still walking these lists; its own clean-up compacts them.
         if (!listeners || listeners->isWalked())
             return;
@@ -766,11 +772,22 @@ void EventDispatcher::updateListeners(Event* event)
         }
     };
 
-    if (event->getType() == Event::Type::TOUCH) {
-        compact(EventListenerTouchOneByOne::LISTENER_ID);
-        compact(EventListenerTouchAllAtOnce::LISTENER_ID);
-    } else {
-        compact(getListenerID(event));
+    // Only removals made during a delivery leave unregistered listeners in the lists.
+    if (_hasDeferredRemovals) {
+        if (_inDispatch > 1) {
+            if (event->getType() == Event::Type::TOUCH) {
+                compact(getListeners(EventListenerTouchOneByOne::LISTENER_ID));
+                compact(getListeners(EventListenerTouchAllAtOnce::LISTENER_ID));
+            } else {
+                compact(getListeners(getListenerID(event)));
+            }
+        } else {
+            // The outermost delivery lets go of every listener removed while it ran, whatever
+            // its type: waiting for the next event of that type could hold it for good.
+            for (auto& entry : _listenerMap)
+                compact(entry.second.get());
+            _hasDeferredRemovals = false;
+        }
     }
 
     if (_inDispatch > 1)

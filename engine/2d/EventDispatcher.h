@@ -137,6 +137,9 @@ protected:
     std::vector<EventListener*> _toAddedListeners;
     std::set<Node*> _dirtyNodes;
     int _inDispatch = 0;
+    // A listener was removed during a delivery and is still in its list, to be let go when the
+    // outermost delivery ends.
+    bool _hasDeferredRemovals = false;
     bool _isEnabled = false;
     int _nodePriorityIndex = 0;
     std::set<std::string> _internalCustomListenerIDs;

@@ -1,5 +1,6 @@
 #include "2d/Node.h"
 
+#include "2d/NodeNamePattern.h"
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
 #include "2d/Scene.h"
@@ -8,27 +9,11 @@
 #include "base/MatrixStacks.h"
 #include "base/ScriptSupport.h"
 #include "base/Touch.h"
+#include "renderer/GLProgramState.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <regex>
-#include <vector>
-
-// The action manager, the component container and the shader program state are built
-// elsewhere; a node uses each of them once its type exists and leaves the hooks idle before.
-#if __has_include("2d/ActionManager.h")
-#include "2d/ActionManager.h"
-#define KAZE_NODE_HAS_ACTIONS 1
-#endif
-#if __has_include("2d/ComponentContainer.h")
-#include "2d/ComponentContainer.h"
-#define KAZE_NODE_HAS_COMPONENTS 1
-#endif
-#if __has_include("renderer/GLProgramState.h")
-#include "renderer/GLProgramState.h"
-#define KAZE_NODE_HAS_PROGRAM_STATE 1
-#endif
 
 namespace kaze {
 
@@ -56,64 +41,6 @@ bool childComesFirst(Node* a, Node* b)
         || (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
 }
 
-// A name pattern turned into one regular expression per level of the tree.
-using NamePattern = std::vector<std::regex>;
-
-bool compileNamePattern(const std::string& pattern, NamePattern* levels)
-{
-    try {
-        size_t start = 0;
-        while (true) {
-            const size_t slash = pattern.find('/', start);
-            const std::string segment = pattern.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-            levels->emplace_back(segment, std::regex::ECMAScript);
-            if (slash == std::string::npos)
-                return true;
-            start = slash + 1;
-        }
-    } catch (const std::regex_error&) {
-        return false;
-    }
-}
-
-// A pattern can still give up while matching (too complex for the engine): no match then.
-bool matchesLevel(const std::string& name, const std::regex& level)
-{
-    try {
-        return std::regex_match(name, level);
-    } catch (const std::regex_error&) {
-        return false;
-    }
-}
-
-// Walks the children of the node that match the first level; the deepest level's matches go
-// to the callback. Answers true when the callback ended the walk.
-bool enumerateLevel(const Node* node, const NamePattern& levels, size_t level, const std::function<bool(Node*)>& callback)
-{
-    for (Node* child : node->getChildren()) {
-        if (!matchesLevel(child->getName(), levels[level]))
-            continue;
-        if (level + 1 < levels.size()) {
-            if (enumerateLevel(child, levels, level + 1, callback))
-                return true;
-        } else if (callback(child)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool enumerateRecursively(const Node* node, const NamePattern& levels, const std::function<bool(Node*)>& callback)
-{
-    if (enumerateLevel(node, levels, 0, callback))
-        return true;
-    for (Node* child : node->getChildren()) {
-        if (enumerateRecursively(child, levels, callback))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 // ---- Construction ---------------------------------------------------------------------------
@@ -136,11 +63,6 @@ Node::Node()
     _scheduler = engine ? engine->getScheduler() : nullptr;
     if (_scheduler)
         _scheduler->retain();
-#if KAZE_NODE_HAS_ACTIONS
-    _actionManager = nullptr;
-    if (_actionManager)
-        _actionManager->retain();
-#endif
     _eventDispatcher = engine ? engine->getEventDispatcher() : nullptr;
     if (_eventDispatcher)
         _eventDispatcher->retain();
@@ -156,24 +78,13 @@ Node::~Node()
     }
 
     safeRelease(_userObject);
-#if KAZE_NODE_HAS_PROGRAM_STATE
     safeRelease(_glProgramState);
-#endif
 
     for (Node* child : _children)
         child->_parent = nullptr;
 
-    removeAllComponents();
-#if KAZE_NODE_HAS_COMPONENTS
-    delete _componentContainer;
-    _componentContainer = nullptr;
-#endif
-
     setPhysicsBody(nullptr);
 
-#if KAZE_NODE_HAS_ACTIONS
-    safeRelease(_actionManager);
-#endif
     // A node gone from memory must not stay the target of timers or of a per-frame callback:
     // the scheduler would call into freed memory at its next update.
     if (_scheduler) {
@@ -241,6 +152,8 @@ void Node::markTransformDirty()
 
 void Node::updatePhysicsBodyForScale()
 {
+    if (_physicsBodyCount == 0)
+        return;
     // A new scale changes the size of the node's body and where the bodies below it sit.
     Scene* scene = getScene();
     updatePhysicsBodyScale(scene);
@@ -300,7 +213,7 @@ void Node::setPosition(const Vec2& position)
     _position = position;
     markTransformDirty();
     _usingNormalizedPosition = false;
-    if (!_physicsBody || !_physicsBody->isPositionResetTag())
+    if (_physicsBodyCount != 0 && (!_physicsBody || !_physicsBody->isPositionResetTag()))
         updatePhysicsBodyPosition(getScene());
 }
 
@@ -310,6 +223,7 @@ void Node::setNormalizedPosition(const Vec2& position)
         return;
     _normalizedPosition = position;
     _usingNormalizedPosition = true;
+    _normalizedPositionDirty = true;
     markTransformDirty();
 }
 
@@ -402,7 +316,7 @@ void Node::setRotation(float rotation)
         return;
     _rotationZX = _rotationZY = rotation;
     markTransformDirty();
-    if (!_physicsBody || !_physicsBody->isRotationResetTag())
+    if (_physicsBodyCount != 0 && (!_physicsBody || !_physicsBody->isRotationResetTag()))
         updatePhysicsBodyRotation(getScene());
 }
 
@@ -483,12 +397,15 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
-    Scene* scene = getScene();
-    if (scene && scene->getPhysicsWorld()) {
-        child->updatePhysicsBodyScale(scene);
-        child->updatePhysicsBodyPosition(scene);
-        child->updatePhysicsBodyRotation(scene);
-        scene->addChildToPhysicsWorld(child);
+    if (child->_physicsBodyCount != 0) {
+        addToPhysicsBodyCount(child->_physicsBodyCount);
+        Scene* scene = getScene();
+        if (scene && scene->getPhysicsWorld()) {
+            child->updatePhysicsBodyScale(scene);
+            child->updatePhysicsBodyPosition(scene);
+            child->updatePhysicsBodyRotation(scene);
+            scene->addChildToPhysicsWorld(child);
+        }
     }
 
     if (_running) {
@@ -524,25 +441,7 @@ Node* Node::getChildByName(const std::string& name) const
 
 void Node::enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const
 {
-    const size_t length = name.length();
-    bool searchRecursively = false;
-    std::string pattern = name;
-    if (length >= 3) {
-        if (name.compare(0, 2, "//") == 0) {
-            searchRecursively = true;
-            pattern = name.substr(2);
-        }
-        if (length >= 4 && name.compare(length - 3, 3, "/..") == 0)
-            pattern = "[[:alnum:]]+/" + pattern.substr(0, pattern.length() - 3);
-    }
-
-    NamePattern levels;
-    if (!compileNamePattern(pattern, &levels))
-        return;
-    if (searchRecursively)
-        enumerateRecursively(this, levels, callback);
-    else
-        enumerateLevel(this, levels, 0, callback);
+    enumerateNodesByNamePattern(this, name, callback);
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup)
@@ -584,10 +483,12 @@ void Node::detachChild(Node* child, ptrdiff_t index, bool doCleanup)
         child->cleanup();
     child->setParent(nullptr);
     // The exit calls may have moved things around: erase the child where it is now.
-    if (index < _children.size() && _children.at(index) == child)
-        _children.erase(index);
-    else
-        _children.eraseObject(child);
+    if (index >= _children.size() || _children.at(index) != child)
+        index = _children.getIndex(child);
+    if (index < 0)
+        return;
+    addToPhysicsBodyCount(-child->_physicsBodyCount);
+    _children.erase(index);
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
@@ -606,6 +507,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         child->setParent(nullptr);
     }
     _children.clear();
+    addToPhysicsBodyCount((_physicsBody ? 1 : 0) - _physicsBodyCount);
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -689,7 +591,6 @@ void Node::onExit()
 
 void Node::cleanup()
 {
-    stopAllActions();
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
     if (_scriptType != kScriptTypeNone)
@@ -702,10 +603,6 @@ void Node::pause()
 {
     if (_scheduler)
         _scheduler->pauseTarget(this);
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->pauseTarget(this);
-#endif
     if (_eventDispatcher)
         _eventDispatcher->pauseEventListenersForTarget(this);
 }
@@ -714,10 +611,6 @@ void Node::resume()
 {
     if (_scheduler)
         _scheduler->resumeTarget(this);
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->resumeTarget(this);
-#endif
     if (_eventDispatcher)
         _eventDispatcher->resumeEventListenersForTarget(this);
 }
@@ -733,17 +626,6 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
     safeAssign(_eventDispatcher, dispatcher);
 }
 
-void Node::setActionManager(ActionManager* actionManager)
-{
-    if (actionManager == _actionManager)
-        return;
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->removeAllActionsFromTarget(this);
-    safeAssign(_actionManager, actionManager);
-#endif
-}
-
 void Node::setScheduler(Scheduler* scheduler)
 {
     if (scheduler == _scheduler)
@@ -751,43 +633,6 @@ void Node::setScheduler(Scheduler* scheduler)
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
     safeAssign(_scheduler, scheduler);
-}
-
-Action* Node::runAction(Action* action)
-{
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->addAction(action, this, !_running);
-#endif
-    return action;
-}
-
-void Node::stopAllActions()
-{
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->removeAllActionsFromTarget(this);
-#endif
-}
-
-void Node::stopAction(Action* action)
-{
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->removeAction(action);
-#else
-    (void)action;
-#endif
-}
-
-void Node::stopActionByTag(int tag)
-{
-#if KAZE_NODE_HAS_ACTIONS
-    if (_actionManager)
-        _actionManager->removeActionByTag(tag, this);
-#else
-    (void)tag;
-#endif
 }
 
 void Node::scheduleUpdateWithPriority(int priority)
@@ -833,81 +678,33 @@ void Node::update(float dt)
             engine->sendEvent(&event);
         }
     }
-#if KAZE_NODE_HAS_COMPONENTS
-    if (_componentContainer && !_componentContainer->isEmpty())
-        _componentContainer->visit(dt);
-#endif
-}
-
-// ---- Components -----------------------------------------------------------------------------
-
-bool Node::addComponent(Component* component)
-{
-#if KAZE_NODE_HAS_COMPONENTS
-    if (!_componentContainer)
-        _componentContainer = new ComponentContainer(this);
-    return _componentContainer->add(component);
-#else
-    (void)component;
-    return false;
-#endif
-}
-
-bool Node::removeComponent(const std::string& name)
-{
-#if KAZE_NODE_HAS_COMPONENTS
-    return _componentContainer ? _componentContainer->remove(name) : false;
-#else
-    (void)name;
-    return false;
-#endif
-}
-
-void Node::removeAllComponents()
-{
-#if KAZE_NODE_HAS_COMPONENTS
-    if (_componentContainer)
-        _componentContainer->removeAll();
-#endif
 }
 
 // ---- Shader program state -------------------------------------------------------------------
 
 void Node::setGLProgramState(GLProgramState* glProgramState)
 {
-#if KAZE_NODE_HAS_PROGRAM_STATE
     if (glProgramState == _glProgramState)
         return;
     safeRelease(_glProgramState);
     _glProgramState = glProgramState;
     if (_glProgramState)
         _glProgramState->retain();
-#else
-    (void)glProgramState;
-#endif
 }
 
 void Node::setGLProgram(GLProgram* glProgram)
 {
-#if KAZE_NODE_HAS_PROGRAM_STATE
     if (_glProgramState && _glProgramState->getGLProgram() == glProgram)
         return;
     safeRelease(_glProgramState);
     _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
     if (_glProgramState)
         _glProgramState->retain();
-#else
-    (void)glProgram;
-#endif
 }
 
 GLProgram* Node::getGLProgram() const
 {
-#if KAZE_NODE_HAS_PROGRAM_STATE
     return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
-#else
-    return nullptr;
-#endif
 }
 
 // ---- Transforms -----------------------------------------------------------------------------
@@ -1114,10 +911,11 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         flags |= FLAGS_CONTENT_SIZE_DIRTY;
 
     // A root has no parent size to be a fraction of; its position stays as it is.
-    if (_usingNormalizedPosition && (flags & FLAGS_CONTENT_SIZE_DIRTY) && _parent) {
+    if (_usingNormalizedPosition && (_normalizedPositionDirty || (flags & FLAGS_CONTENT_SIZE_DIRTY)) && _parent) {
         const Size& parentSize = _parent->_contentSize;
         _position = Vec2(_normalizedPosition.x * parentSize.width, _normalizedPosition.y * parentSize.height);
         markTransformDirty();
+        _normalizedPositionDirty = false;
     }
 
     if (flags & FLAGS_DIRTY_MASK)
@@ -1296,6 +1094,7 @@ void Node::setPhysicsBody(PhysicsBody* body)
             formerWorld->addBody(body);
     }
 
+    addToPhysicsBodyCount((body ? 1 : 0) - (_physicsBody ? 1 : 0));
     _physicsBody = body;
     _physicsScaleStartX = _scaleX;
     _physicsScaleStartY = _scaleY;
@@ -1316,8 +1115,18 @@ void Node::setPhysicsBody(PhysicsBody* body)
     updatePhysicsBodyRotation(scene);
 }
 
+void Node::addToPhysicsBodyCount(int delta)
+{
+    if (delta == 0)
+        return;
+    for (Node* node = this; node; node = node->_parent)
+        node->_physicsBodyCount += delta;
+}
+
 void Node::updatePhysicsBodyPosition(Scene* scene)
 {
+    if (_physicsBodyCount == 0)
+        return;
     if (_physicsBody) {
         if (scene && scene->getPhysicsWorld()) {
             Vec2 position = _position;
@@ -1334,6 +1143,8 @@ void Node::updatePhysicsBodyPosition(Scene* scene)
 
 void Node::updatePhysicsBodyRotation(Scene* scene)
 {
+    if (_physicsBodyCount == 0)
+        return;
     if (_physicsBody) {
         float rotation = _rotationZX;
         if (scene && scene->getPhysicsWorld()) {
@@ -1350,6 +1161,8 @@ void Node::updatePhysicsBodyRotation(Scene* scene)
 
 void Node::updatePhysicsBodyScale(Scene* scene)
 {
+    if (_physicsBodyCount == 0)
+        return;
     if (_physicsBody) {
         float scaleX = _scaleX / _physicsScaleStartX;
         float scaleY = _scaleY / _physicsScaleStartY;

@@ -17,10 +17,6 @@
 
 namespace kaze {
 
-class Action;
-class ActionManager;
-class Component;
-class ComponentContainer;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
@@ -130,9 +126,11 @@ public:
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
     // Calls the callback for the descendants whose names match the pattern: '/'-separated
-    // regular expressions, one per level; a leading "//" searches at every depth and a
-    // trailing "/.." stands for the parents of the matches. A callback answering true ends the
-    // walk. A pattern that is not a valid regular expression matches nothing.
+    // regular expressions, one per level; a leading "//" searches at every depth. A trailing
+    // "/.." puts a level of non-empty letters-and-digits names in front of the rest: "p/.."
+    // finds the nodes matching p one level down, among the children of the children so named
+    // (the matches themselves, not their parents). A callback answering true ends the walk. A
+    // pattern that is not a valid regular expression matches nothing.
     virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildrenConst() const { return _children; }
@@ -172,7 +170,7 @@ public:
     virtual void onEnterTransitionDidFinish();
     virtual void onExit();
     virtual void onExitTransitionDidStart();
-    // Stops the actions and scheduled callbacks of the node and its subtree for good.
+    // Stops the scheduled callbacks of the node and its subtree for good.
     virtual void cleanup();
 
     // ---- Drawing -----------------------------------------------------------------------
@@ -189,9 +187,6 @@ public:
     // ---- Services ----------------------------------------------------------------------
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManagerConst() const { return _actionManager; }
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }
     virtual const Scheduler* getSchedulerConst() const { return _scheduler; }
@@ -213,11 +208,6 @@ public:
     virtual Mat4 getWorldToNodeTransform() const;
     virtual AffineTransform getWorldToNodeAffineTransform() const;
     virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
-
-    // ---- Components --------------------------------------------------------------------
-    virtual bool addComponent(Component* component);
-    virtual bool removeComponent(const std::string& name);
-    virtual void removeAllComponents();
 
     // ---- Colour and opacity ------------------------------------------------------------
     virtual uint8_t getOpacity() const { return _realOpacity; }
@@ -244,7 +234,8 @@ public:
     // Drawing subclasses copy the displayed colour and opacity into their vertices here.
     virtual void updateColor() {}
 
-    // ---- Physics hooks (each passes the call on to the children) ------------------------
+    // ---- Physics hooks ------------------------------------------------------------------
+    // Each passes the call on to its children; subtrees without a body are passed over.
     virtual void updatePhysicsBodyPosition(Scene* scene);
     virtual void updatePhysicsBodyRotation(Scene* scene);
     virtual void updatePhysicsBodyScale(Scene* scene);
@@ -265,15 +256,9 @@ public:
         _onExitTransitionDidStartCallback = callback;
     }
 
-    // Pause and resume the node's scheduled callbacks, actions and event listeners.
+    // Pause and resume the node's scheduled callbacks and event listeners.
     void pause();
     void resume();
-
-    // The action manager holds the action for this node; it starts paused unless the node runs.
-    Action* runAction(Action* action);
-    void stopAllActions();
-    void stopAction(Action* action);
-    void stopActionByTag(int tag);
 
     // Per-frame update(dt) through the scheduler; paused until the node runs.
     void scheduleUpdate() { scheduleUpdateWithPriority(0); }
@@ -317,6 +302,8 @@ protected:
     void markTransformDirty();
     // The scale, position and rotation hooks, in that order, for the node's scene.
     void updatePhysicsBodyForScale();
+    // Adds to the body count of this node and of its ancestors.
+    void addToPhysicsBodyCount(int delta);
 
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
@@ -329,6 +316,8 @@ protected:
     float _positionZ = 0.0f;
     Vec2 _normalizedPosition;
     bool _usingNormalizedPosition = false;
+    // A fraction set since the last visit that had a parent to apply it to.
+    bool _normalizedPositionDirty = false;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
@@ -361,7 +350,6 @@ protected:
     int _orderOfArrival = 0;
 
     Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
@@ -373,9 +361,10 @@ protected:
     int _updateScriptHandler = 0;
     int _scriptType = 0;
 
-    ComponentContainer* _componentContainer = nullptr;
-
     PhysicsBody* _physicsBody = nullptr;
+    // Nodes of the subtree, this one included, that carry a body: the physics hooks pass over
+    // subtrees that have none.
+    int _physicsBodyCount = 0;
     float _physicsScaleStartX = 1.0f;
     float _physicsScaleStartY = 1.0f;
 

@@ -6,8 +6,10 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
+#include "base/Vector.h"
 #include "support/EngineContextFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,26 @@ TEST_F(EventDispatcherTest, ReordersWhenANodeChangesItsZ)
     scene->sortAllChildren();
     dispatcher->dispatchCustomEvent("ping");
     EXPECT_EQ(log, (Log{"a", "b"}));
+}
+
+TEST_F(EventDispatcherTest, SubtreeEnteringTheSceneIsOrderedByItsNewPlace)
+{
+    runScene();
+    // top -> middle -> bottom, plus middle's sibling drawn before it; built outside the scene.
+    Node* top = Node::create();
+    Node* behind = child(top, -1);
+    Node* middle = child(top);
+    Node* bottom = child(middle);
+    const std::pair<const char*, Node*> listeners[] = {{"top", top}, {"behind", behind}, {"middle", middle}, {"bottom", bottom}};
+    for (const auto& [name, node] : listeners)
+        dispatcher->addEventListenerWithSceneGraphPriority(logging(name), node);
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_TRUE(log.empty()) << "sorted while nothing runs";
+
+    scene->addChild(top);
+    top->sortAllChildren();
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(log, (Log{"bottom", "middle", "top", "behind"})) << "the node drawn last hears first";
 }
 
 TEST_F(EventDispatcherTest, WithoutARunningSceneTheSceneGraphOrderWaits)
@@ -342,6 +364,62 @@ TEST_F(EventDispatcherTest, ListenerRemovedDuringDeliveryIsSkippedAndKeptUntilIt
     EXPECT_EQ(log, (Log{"first", "second", "refs 2"})) << "still listed while the delivery runs";
     EXPECT_EQ(third->getReferenceCount(), 1u) << "dropped when it ended";
     third->release();
+}
+
+TEST_F(EventDispatcherTest, ListenerRemovedWhileAnotherTypeIsDeliveredGoesWhenTheDeliveryEnds)
+{
+    runScene();
+    // What the listeners below do when they hear their event; set for each case.
+    std::function<void()> removal = [] {};
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("ping", [&](EventCustom*) { removal(); }), 1);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("pong", [&](EventCustom*) { dispatcher->dispatchCustomEvent("ping"); }), 1);
+    auto* touchListener = EventListenerTouchAllAtOnce::create();
+    touchListener->onTouchesBegan = [&](const std::vector<Touch*>&, Event*) { removal(); };
+    dispatcher->addEventListenerWithFixedPriority(touchListener, 1);
+
+    auto ping = [&] { dispatcher->dispatchCustomEvent("ping"); };
+    auto touch = [&] {
+        Touch finger;
+        EventTouch event;
+        event.setEventCode(EventTouch::EventCode::BEGAN);
+        event.setTouches({&finger});
+        dispatcher->dispatchEvent(&event);
+    };
+    auto removeItself = [&](EventListener* listener, Node*) { dispatcher->removeEventListener(listener); };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> deliver;
+        std::function<void(EventListener*, Node*)> remove;
+    };
+    const Case cases[] = {
+        {"removed by itself", ping, removeItself},
+        {"removed with its node's listeners", ping, [&](EventListener*, Node* node) { dispatcher->removeEventListenersForTarget(node); }},
+        {"removed with its id's listeners", ping, [&](EventListener*, Node*) { dispatcher->removeCustomEventListeners("other"); }},
+        {"removed in a nested delivery", [&] { dispatcher->dispatchCustomEvent("pong"); }, removeItself},
+        {"removed during a touch", touch, removeItself},
+        {"removed with every listener", ping, [&](EventListener*, Node*) { dispatcher->removeAllEventListeners(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* node = child(scene);
+        Node* captured = Node::create();
+        captured->retain();
+        Vector<Node*> held;
+        held.pushBack(captured);
+        EventListenerCustom* other = EventListenerCustom::create("other", [held](EventCustom*) {});
+        held.clear();
+        dispatcher->addEventListenerWithSceneGraphPriority(other, node);
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        ASSERT_EQ(captured->getReferenceCount(), 2u) << "ours and the closure's";
+
+        removal = [&] { c.remove(other, node); };
+        c.deliver();
+        removal = [] {};
+        EXPECT_EQ(captured->getReferenceCount(), 1u) << "the listener and its closure were let go";
+        captured->release();
+    }
 }
 
 TEST_F(EventDispatcherTest, ListenerRemovingItselfSurvivesItsOwnCall)

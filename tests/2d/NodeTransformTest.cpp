@@ -308,6 +308,7 @@ TEST_F(NodeTransformTest, ParentChangesReachTheChildrenThroughTheFlags)
 
 TEST_F(NodeTransformTest, NormalizedPositionFollowsTheParentsContentSize)
 {
+    std::vector<std::string> log;
     Node* parent = Node::create();
     Node* child = Node::create();
     parent->addChild(child);
@@ -320,10 +321,19 @@ TEST_F(NodeTransformTest, NormalizedPositionFollowsTheParentsContentSize)
     EXPECT_FLOAT_EQ(child->getPosition().y, 50);
     EXPECT_FLOAT_EQ(child->getNodeToParentTransform().m[12], 100);
 
-    // A new fraction alone waits for the next change of a content size.
+    // A new fraction applies at the next visit, though no content size changed.
+    DrawRecorder* grandChild = DrawRecorder::create("grandChild", &log);
+    child->addChild(grandChild);
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    child->setNormalizedPosition(Vec2(0.25f, 0.5f));
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_FLOAT_EQ(child->getPosition().x, 50);
+    EXPECT_FLOAT_EQ(child->getPosition().y, 50);
+    EXPECT_FLOAT_EQ(child->getModelViewTransform().m[12], 50);
+    EXPECT_FLOAT_EQ(grandChild->lastTransform.m[12], 50) << "the children move along";
     child->setNormalizedPosition(Vec2(0.25f, 0.25f));
     parent->visit(nullptr, Mat4::IDENTITY, 0);
-    EXPECT_FLOAT_EQ(child->getPosition().x, 100);
+    EXPECT_FLOAT_EQ(child->getPosition().y, 25);
     parent->setContentSize(Size(200, 200));
     parent->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_FLOAT_EQ(child->getPosition().x, 50);

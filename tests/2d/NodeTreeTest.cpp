@@ -1,5 +1,6 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "renderer/GLProgramState.h"
 #include "support/EngineContextFixture.h"
 
 #include <string>
@@ -239,19 +240,42 @@ TEST_F(NodeTreeTest, UserObjectIsRetained)
     EXPECT_EQ(object->getReferenceCount(), 1u);
 }
 
+TEST_F(NodeTreeTest, ProgramStateIsRetainedUntilReplacedOrDestroyed)
+{
+    auto* first = new GLProgramState();
+    auto* second = new GLProgramState();
+    Node* node = Node::create();
+    node->retain();
+    node->setGLProgramState(first);
+    EXPECT_EQ(node->getGLProgramState(), first);
+    EXPECT_EQ(first->getReferenceCount(), 2u);
+    EXPECT_EQ(node->getGLProgram(), nullptr) << "a state made without a program";
+
+    node->setGLProgramState(second);
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    EXPECT_EQ(second->getReferenceCount(), 2u);
+    node->release();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(second->getReferenceCount(), 1u);
+    first->release();
+    second->release();
+}
+
 // ---- Name patterns ------------------------------------------------------------------------------
 
 TEST_F(NodeTreeTest, EnumeratesChildrenByNamePattern)
 {
-    // root -> a -> b, a -> x ; root -> axb -> b ; root -> "" ; root -> c -> a -> b
+    // root -> a -> b, a -> x ; root -> axb -> b ; root -> "" -> b ; root -> c -> a -> b
     Node* root = Node::create();
     Node* a = named("a");
     Node* axb = named("axb");
+    Node* unnamed = named("");
     Node* c = named("c");
     root->addChild(a);
     root->addChild(axb);
-    root->addChild(named(""));
+    root->addChild(unnamed);
     root->addChild(c);
+    unnamed->addChild(named("b"));
     a->addChild(named("b"));
     a->addChild(named("x"));
     axb->addChild(named("b"));
@@ -273,7 +297,11 @@ TEST_F(NodeTreeTest, EnumeratesChildrenByNamePattern)
         {"a/.", {"b", "x"}},
         {"//a", {"a", "a"}},
         {"//a/b", {"b", "b"}},
+        // "/.." looks one level down, below children with letters-and-digits names: the b
+        // under the unnamed child is not found, and the matches come back, not their parents.
         {"b/..", {"b", "b"}},
+        {"x/..", {"x"}},
+        {"//b/..", {"b", "b", "b"}},
         {"[", {}},
         {"//(", {}},
         {"a/[", {}},

@@ -4,6 +4,8 @@
 #include "2d/Scene.h"
 #include "support/EngineContextFixture.h"
 
+#include <functional>
+
 using namespace kaze;
 
 namespace {
@@ -103,4 +105,68 @@ TEST_F(SceneTest, BodiesJoinAndLeaveTheScenesWorld)
     EXPECT_EQ(body->getWorld(), nullptr);
     EXPECT_TRUE(scene->getPhysicsWorld()->getBodies().empty());
     EXPECT_EQ(node->getPhysicsBody(), body) << "the node keeps its body";
+}
+
+TEST_F(SceneTest, BodiesDeepInTheTreeFollowTheirAncestorsThroughChanges)
+{
+    WorldScene* scene = WorldScene::create();
+    Node* layer = Node::create();
+    scene->addChild(layer);
+    Node* branch = Node::create();
+    Node* leaf = Node::create();
+    leaf->setPosition(Vec2(5, 0));
+    branch->addChild(Node::create());
+    branch->addChild(leaf);
+    PhysicsBody* body = PhysicsBody::create();
+    // Moves the layer; the body must sit where its node's position is in the scene.
+    auto expectFollows = [&](float x) {
+        layer->setPosition(Vec2(x, 0));
+        const Vec2 expected = leaf->getParent()->convertToWorldSpace(leaf->getPosition());
+        EXPECT_NEAR(body->getPosition().x, expected.x, 1e-4f);
+        EXPECT_NEAR(body->getPosition().y, expected.y, 1e-4f);
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a body given to a node outside the scene", [&] { leaf->setPhysicsBody(body); }},
+        {"its subtree attached below the layer", [&] { layer->addChild(branch); }},
+        {"a sibling without a body removed", [&] { branch->removeChild(branch->getChildren().at(0)); }},
+        {"the body's node emptied of children without bodies",
+         [&] {
+             leaf->addChild(Node::create());
+             leaf->removeAllChildren();
+         }},
+        {"the subtree detached and attached again",
+         [&] {
+             branch->retain();
+             branch->removeFromParent();
+             layer->addChild(branch);
+             branch->release();
+         }},
+        {"the body moved to a node attached deeper",
+         [&] {
+             Node* deeper = Node::create();
+             deeper->setPosition(Vec2(7, 0));
+             leaf->addChild(deeper);
+             deeper->setPhysicsBody(body);
+             leaf = deeper;
+         }},
+    };
+    float x = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        expectFollows(x += 10);
+    }
+    EXPECT_FLOAT_EQ(body->getPosition().x, 60 + 5 + 7);
+
+    layer->setRotation(90);
+    EXPECT_FLOAT_EQ(body->getRotation(), 90) << "turning an ancestor turns the body";
+    layer->setRotation(0);
+    layer->setScale(2);
+    EXPECT_FLOAT_EQ(body->getScaleX(), 2) << "scaling an ancestor scales the body";
 }
