@@ -3,10 +3,10 @@
 
 #include "../tests/audio/AudioFixtures.h"
 #include "audio/SimpleAudioEngine.h"
-#include "audio/linux/KSAudioManager.h"
-#include "audio/linux/KSAudioSession.h"
-#include "audio/linux/KSSoundEngine.h"
-#include "audio/linux/SimpleAudioEngine.h"
+#include "audio/openal/KSAudioManager.h"
+#include "audio/openal/KSAudioSession.h"
+#include "audio/openal/KSSoundEngine.h"
+#include "audio/openal/SimpleAudioEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

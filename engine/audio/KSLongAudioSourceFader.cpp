@@ -1,6 +1,6 @@
 #include "audio/KSLongAudioSourceFader.h"
 
-#include "audio/linux/KSLongAudioSource.h"
+#include "audio/openal/KSLongAudioSource.h"
 
 namespace kaze {
 

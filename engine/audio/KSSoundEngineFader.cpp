@@ -1,6 +1,6 @@
 #include "audio/KSSoundEngineFader.h"
 
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/openal/KSSoundEngine.h"
 
 namespace kaze {
 

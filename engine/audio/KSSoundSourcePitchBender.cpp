@@ -1,6 +1,6 @@
 #include "audio/KSSoundSourcePitchBender.h"
 
-#include "audio/linux/KSSoundSource.h"
+#include "audio/openal/KSSoundSource.h"
 
 namespace kaze {
 

@@ -1,11 +1,11 @@
 #include "AudioFixtures.h"
 
-#include "audio/linux/KSAudioManager.h"
-#include "audio/linux/KSAudioSession.h"
-#include "audio/linux/KSLongAudioSource.h"
-#include "audio/linux/KSMainThreadQueue.h"
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/openal/KSAudioManager.h"
+#include "audio/openal/KSAudioSession.h"
+#include "audio/openal/KSLongAudioSource.h"
+#include "audio/openal/KSMainThreadQueue.h"
+#include "audio/openal/KSNotificationCenter.h"
+#include "audio/openal/KSSoundEngine.h"
 #include "base/AutoreleasePool.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "audio/KSSoundSourceFader.h"
 #include "audio/KSSoundSourcePanner.h"
 #include "audio/KSSoundSourcePitchBender.h"
-#include "audio/linux/KSLongAudioSource.h"
-#include "audio/linux/KSSoundEngine.h"
-#include "audio/linux/KSSoundSource.h"
+#include "audio/openal/KSLongAudioSource.h"
+#include "audio/openal/KSSoundEngine.h"
+#include "audio/openal/KSSoundSource.h"
 #include "base/AutoreleasePool.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "audio/KSBufferManager.h"
 #include "audio/SimpleAudioEngine.h"
-#include "audio/linux/KSAudioManager.h"
-#include "audio/linux/KSAudioSession.h"
-#include "audio/linux/KSSoundEngine.h"
-#include "audio/linux/KSSoundSource.h"
-#include "audio/linux/SimpleAudioEngine.h"
+#include "audio/openal/KSAudioManager.h"
+#include "audio/openal/KSAudioSession.h"
+#include "audio/openal/KSSoundEngine.h"
+#include "audio/openal/KSSoundSource.h"
+#include "audio/openal/SimpleAudioEngine.h"
 #include "base/AutoreleasePool.h"
 
 #include <gtest/gtest.h>

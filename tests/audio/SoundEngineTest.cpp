@@ -1,8 +1,8 @@
 #include "AudioFixtures.h"
 
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSSoundEngine.h"
-#include "audio/linux/KSSoundSource.h"
+#include "audio/openal/KSNotificationCenter.h"
+#include "audio/openal/KSSoundEngine.h"
+#include "audio/openal/KSSoundSource.h"
 #include "base/AutoreleasePool.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/linux/UIVideoViewWrapperIos.h"
 
-#include "audio/linux/KSUtilities.h"
+#include "audio/openal/KSUtilities.h"
 #include "platform/linux/KZMoviePlayer.h"
 
 namespace kaze {

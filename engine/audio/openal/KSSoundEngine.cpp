@@ -1,11 +1,11 @@
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/openal/KSSoundEngine.h"
 
-#include "audio/linux/KSAsynchBufferLoader.h"
-#include "audio/linux/KSAudioFileLoader.h"
-#include "audio/linux/KSAudioPlayer.h"
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSOperationQueue.h"
-#include "audio/linux/KSSoundSource.h"
+#include "audio/openal/KSAsynchBufferLoader.h"
+#include "audio/openal/KSAudioFileLoader.h"
+#include "audio/openal/KSAudioPlayer.h"
+#include "audio/openal/KSNotificationCenter.h"
+#include "audio/openal/KSOperationQueue.h"
+#include "audio/openal/KSSoundSource.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "audio/linux/KSAudioSession.h"
+#include "audio/openal/KSAudioSession.h"
 
 #include <algorithm>
 

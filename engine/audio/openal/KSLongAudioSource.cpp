@@ -1,7 +1,7 @@
-#include "audio/linux/KSLongAudioSource.h"
+#include "audio/openal/KSLongAudioSource.h"
 
-#include "audio/linux/KSAudioManager.h"
-#include "audio/linux/KSUtilities.h"
+#include "audio/openal/KSAudioManager.h"
+#include "audio/openal/KSUtilities.h"
 
 namespace kaze {
 

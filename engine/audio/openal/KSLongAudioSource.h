@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/KSAudioInterruptProtocol.h"
-#include "audio/linux/KSAudioPlayer.h"
+#include "audio/openal/KSAudioPlayer.h"
 #include "base/Ref.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/KSAudioInterruptProtocol.h"
-#include "audio/linux/KSBufferLoadRequest.h"
+#include "audio/openal/KSBufferLoadRequest.h"
 #include "base/Ref.h"
 
 #include <AL/al.h>

@@ -1,9 +1,9 @@
-#include "audio/linux/KSAudioManager.h"
+#include "audio/openal/KSAudioManager.h"
 
-#include "audio/linux/KSAsynchInitialiser.h"
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSOperationQueue.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/openal/KSAsynchInitialiser.h"
+#include "audio/openal/KSNotificationCenter.h"
+#include "audio/openal/KSOperationQueue.h"
+#include "audio/openal/KSSoundEngine.h"
 
 #include <AL/alc.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/linux/KSAudioSession.h"
+#include "audio/openal/KSAudioSession.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

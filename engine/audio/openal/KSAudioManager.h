@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audio/KSAudioInterruptProtocol.h"
-#include "audio/linux/KSAudioSession.h"
-#include "audio/linux/KSLongAudioSource.h"
+#include "audio/openal/KSAudioSession.h"
+#include "audio/openal/KSLongAudioSource.h"
 #include "base/Ref.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "audio/linux/KSAudioPlayer.h"
+#include "audio/openal/KSAudioPlayer.h"
 
-#include "audio/linux/KSMainThreadQueue.h"
+#include "audio/openal/KSMainThreadQueue.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "audio/linux/KSSoundSource.h"
+#include "audio/openal/KSSoundSource.h"
 
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/openal/KSNotificationCenter.h"
+#include "audio/openal/KSSoundEngine.h"
 
 #include <AL/alc.h>
 

@@ -1,7 +1,7 @@
-#include "audio/linux/KSAsynchBufferLoader.h"
+#include "audio/openal/KSAsynchBufferLoader.h"
 
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/openal/KSNotificationCenter.h"
+#include "audio/openal/KSSoundEngine.h"
 
 namespace kaze {
 

@@ -1,4 +1,4 @@
-#include "audio/linux/KSNotificationCenter.h"
+#include "audio/openal/KSNotificationCenter.h"
 
 #include <algorithm>
 

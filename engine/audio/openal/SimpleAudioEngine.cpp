@@ -1,8 +1,8 @@
-#include "audio/linux/SimpleAudioEngine.h"
+#include "audio/openal/SimpleAudioEngine.h"
 
 #include "audio/KSBufferManager.h"
-#include "audio/linux/KSAudioManager.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/openal/KSAudioManager.h"
+#include "audio/openal/KSSoundEngine.h"
 
 #include <mutex>
 
