@@ -2,11 +2,11 @@
 // (and the mixer), and how much processor time a second of streamed music costs.
 
 #include "../tests/audio/AudioFixtures.h"
+#include "audio/KSAudioManager.h"
+#include "audio/KSAudioSession.h"
+#include "audio/KSSimpleAudioEngine.h"
+#include "audio/KSSoundEngine.h"
 #include "audio/SimpleAudioEngine.h"
-#include "audio/openal/KSAudioManager.h"
-#include "audio/openal/KSAudioSession.h"
-#include "audio/openal/KSSoundEngine.h"
-#include "audio/openal/SimpleAudioEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

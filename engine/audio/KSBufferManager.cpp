@@ -1,6 +1,6 @@
 #include "audio/KSBufferManager.h"
 
-#include "audio/openal/KSSoundEngine.h"
+#include "audio/KSSoundEngine.h"
 
 namespace kaze {
 

@@ -1,6 +1,6 @@
 #include "audio/KSLongAudioSourceFader.h"
 
-#include "audio/openal/KSLongAudioSource.h"
+#include "audio/KSLongAudioSource.h"
 
 namespace kaze {
 

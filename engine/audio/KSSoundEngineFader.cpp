@@ -1,6 +1,6 @@
 #include "audio/KSSoundEngineFader.h"
 
-#include "audio/openal/KSSoundEngine.h"
+#include "audio/KSSoundEngine.h"
 
 namespace kaze {
 

@@ -1,6 +1,6 @@
 #include "audio/KSSoundSourceFader.h"
 
-#include "audio/openal/KSSoundSource.h"
+#include "audio/KSSoundSource.h"
 
 namespace kaze {
 

@@ -1,6 +1,6 @@
 #include "audio/KSSoundSourcePitchBender.h"
 
-#include "audio/openal/KSSoundSource.h"
+#include "audio/KSSoundSource.h"
 
 namespace kaze {
 

@@ -1,6 +1,6 @@
 #include "audio/SimpleAudioEngine.h"
 
-#include "audio/openal/SimpleAudioEngine.h"
+#include "audio/KSSimpleAudioEngine.h"
 #include "platform/FileUtils.h"
 
 #include <cmath>

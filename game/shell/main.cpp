@@ -16,7 +16,7 @@
 #include "platform/linux/Screenshot.h"
 #include "platform/linux/VideoSystem.h"
 #include "audio/SimpleAudioEngine.h"
-#include "audio/openal/SimpleAudioEngine.h"
+#include "audio/KSSimpleAudioEngine.h"
 #include "platform/FileUtils.h"
 
 #include <GLES2/gl2.h>

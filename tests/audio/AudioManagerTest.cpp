@@ -1,12 +1,14 @@
 #include "AudioFixtures.h"
 
-#include "audio/openal/KSAudioManager.h"
-#include "audio/openal/KSAudioSession.h"
-#include "audio/openal/KSLongAudioSource.h"
+#include "audio/KSAudioManager.h"
+#include "audio/KSAudioSession.h"
+#include "audio/KSLongAudioSource.h"
+#include "audio/KSSoundEngine.h"
+#include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSMainThreadQueue.h"
-#include "audio/openal/KSNotificationCenter.h"
-#include "audio/openal/KSSoundEngine.h"
+#include "audio/openal/KSSoundEngineBackend.h"
 #include "base/AutoreleasePool.h"
+#include "base/KSNotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -301,7 +303,7 @@ TEST_F(AudioManagerTest, InterruptionPausesMusicAndRetriesReactivationWithoutSle
     EXPECT_EQ(session->activationAttempts() - attemptsBefore, 11);
     EXPECT_EQ(waits, std::vector<double>(10, 0.5));
     EXPECT_FALSE(manager->interrupted());
-    EXPECT_EQ(alcGetCurrentContext(), manager->soundEngine()->openALContext()) << "effects come back regardless";
+    EXPECT_EQ(alcGetCurrentContext(), manager->soundEngine()->backend().context) << "effects come back regardless";
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
 
     // A reactivation that works at the third attempt waits twice.
@@ -333,13 +335,13 @@ TEST_F(AudioManagerTest, EffectsFindingNoContextRestoreIt)
     manager->audioSessionInterrupted();
     EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), kKSNoSource);
     EXPECT_FALSE(manager->interrupted());
-    EXPECT_EQ(alcGetCurrentContext(), engine->openALContext());
+    EXPECT_EQ(alcGetCurrentContext(), engine->backend().context);
     EXPECT_NE(engine->playSound(0, 0, 1, 0, 1, false), kKSNoSource);
     // Without an interruption a lost context is not the manager's to restore.
     alcMakeContextCurrent(nullptr);
     manager->badAlContextHandler();
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
-    alcMakeContextCurrent(engine->openALContext());
+    alcMakeContextCurrent(engine->backend().context);
 }
 
 TEST_F(AudioManagerTest, ResignBehaviours)

@@ -1,8 +1,8 @@
 #include "AudioFixtures.h"
 
+#include "audio/KSSoundEngine.h"
 #include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSMainThreadQueue.h"
-#include "audio/openal/KSSoundEngine.h"
 #include "base/EngineServices.h"
 #include "base/Scheduler.h"
 

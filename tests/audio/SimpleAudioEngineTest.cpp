@@ -1,15 +1,17 @@
 #include "AudioFixtures.h"
 
+#include "audio/KSAudioManager.h"
+#include "audio/KSAudioSession.h"
 #include "audio/KSBufferManager.h"
+#include "audio/KSSimpleAudioEngine.h"
+#include "audio/KSSoundEngine.h"
+#include "audio/KSSoundSource.h"
 #include "audio/SimpleAudioEngine.h"
-#include "audio/openal/KSAudioManager.h"
-#include "audio/openal/KSAudioSession.h"
-#include "audio/openal/KSSoundEngine.h"
-#include "audio/openal/KSSoundSource.h"
-#include "audio/openal/SimpleAudioEngine.h"
 #include "base/AutoreleasePool.h"
 
 #include <gtest/gtest.h>
+
+#include <AL/al.h>
 
 #include <cmath>
 #include <limits>

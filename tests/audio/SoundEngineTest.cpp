@@ -1,11 +1,15 @@
 #include "AudioFixtures.h"
 
-#include "audio/openal/KSNotificationCenter.h"
-#include "audio/openal/KSSoundEngine.h"
-#include "audio/openal/KSSoundSource.h"
+#include "audio/KSSoundEngine.h"
+#include "audio/KSSoundSource.h"
+#include "audio/openal/KSSoundEngineBackend.h"
 #include "base/AutoreleasePool.h"
+#include "base/KSNotificationCenter.h"
 
 #include <gtest/gtest.h>
+
+#include <AL/al.h>
+#include <AL/alc.h>
 
 #include <atomic>
 #include <set>
@@ -71,9 +75,9 @@ TEST_F(SoundEngineTest, StartsWithOneGroupOfAllSourcesAndSixtyFourBuffers)
     EXPECT_TRUE(engine->enabled());
     EXPECT_FALSE(engine->mute());
     EXPECT_TRUE(engine->getGainWorks());
-    EXPECT_NE(engine->openALContext(), nullptr);
+    EXPECT_NE(engine->backend().context, nullptr);
     ALCint frequency = 0;
-    alcGetIntegerv(alcGetContextsDevice(engine->openALContext()), ALC_FREQUENCY, 1, &frequency);
+    alcGetIntegerv(alcGetContextsDevice(engine->backend().context), ALC_FREQUENCY, 1, &frequency);
     EXPECT_EQ(frequency, 44100);
 }
 
@@ -509,7 +513,7 @@ TEST_F(SoundEngineTest, FailedPlayWithoutAContextPostsBadContext)
     KSNotificationCenter::defaultCenter()->addObserver(this, kKSN_BadAlContext, [&] { ++posted; });
     alcMakeContextCurrent(nullptr);
     EXPECT_EQ(play(0), kKSNoSource);
-    alcMakeContextCurrent(engine->openALContext());
+    alcMakeContextCurrent(engine->backend().context);
     KSNotificationCenter::defaultCenter()->removeObserver(this);
     EXPECT_EQ(posted, 1);
     EXPECT_NE(play(0), kKSNoSource);
@@ -521,7 +525,7 @@ TEST(SoundEngineMixerRate, TheRateSetBeforehandIsTheContextFrequency)
     auto* engine = new KSSoundEngine();
     engine->init();
     ALCint frequency = 0;
-    alcGetIntegerv(alcGetContextsDevice(engine->openALContext()), ALC_FREQUENCY, 1, &frequency);
+    alcGetIntegerv(alcGetContextsDevice(engine->backend().context), ALC_FREQUENCY, 1, &frequency);
     engine->release();
     KSSoundEngine::setMixerSampleRate(44100.0f);
     EXPECT_EQ(frequency, 22050);

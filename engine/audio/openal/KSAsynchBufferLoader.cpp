@@ -1,7 +1,7 @@
 #include "audio/openal/KSAsynchBufferLoader.h"
 
-#include "audio/openal/KSNotificationCenter.h"
-#include "audio/openal/KSSoundEngine.h"
+#include "audio/KSSoundEngine.h"
+#include "base/KSNotificationCenter.h"
 
 namespace kaze {
 

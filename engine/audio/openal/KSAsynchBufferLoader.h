@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/openal/KSBufferLoadRequest.h"
+#include "audio/KSBufferLoadRequest.h"
 #include "audio/openal/KSOperationQueue.h"
 
 #include <vector>

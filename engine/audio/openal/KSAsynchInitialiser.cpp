@@ -1,6 +1,6 @@
 #include "audio/openal/KSAsynchInitialiser.h"
 
-#include "audio/openal/KSAudioManager.h"
+#include "audio/KSAudioManager.h"
 
 namespace kaze {
 

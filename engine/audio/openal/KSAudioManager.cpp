@@ -1,10 +1,12 @@
-#include "audio/openal/KSAudioManager.h"
+#include "audio/KSAudioManager.h"
 
 #include "audio/openal/KSAsynchInitialiser.h"
-#include "audio/openal/KSNotificationCenter.h"
+#include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSOperationQueue.h"
-#include "audio/openal/KSSoundEngine.h"
+#include "audio/openal/KSSoundEngineBackend.h"
+#include "base/KSNotificationCenter.h"
 
+#include <AL/al.h>
 #include <AL/alc.h>
 
 #include <atomic>
@@ -383,8 +385,8 @@ void KSAudioManager::audioSessionResumed()
         active = audioSessionSetActive(true);
     }
     // The effects come back even when the session could not be reactivated.
-    if (!alcGetCurrentContext() && _soundEngine->openALContext()) {
-        alcMakeContextCurrent(_soundEngine->openALContext());
+    if (!alcGetCurrentContext() && _soundEngine->backend().context) {
+        alcMakeContextCurrent(_soundEngine->backend().context);
         alGetError();
     }
 }

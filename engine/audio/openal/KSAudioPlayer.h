@@ -1,6 +1,7 @@
 #pragma once
 
-#include "audio/openal/KSAudioSession.h"
+#include "audio/KSAudioPlayerDelegate.h"
+#include "audio/KSAudioSession.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -16,18 +17,7 @@
 
 namespace kaze {
 
-class KSAudioPlayer;
 class Scheduler;
-
-// Hears a player's end of playback (on the main thread) and its interruptions.
-class KSAudioPlayerDelegate
-{
-public:
-    virtual ~KSAudioPlayerDelegate() = default;
-    virtual void audioPlayerDidFinishPlaying(KSAudioPlayer* /*player*/, bool /*successfully*/) {}
-    virtual void audioPlayerBeginInterruption(KSAudioPlayer* /*player*/) {}
-    virtual void audioPlayerEndInterruption(KSAudioPlayer* /*player*/) {}
-};
 
 // Plays one sound file by streaming it: a decoding thread keeps a few OpenAL buffers queued on
 // the player's source while it plays. The player mixes through a context of its own on the

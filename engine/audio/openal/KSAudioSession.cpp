@@ -1,4 +1,4 @@
-#include "audio/openal/KSAudioSession.h"
+#include "audio/KSAudioSession.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
-#include "audio/openal/KSLongAudioSource.h"
+#include "audio/KSLongAudioSource.h"
 
-#include "audio/openal/KSAudioManager.h"
+#include "audio/KSAudioManager.h"
+#include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSUtilities.h"
 
 namespace kaze {
@@ -27,6 +28,7 @@ bool KSLongAudioSource::init()
     return true;
 }
 
+KSLongAudioSource::KSLongAudioSource() = default;
 KSLongAudioSource::~KSLongAudioSource() = default;
 
 void KSLongAudioSource::load(const std::string& filePath)

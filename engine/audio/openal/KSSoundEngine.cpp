@@ -1,11 +1,11 @@
-#include "audio/openal/KSSoundEngine.h"
+#include "audio/openal/KSSoundEngineBackend.h"
 
+#include "audio/KSSoundSource.h"
 #include "audio/openal/KSAsynchBufferLoader.h"
 #include "audio/openal/KSAudioFileLoader.h"
 #include "audio/openal/KSAudioPlayer.h"
-#include "audio/openal/KSNotificationCenter.h"
 #include "audio/openal/KSOperationQueue.h"
-#include "audio/openal/KSSoundSource.h"
+#include "base/KSNotificationCenter.h"
 
 #include <algorithm>
 
@@ -30,7 +30,10 @@ float KSSoundEngine::mixerSampleRate()
     return g_mixerOutputRate;
 }
 
-KSSoundEngine::KSSoundEngine() = default;
+KSSoundEngine::KSSoundEngine()
+    : _backend(std::make_unique<Backend>())
+{
+}
 
 KSSoundEngine* KSSoundEngine::create()
 {
@@ -50,7 +53,7 @@ bool KSSoundEngine::init()
     _sources.assign(kKSMaxSources, KSSourceInfo());
 
     openAL();
-    if (!device)
+    if (!_backend->device)
         return true; // not functioning: every play is refused, every load fails
     defineSourceGroups(std::vector<int>{sourceTotal_});
     functioning_ = true;
@@ -79,14 +82,14 @@ void KSSoundEngine::openAL()
         g_mixerOutputRate = kKSDefaultMixerRate;
         g_mixerRateSet = true;
     }
-    device = alcOpenDevice(nullptr);
-    if (!device)
+    _backend->device = alcOpenDevice(nullptr);
+    if (!_backend->device)
         return;
     // The mixer output rate is the context's frequency.
     const ALCint attributes[] = {ALC_FREQUENCY, static_cast<ALCint>(g_mixerOutputRate), 0};
-    context = alcCreateContext(device, attributes);
-    if (context) {
-        alcMakeContextCurrent(context);
+    _backend->context = alcCreateContext(_backend->device, attributes);
+    if (_backend->context) {
+        alcMakeContextCurrent(_backend->context);
         generateBuffers(0, kKSInitialBufferCount - 1);
         generateSources();
     }
@@ -141,7 +144,7 @@ KSSoundEngine::~KSSoundEngine()
     if (functioning_)
         stopAllSounds();
     freeSourceGroups();
-    if (context) {
+    if (_backend->context) {
         for (KSSourceInfo& info : _sources) {
             if (!info.usable)
                 continue;
@@ -151,14 +154,14 @@ KSSoundEngine::~KSSoundEngine()
         for (KSBufferInfo& info : _buffers)
             alDeleteBuffers(1, &info.bufferId);
         alGetError();
-        if (alcGetCurrentContext() == context)
+        if (alcGetCurrentContext() == _backend->context)
             alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context);
+        alcDestroyContext(_backend->context);
     }
-    if (device) {
+    if (_backend->device) {
         // Music players mix through contexts of their own on this device.
-        KSAudioPlayer::deviceWillBeClosed(device);
-        alcCloseDevice(device);
+        KSAudioPlayer::deviceWillBeClosed(_backend->device);
+        alcCloseDevice(_backend->device);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/linux/UIVideoViewWrapperIos.h"
 
-#include "audio/openal/KSUtilities.h"
+#include "platform/FileUtils.h"
 #include "platform/linux/KZMoviePlayer.h"
 
 namespace kaze {
@@ -139,7 +139,9 @@ void UIVideoViewWrapperIos::playStateChange()
 
 std::string UIVideoViewWrapperIos::fullPathFromRelativePath(const std::string& relPath)
 {
-    return KSUtilities::fullPathFromRelativePath(relPath);
+    // An absolute path stays; a relative one is looked up along the file search paths.
+    FileUtils* files = FileUtils::getInstance();
+    return files ? files->fullPathForFilename(relPath) : relPath;
 }
 
 } // namespace kaze

@@ -1,4 +1,4 @@
-#include "audio/openal/KSNotificationCenter.h"
+#include "base/KSNotificationCenter.h"
 
 #include <algorithm>
 

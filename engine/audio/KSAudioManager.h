@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audio/KSAudioInterruptProtocol.h"
-#include "audio/openal/KSAudioSession.h"
-#include "audio/openal/KSLongAudioSource.h"
+#include "audio/KSAudioSession.h"
+#include "audio/KSLongAudioSource.h"
 #include "base/Ref.h"
 
 #include <functional>
@@ -45,7 +45,7 @@ using KSCompletionSelector = void (Ref::*)();
 
 // The root of the audio system: a singleton that picks the session category from a mode, owns
 // the effects engine and two long-audio channels (channel 0 plays the background music), and
-// follows interruptions, a lost OpenAL context and, when asked, the application's activity.
+// follows interruptions, a lost sound context and, when asked, the application's activity.
 class KSAudioManager : public Ref,
                        public KSAudioInterruptProtocol,
                        public KSLongAudioSourceDelegate,

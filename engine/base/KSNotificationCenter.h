@@ -7,7 +7,8 @@
 
 namespace kaze {
 
-// A small process-wide notification centre for the audio system's named notifications.
+// A small process-wide notification centre for named notifications (the audio system's, and
+// the application's activity that the window layer posts).
 // Notifications carry no object. A post calls the matching handlers synchronously on the posting
 // thread, in the order they were added. Handlers run under the centre's (recursive) lock, so a
 // handler may add, remove or post on its own thread, and removeObserver() returning means the
