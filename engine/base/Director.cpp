@@ -2,6 +2,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "audio/KSSimpleAudioEngine.h"
 #include "base/Configuration.h"
 #include "base/Console.h"
 #include "base/DirectorHooks.h"
@@ -355,6 +356,8 @@ void Director::setNotificationNode(Node* node)
 
 void Director::purgeDirector()
 {
+    // Music players report their end through the scheduler: sound ends before anything goes.
+    kaze::SimpleAudioEngine::end();
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
 
