@@ -3,6 +3,7 @@
 #include "audio/KSAudioInterruptProtocol.h"
 #include "audio/KSAudioSession.h"
 #include "audio/KSLongAudioSource.h"
+#include "base/KSNotificationCenter.h"
 #include "base/Ref.h"
 
 #include <functional>
@@ -34,12 +35,6 @@ constexpr int kKSResignStop = 2;
 
 constexpr int kKSChannelLeft = 0; // background music
 constexpr int kKSChannelRight = 1;
-
-// The application events the manager follows when asked to handle them itself; the platform
-// layer posts them on the default notification centre.
-extern const char* const kKSApplicationWillResignActiveNotification;
-extern const char* const kKSApplicationDidBecomeActiveNotification;
-extern const char* const kKSApplicationWillTerminateNotification;
 
 using KSCompletionSelector = void (Ref::*)();
 
@@ -93,6 +88,7 @@ public:
     bool enabled() override { return enabled_; }
     void setEnabled(bool enabledValue) override;
 
+    // With `autoHandle` the manager follows the application's activity notifications itself.
     void setResignBehavior(int resignBehavior, bool autoHandle);
     int resignBehavior() const { return _resignBehavior; }
     void applicationWillResignActive();

@@ -4,6 +4,10 @@
 
 namespace kaze {
 
+const char* const kKSApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+const char* const kKSApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+const char* const kKSApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
 KSNotificationCenter* KSNotificationCenter::defaultCenter()
 {
     // Never destroyed: operation-queue threads may still post while the process exits.

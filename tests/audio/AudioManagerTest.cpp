@@ -9,6 +9,7 @@
 #include "audio/openal/KSSoundEngineBackend.h"
 #include "base/AutoreleasePool.h"
 #include "base/KSNotificationCenter.h"
+#include "platform/linux/KZEventPump.h"
 
 #include <gtest/gtest.h>
 
@@ -381,6 +382,34 @@ TEST_F(AudioManagerTest, ResignBehaviours)
 
     center->postNotification(kKSApplicationWillTerminateNotification);
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+}
+
+// The window's focus is the application's activity: losing it resigns, gaining it makes the
+// application active again, and the manager follows both when it handles them itself.
+TEST_F(AudioManagerTest, WindowFocusReachesTheResignHandling)
+{
+    const auto focus = [](SDL_WindowEventID id) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = id;
+        return KZEventPump::handleEvent(event);
+    };
+    KZEventPump::reset();
+    KSAudioManager* manager = managerWithMode(kKSAudioModeFxPlusMusic);
+    manager->setResignBehavior(kKSResignStopAndResume, true);
+    manager->playBackgroundMusic(music, true);
+    ASSERT_TRUE(reaches(manager, 0.2));
+
+    EXPECT_TRUE(focus(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+    EXPECT_EQ(KSAudioSession::sharedInstance()->category(), KSAudioSessionCategory::Ambient);
+    const double stoppedAt = position(manager);
+
+    EXPECT_TRUE(focus(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+    EXPECT_EQ(KSAudioSession::sharedInstance()->category(), KSAudioSessionCategory::SoloAmbient);
+    EXPECT_NEAR(position(manager), stoppedAt, 0.25);
+    KZEventPump::reset();
 }
 
 TEST_F(AudioManagerTest, ChannelsWithoutAWorkingFileStayQuiet)

@@ -18,9 +18,6 @@
 namespace kaze {
 
 const char* const kKSN_AudioManagerInitialised = "kKSN_AudioManagerInitialised";
-const char* const kKSApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
-const char* const kKSApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
-const char* const kKSApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
 namespace {
 
