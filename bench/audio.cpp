@@ -8,6 +8,7 @@
 #include "audio/KSSoundEngine.h"
 #include "audio/SimpleAudioEngine.h"
 
+#include <AL/al.h>
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
