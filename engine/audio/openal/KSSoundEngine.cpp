@@ -5,9 +5,16 @@
 #include "audio/openal/KSAudioFileLoader.h"
 #include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSOperationQueue.h"
+#include "base/Console.h"
 #include "base/KSNotificationCenter.h"
 
+#include <alsa/asoundlib.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 
 namespace kaze {
 
@@ -17,6 +24,50 @@ const char* const kKSN_AsynchLoadComplete = "kKSN_AsynchLoadComplete";
 namespace {
 float g_mixerOutputRate = kKSDefaultMixerRate;
 bool g_mixerRateSet = false;
+
+// ALSA prints its errors on stderr unless given a handler, and OpenAL Soft opens the sound card
+// through it: without a card every start printed a page of them. They are kept here instead;
+// the first one since the device was asked for says why there is no sound.
+std::mutex g_alsaErrorMutex;
+std::string g_alsaError;
+
+void keepAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* format, ...)
+{
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    std::lock_guard<std::mutex> lock(g_alsaErrorMutex);
+    if (g_alsaError.empty())
+        g_alsaError = text;
+}
+
+// Before the first OpenAL call: OpenAL Soft reads its log level then (a level the user set
+// stays), and its ALSA backend shares the process's ALSA error handler.
+void quietSoundLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        snd_lib_error_set_handler(keepAlsaError);
+    });
+}
+
+std::atomic<bool> g_saidSoundIsOff{false};
+
+void sayOnceThatSoundIsOff()
+{
+    std::string reason;
+    {
+        std::lock_guard<std::mutex> lock(g_alsaErrorMutex);
+        reason.swap(g_alsaError);
+    }
+    if (reason.empty())
+        reason = "the sound library found no output";
+    if (!g_saidSoundIsOff.exchange(true))
+        log("sound is off: no audio device could be opened (%s)", reason.c_str());
+}
 } // namespace
 
 void KSSoundEngine::setMixerSampleRate(float sampleRate)
@@ -82,9 +133,16 @@ void KSSoundEngine::openAL()
         g_mixerOutputRate = kKSDefaultMixerRate;
         g_mixerRateSet = true;
     }
+    quietSoundLibraries();
+    {
+        std::lock_guard<std::mutex> lock(g_alsaErrorMutex);
+        g_alsaError.clear();
+    }
     _backend->device = alcOpenDevice(nullptr);
-    if (!_backend->device)
+    if (!_backend->device) {
+        sayOnceThatSoundIsOff();
         return;
+    }
     // The mixer output rate is the context's frequency.
     const ALCint attributes[] = {ALC_FREQUENCY, static_cast<ALCint>(g_mixerOutputRate), 0};
     _backend->context = alcCreateContext(_backend->device, attributes);
