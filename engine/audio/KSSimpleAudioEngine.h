@@ -19,7 +19,7 @@ class SimpleAudioEngine : public Ref, public KSAudioInterruptProtocol
 {
 public:
     static SimpleAudioEngine* sharedEngine();
-    // Releases the shared engine and ends the audio manager.
+    // Releases the shared engine and ends the audio manager (the Director does so as it ends).
     static void end();
 
     void preloadBackgroundMusic(const std::string& filePath);
