@@ -8,10 +8,6 @@
 
 namespace {
 
-// Points the XDG folders at a fresh directory so tests never touch the developer's own saved
-// settings, and picks silent, display-less drivers unless the caller chose others.
-std::string g_scratch;
-
 // A death test's child is this program run again: it inherits its parent's folders through
 // the environment and leaves them to the parent to remove, rather than making its own that
 // nobody would remove (the child ends inside the test).
@@ -22,6 +18,10 @@ bool isDeathTestChild(int argc, char** argv)
             return true;
     return false;
 }
+
+// Points the XDG folders at a fresh directory so tests never touch the developer's own saved
+// settings, and picks silent, display-less drivers unless the caller chose others.
+std::string g_scratch;
 
 void prepareEnvironment(bool makeScratch)
 {
