@@ -2,12 +2,13 @@
 // (and the mixer), and how much processor time a second of streamed music costs.
 
 #include "../tests/audio/AudioFixtures.h"
+#include "audio/KSAudioManager.h"
+#include "audio/KSAudioSession.h"
+#include "audio/KSSimpleAudioEngine.h"
+#include "audio/KSSoundEngine.h"
 #include "audio/SimpleAudioEngine.h"
-#include "audio/linux/KSAudioManager.h"
-#include "audio/linux/KSAudioSession.h"
-#include "audio/linux/KSSoundEngine.h"
-#include "audio/linux/SimpleAudioEngine.h"
 
+#include <AL/al.h>
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 

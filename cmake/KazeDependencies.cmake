@@ -17,6 +17,9 @@ pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# OpenAL Soft reaches the sound card through ALSA, whose errors go to stderr unless the program
+# hands it an error handler: the OpenAL backend does.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
 # Header-only libraries.
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)

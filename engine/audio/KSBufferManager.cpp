@@ -1,6 +1,6 @@
 #include "audio/KSBufferManager.h"
 
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/KSSoundEngine.h"
 
 namespace kaze {
 

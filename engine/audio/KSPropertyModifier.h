@@ -62,4 +62,34 @@ protected:
     bool _stopTargetWhenComplete = false;
 };
 
+// A modifier bound to one property of one kind of target: `Get` and `Set` are the target's
+// getter and setter of the property, `Stop` what completing does to the target when asked.
+// A target of another kind is left alone.
+template <class Target, auto Get, auto Set, auto Stop>
+class KSTargetPropertyModifier : public KSPropertyModifier
+{
+public:
+    static KSTargetPropertyModifier* create(Target* target, int interpolationType, float startVal, float endVal)
+    {
+        return createModifier<KSTargetPropertyModifier>(target, interpolationType, startVal, endVal);
+    }
+
+    void _setTargetProperty(float value) override
+    {
+        if (Target* target = targetAs<Target>())
+            (target->*Set)(value);
+    }
+    float _getTargetProperty() override
+    {
+        Target* target = targetAs<Target>();
+        return target ? (target->*Get)() : 0.0f;
+    }
+    void _stopTarget() override
+    {
+        if (Target* target = targetAs<Target>())
+            (target->*Stop)();
+    }
+    const std::type_info& _allowableType() const override { return typeid(Target); }
+};
+
 } // namespace kaze

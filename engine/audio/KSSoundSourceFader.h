@@ -1,21 +1,12 @@
 #pragma once
 
 #include "audio/KSPropertyModifier.h"
+#include "audio/KSSoundSource.h"
 
 namespace kaze {
 
-class KSSoundSource;
-
-// Fades a sound source's gain.
-class KSSoundSourceFader : public KSPropertyModifier
-{
-public:
-    static KSSoundSourceFader* create(KSSoundSource* target, int interpolationType, float startVal, float endVal);
-
-    void _setTargetProperty(float value) override;
-    float _getTargetProperty() override;
-    void _stopTarget() override;
-    const std::type_info& _allowableType() const override;
-};
+// Fades a sound source's gain; completing stops it.
+using KSSoundSourceFader = KSTargetPropertyModifier<KSSoundSource, &KSSoundSource::gain,
+    &KSSoundSource::setGain, &KSSoundSource::stop>;
 
 } // namespace kaze

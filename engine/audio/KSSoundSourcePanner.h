@@ -1,21 +1,12 @@
 #pragma once
 
 #include "audio/KSPropertyModifier.h"
+#include "audio/KSSoundSource.h"
 
 namespace kaze {
 
-class KSSoundSource;
-
-// Moves a sound source between the speakers.
-class KSSoundSourcePanner : public KSPropertyModifier
-{
-public:
-    static KSSoundSourcePanner* create(KSSoundSource* target, int interpolationType, float startVal, float endVal);
-
-    void _setTargetProperty(float value) override;
-    float _getTargetProperty() override;
-    void _stopTarget() override;
-    const std::type_info& _allowableType() const override;
-};
+// Moves a sound source between the speakers; completing stops it.
+using KSSoundSourcePanner = KSTargetPropertyModifier<KSSoundSource, &KSSoundSource::pan,
+    &KSSoundSource::setPan, &KSSoundSource::stop>;
 
 } // namespace kaze

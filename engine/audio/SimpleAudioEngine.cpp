@@ -1,6 +1,6 @@
 #include "audio/SimpleAudioEngine.h"
 
-#include "audio/linux/SimpleAudioEngine.h"
+#include "audio/KSSimpleAudioEngine.h"
 #include "platform/FileUtils.h"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "audio/KSSimpleAudioEngine.h"
 #include "platform/Configuration.h"
 #include "director/Console.h"
 #include "director/DisplayLinkDirector.h"
@@ -330,6 +331,8 @@ void Director::setNotificationNode(Node* node)
 
 void Director::purgeDirector()
 {
+    // Music players report their end through the scheduler: sound ends before anything goes.
+    kaze::SimpleAudioEngine::end();
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
 

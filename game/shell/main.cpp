@@ -16,7 +16,7 @@
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/VideoSystem.h"
 #include "audio/SimpleAudioEngine.h"
-#include "audio/linux/SimpleAudioEngine.h"
+#include "audio/KSSimpleAudioEngine.h"
 #include "platform/FileUtils.h"
 
 #include <GLES2/gl2.h>

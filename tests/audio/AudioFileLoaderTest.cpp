@@ -1,6 +1,6 @@
 #include "AudioFixtures.h"
 
-#include "audio/linux/KSAudioFileLoader.h"
+#include "audio/openal/KSAudioFileLoader.h"
 
 #include <gtest/gtest.h>
 

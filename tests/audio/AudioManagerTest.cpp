@@ -1,12 +1,15 @@
 #include "AudioFixtures.h"
 
-#include "audio/linux/KSAudioManager.h"
-#include "audio/linux/KSAudioSession.h"
-#include "audio/linux/KSLongAudioSource.h"
-#include "audio/linux/KSMainThreadQueue.h"
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/KSAudioManager.h"
+#include "audio/KSAudioSession.h"
+#include "audio/KSLongAudioSource.h"
+#include "audio/KSSoundEngine.h"
+#include "audio/openal/KSAudioPlayer.h"
+#include "audio/openal/KSMainThreadQueue.h"
+#include "audio/openal/KSSoundEngineBackend.h"
 #include "base/AutoreleasePool.h"
+#include "base/KSNotificationCenter.h"
+#include "platform/sdl/KZEventPump.h"
 
 #include <gtest/gtest.h>
 
@@ -301,7 +304,7 @@ TEST_F(AudioManagerTest, InterruptionPausesMusicAndRetriesReactivationWithoutSle
     EXPECT_EQ(session->activationAttempts() - attemptsBefore, 11);
     EXPECT_EQ(waits, std::vector<double>(10, 0.5));
     EXPECT_FALSE(manager->interrupted());
-    EXPECT_EQ(alcGetCurrentContext(), manager->soundEngine()->openALContext()) << "effects come back regardless";
+    EXPECT_EQ(alcGetCurrentContext(), manager->soundEngine()->backend().context) << "effects come back regardless";
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
 
     // A reactivation that works at the third attempt waits twice.
@@ -333,13 +336,13 @@ TEST_F(AudioManagerTest, EffectsFindingNoContextRestoreIt)
     manager->audioSessionInterrupted();
     EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), kKSNoSource);
     EXPECT_FALSE(manager->interrupted());
-    EXPECT_EQ(alcGetCurrentContext(), engine->openALContext());
+    EXPECT_EQ(alcGetCurrentContext(), engine->backend().context);
     EXPECT_NE(engine->playSound(0, 0, 1, 0, 1, false), kKSNoSource);
     // Without an interruption a lost context is not the manager's to restore.
     alcMakeContextCurrent(nullptr);
     manager->badAlContextHandler();
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
-    alcMakeContextCurrent(engine->openALContext());
+    alcMakeContextCurrent(engine->backend().context);
 }
 
 TEST_F(AudioManagerTest, ResignBehaviours)
@@ -379,6 +382,34 @@ TEST_F(AudioManagerTest, ResignBehaviours)
 
     center->postNotification(kKSApplicationWillTerminateNotification);
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+}
+
+// The window's focus is the application's activity: losing it resigns, gaining it makes the
+// application active again, and the manager follows both when it handles them itself.
+TEST_F(AudioManagerTest, WindowFocusReachesTheResignHandling)
+{
+    const auto focus = [](SDL_WindowEventID id) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = id;
+        return KZEventPump::handleEvent(event);
+    };
+    KZEventPump::reset();
+    KSAudioManager* manager = managerWithMode(kKSAudioModeFxPlusMusic);
+    manager->setResignBehavior(kKSResignStopAndResume, true);
+    manager->playBackgroundMusic(music, true);
+    ASSERT_TRUE(reaches(manager, 0.2));
+
+    EXPECT_TRUE(focus(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+    EXPECT_EQ(KSAudioSession::sharedInstance()->category(), KSAudioSessionCategory::Ambient);
+    const double stoppedAt = position(manager);
+
+    EXPECT_TRUE(focus(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+    EXPECT_EQ(KSAudioSession::sharedInstance()->category(), KSAudioSessionCategory::SoloAmbient);
+    EXPECT_NEAR(position(manager), stoppedAt, 0.25);
+    KZEventPump::reset();
 }
 
 TEST_F(AudioManagerTest, ChannelsWithoutAWorkingFileStayQuiet)

@@ -1,8 +1,8 @@
 #include "AudioFixtures.h"
 
-#include "audio/linux/KSAudioPlayer.h"
-#include "audio/linux/KSMainThreadQueue.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/KSSoundEngine.h"
+#include "audio/openal/KSAudioPlayer.h"
+#include "audio/openal/KSMainThreadQueue.h"
 #include "base/EngineContext.h"
 #include "base/Scheduler.h"
 #include "support/ScopedEngineContext.h"
@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <mutex>
 
 using namespace kaze;
 using namespace audiotest;
@@ -28,6 +33,94 @@ public:
     int finished = 0;
     bool allSuccessful = true;
     std::chrono::steady_clock::time_point at;
+};
+
+// An in-memory sound file whose reads can be held at a gate: while the gate is shut every read
+// waits there, as a read from a slow disk or a network share would.
+class GatedSoundFile
+{
+public:
+    explicit GatedSoundFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        _bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    void shut()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _open = false;
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _open = true;
+        }
+        _changed.notify_all();
+    }
+    // Reads now waiting at the gate.
+    int waiting() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _waiting;
+    }
+
+    static SF_VIRTUAL_IO* io()
+    {
+        static SF_VIRTUAL_IO calls = {
+            [](void* self) { return static_cast<sf_count_t>(static_cast<GatedSoundFile*>(self)->_bytes.size()); },
+            [](sf_count_t offset, int whence, void* self) { return static_cast<GatedSoundFile*>(self)->seek(offset, whence); },
+            [](void* ptr, sf_count_t count, void* self) { return static_cast<GatedSoundFile*>(self)->read(ptr, count); },
+            [](const void*, sf_count_t, void*) -> sf_count_t { return 0; },
+            [](void* self) { return static_cast<GatedSoundFile*>(self)->_offset; },
+        };
+        return &calls;
+    }
+
+private:
+    sf_count_t seek(sf_count_t offset, int whence)
+    {
+        const sf_count_t size = static_cast<sf_count_t>(_bytes.size());
+        const sf_count_t base = whence == SEEK_CUR ? _offset : whence == SEEK_END ? size : 0;
+        _offset = std::min(std::max<sf_count_t>(base + offset, 0), size);
+        return _offset;
+    }
+    sf_count_t read(void* ptr, sf_count_t count)
+    {
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            ++_waiting;
+            _changed.wait(lock, [this] { return _open; });
+            --_waiting;
+        }
+        const sf_count_t n = std::min(count, static_cast<sf_count_t>(_bytes.size()) - _offset);
+        std::copy_n(_bytes.data() + _offset, n, static_cast<char*>(ptr));
+        _offset += n;
+        return n;
+    }
+
+    std::vector<char> _bytes;
+    sf_count_t _offset = 0;
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _open = true;
+    int _waiting = 0;
+};
+
+// Runs the call on a thread of its own and answers whether it returned within a generous
+// while; a call that never returns is left to finish once whatever holds it lets go.
+class CallWatch
+{
+public:
+    bool returns(std::function<void()> call)
+    {
+        _calls.push_back(std::async(std::launch::async, std::move(call)));
+        return _calls.back().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    }
+
+private:
+    std::vector<std::future<void>> _calls;
 };
 
 class AudioPlayerTest : public ::testing::Test
@@ -163,6 +256,71 @@ TEST_F(AudioPlayerTest, FinishIsDeliveredByTheSchedulerWhenThereIsOne)
         return recorder.finished == 1;
     }));
     scheduler->release();
+}
+
+// A scheduler given up by its owner while music plays (a purged Director lets its scheduler go)
+// stays there for the player's report: the decoding thread never posts to freed memory.
+TEST_F(AudioPlayerTest, SchedulerGivenUpWhileMusicPlaysOutlivesTheFinishReport)
+{
+    auto* scheduler = new Scheduler();
+    auto engine = std::make_unique<ScopedEngineContext>();
+    engine->scheduler = scheduler;
+    const std::string path = writeTone("orphan.wav", kWav16, 1, 22050, 2205);
+    auto player = open(path);
+    ASSERT_TRUE(player);
+    FinishRecorder recorder;
+    player->setDelegate(&recorder);
+    ASSERT_TRUE(player->play());
+    engine.reset();
+    scheduler->release();
+    EXPECT_TRUE(waitUntil([&] { return !player->isPlaying(); }));
+    sleepSeconds(0.05); // the report is posted right after the end
+    player.reset();
+    EXPECT_EQ(recorder.finished, 0) << "nobody runs that scheduler any more";
+}
+
+// Reading the file is the decoding thread's alone, outside the player's lock: while a read is
+// held up, the main thread's controls and queries all answer, and nothing read for a position
+// given up meanwhile is heard.
+TEST_F(AudioPlayerTest, MainThreadNeverWaitsForAReadThatIsHeldUp)
+{
+    GatedSoundFile file(writeTone("gated.wav", kWav16, 1, 22050, 22050));
+    std::string error;
+    auto player = KSAudioPlayer::createWithVirtualFile(GatedSoundFile::io(), &file, &error);
+    ASSERT_TRUE(player) << error;
+    FinishRecorder recorder;
+    player->setDelegate(&recorder);
+    file.shut();
+
+    CallWatch watch;
+    const auto play = [&] { EXPECT_TRUE(player->play()); };
+    EXPECT_TRUE(watch.returns(play)) << "play decodes on the main thread";
+    ASSERT_TRUE(waitUntil([&] { return file.waiting() == 1; })) << "the decoding thread reads";
+    const auto controls = [&] {
+        EXPECT_TRUE(player->isPlaying());
+        EXPECT_DOUBLE_EQ(player->currentTime(), 0.0);
+        player->setVolume(0.5f);
+        EXPECT_FLOAT_EQ(player->volume(), 0.5f);
+        player->setCurrentTime(0.5);
+        EXPECT_DOUBLE_EQ(player->currentTime(), 0.5);
+        player->pause();
+        EXPECT_TRUE(player->play());
+    };
+    EXPECT_TRUE(watch.returns(controls)) << "the main thread waited for the file";
+    EXPECT_EQ(file.waiting(), 1) << "the read was still held";
+
+    file.open();
+    // Playback goes on from the position asked for while the read was held, to the end.
+    double earliest = 1.0;
+    EXPECT_TRUE(waitUntil([&] {
+        const double at = player->currentTime();
+        if (!player->isPlaying())
+            return true;
+        earliest = std::min(earliest, at);
+        return false;
+    }));
+    EXPECT_GE(earliest, 0.5) << "a chunk read for the old position was played";
+    EXPECT_TRUE(waitForFinish(recorder));
 }
 
 TEST_F(AudioPlayerTest, ReportsOfADestroyedPlayerAreDropped)

@@ -2,18 +2,21 @@
 
 #include "audio/KSAudioInterruptTargetGroup.h"
 #include "audio/KSFloatInterpolator.h"
+#include "audio/KSLongAudioSource.h"
 #include "audio/KSLongAudioSourceFader.h"
 #include "audio/KSPropertyModifier.h"
+#include "audio/KSSoundEngine.h"
 #include "audio/KSSoundEngineFader.h"
+#include "audio/KSSoundSource.h"
 #include "audio/KSSoundSourceFader.h"
 #include "audio/KSSoundSourcePanner.h"
 #include "audio/KSSoundSourcePitchBender.h"
-#include "audio/linux/KSLongAudioSource.h"
-#include "audio/linux/KSSoundEngine.h"
-#include "audio/linux/KSSoundSource.h"
+#include "audio/openal/KSAudioPlayer.h"
 #include "base/AutoreleasePool.h"
 
 #include <gtest/gtest.h>
+
+#include <AL/al.h>
 
 #include <cmath>
 

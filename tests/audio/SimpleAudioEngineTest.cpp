@@ -1,15 +1,17 @@
 #include "AudioFixtures.h"
 
+#include "audio/KSAudioManager.h"
+#include "audio/KSAudioSession.h"
 #include "audio/KSBufferManager.h"
+#include "audio/KSSimpleAudioEngine.h"
+#include "audio/KSSoundEngine.h"
+#include "audio/KSSoundSource.h"
 #include "audio/SimpleAudioEngine.h"
-#include "audio/linux/KSAudioManager.h"
-#include "audio/linux/KSAudioSession.h"
-#include "audio/linux/KSSoundEngine.h"
-#include "audio/linux/KSSoundSource.h"
-#include "audio/linux/SimpleAudioEngine.h"
 #include "base/AutoreleasePool.h"
 
 #include <gtest/gtest.h>
+
+#include <AL/al.h>
 
 #include <cmath>
 #include <limits>

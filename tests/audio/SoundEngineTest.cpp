@@ -1,14 +1,23 @@
 #include "AudioFixtures.h"
 
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSSoundEngine.h"
-#include "audio/linux/KSSoundSource.h"
+#include "audio/KSSoundEngine.h"
+#include "audio/KSSoundSource.h"
+#include "audio/openal/KSSoundEngineBackend.h"
 #include "base/AutoreleasePool.h"
+#include "base/KSNotificationCenter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <AL/al.h>
+#include <AL/alc.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+
+#include <unistd.h>
 
 using namespace kaze;
 using namespace audiotest;
@@ -71,9 +80,9 @@ TEST_F(SoundEngineTest, StartsWithOneGroupOfAllSourcesAndSixtyFourBuffers)
     EXPECT_TRUE(engine->enabled());
     EXPECT_FALSE(engine->mute());
     EXPECT_TRUE(engine->getGainWorks());
-    EXPECT_NE(engine->openALContext(), nullptr);
+    EXPECT_NE(engine->backend().context, nullptr);
     ALCint frequency = 0;
-    alcGetIntegerv(alcGetContextsDevice(engine->openALContext()), ALC_FREQUENCY, 1, &frequency);
+    alcGetIntegerv(alcGetContextsDevice(engine->backend().context), ALC_FREQUENCY, 1, &frequency);
     EXPECT_EQ(frequency, 44100);
 }
 
@@ -509,7 +518,7 @@ TEST_F(SoundEngineTest, FailedPlayWithoutAContextPostsBadContext)
     KSNotificationCenter::defaultCenter()->addObserver(this, kKSN_BadAlContext, [&] { ++posted; });
     alcMakeContextCurrent(nullptr);
     EXPECT_EQ(play(0), kKSNoSource);
-    alcMakeContextCurrent(engine->openALContext());
+    alcMakeContextCurrent(engine->backend().context);
     KSNotificationCenter::defaultCenter()->removeObserver(this);
     EXPECT_EQ(posted, 1);
     EXPECT_NE(play(0), kKSNoSource);
@@ -521,7 +530,7 @@ TEST(SoundEngineMixerRate, TheRateSetBeforehandIsTheContextFrequency)
     auto* engine = new KSSoundEngine();
     engine->init();
     ALCint frequency = 0;
-    alcGetIntegerv(alcGetContextsDevice(engine->openALContext()), ALC_FREQUENCY, 1, &frequency);
+    alcGetIntegerv(alcGetContextsDevice(engine->backend().context), ALC_FREQUENCY, 1, &frequency);
     engine->release();
     KSSoundEngine::setMixerSampleRate(44100.0f);
     EXPECT_EQ(frequency, 22050);
@@ -551,3 +560,39 @@ TEST(SoundEngineWithoutDevice, RefusesEverythingQuietly)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// Without a sound card the program says once, in its own words, that sound is off, and the
+// sound libraries print nothing of their own.
+TEST(SoundEngineWithoutDevice, SaysOnceThatSoundIsOffAndKeepsTheLibrariesQuiet)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // ALSA given a card that is not there, as on a machine without one.
+    const std::string alsaConfig = writeText("no-card.conf", "pcm.!default { type hw card NoSuchCard }\n");
+    const auto saysItOnceAndNothingElse = [](const std::string& output) {
+        // The reason is ALSA's own.
+        const std::string said = "kaze: sound is off: no audio device could be opened (Cannot get card index for NoSuchCard)";
+        const size_t first = output.find(said);
+        return first != std::string::npos && output.find(said, first + 1) == std::string::npos
+            && output.find("ALSA lib") == std::string::npos && output.find("AL lib") == std::string::npos;
+    };
+    EXPECT_EXIT(
+        {
+            // A fresh process whose OpenAL goes through ALSA; its log on stderr with ours.
+            setenv("ALSOFT_DRIVERS", "alsa", 1);
+            setenv("ALSA_CONFIG_PATH", alsaConfig.c_str(), 1);
+            unsetenv("ALSOFT_LOGLEVEL");
+            std::fflush(stdout);
+            dup2(2, 1);
+            bool ok = true;
+            for (int i = 0; i < 2; ++i) {
+                auto* engine = new KSSoundEngine();
+                engine->init();
+                ok = ok && !engine->functioning();
+                engine->release();
+            }
+            std::fflush(stdout);
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Truly(saysItOnceAndNothingElse));
+}
+

@@ -1,20 +1,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
+// A death test's child is this program run again: it inherits its parent's folders through
+// the environment and leaves them to the parent to remove, rather than making its own that
+// nobody would remove (the child ends inside the test).
+bool isDeathTestChild(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0)
+            return true;
+    return false;
+}
+
 // Points the XDG folders at a fresh directory so tests never touch the developer's own saved
 // settings, and picks silent, display-less drivers unless the caller chose others.
 std::string g_scratch;
 
-void prepareEnvironment()
+void prepareEnvironment(bool makeScratch)
 {
     char scratch[] = "/tmp/kaze-test-XXXXXX";
-    if (mkdtemp(scratch) != nullptr) {
+    if (makeScratch && mkdtemp(scratch) != nullptr) {
         const std::string root = scratch;
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 0);
         setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 0);
@@ -31,7 +43,7 @@ void prepareEnvironment()
 
 int main(int argc, char** argv)
 {
-    prepareEnvironment();
+    prepareEnvironment(!isDeathTestChild(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     if (!g_scratch.empty() && std::getenv("KAZE_KEEP_SCRATCH") == nullptr) {

@@ -139,7 +139,9 @@ void UIVideoViewWrapperIos::playStateChange()
 
 std::string UIVideoViewWrapperIos::fullPathFromRelativePath(const std::string& relPath)
 {
-    return FileUtils::getInstance()->fullPathForFilename(relPath);
+    // An absolute path stays; a relative one is looked up along the file search paths.
+    FileUtils* files = FileUtils::getInstance();
+    return files ? files->fullPathForFilename(relPath) : relPath;
 }
 
 } // namespace kaze

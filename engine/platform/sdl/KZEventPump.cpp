@@ -1,5 +1,6 @@
 #include "platform/sdl/KZEventPump.h"
 
+#include "base/KSNotificationCenter.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
 #include "platform/PlatformDirector.h"
@@ -103,12 +104,20 @@ bool handleWindow(const SDL_WindowEvent& window)
 {
     switch (window.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
+        KZEventPump::enterBackground();
+        return true;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // A phone application resigns before it goes to the background (the audio manager
+        // can follow these).
+        KSNotificationCenter::defaultCenter()->postNotification(kKSApplicationWillResignActiveNotification);
         KZEventPump::enterBackground();
         return true;
     case SDL_WINDOWEVENT_RESTORED:
+        KZEventPump::enterForeground();
+        return true;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         KZEventPump::enterForeground();
+        KSNotificationCenter::defaultCenter()->postNotification(kKSApplicationDidBecomeActiveNotification);
         return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (KZEAGLView* view = viewFor(window.windowID)) {

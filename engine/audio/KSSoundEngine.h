@@ -1,11 +1,8 @@
 #pragma once
 
 #include "audio/KSAudioInterruptProtocol.h"
-#include "audio/linux/KSBufferLoadRequest.h"
+#include "audio/KSBufferLoadRequest.h"
 #include "base/Ref.h"
-
-#include <AL/al.h>
-#include <AL/alc.h>
 
 #include <atomic>
 #include <memory>
@@ -24,34 +21,34 @@ constexpr int kKSInitialBufferCount = 64;
 constexpr int kKSBufferIncrement = 16;
 constexpr float kKSDefaultMixerRate = 44100.0f;
 // Returned when no source could be used.
-constexpr ALuint kKSNoSource = 0xFEEDFAC;
+constexpr unsigned int kKSNoSource = 0xFEEDFAC;
 // Returned when playback was refused (engine disabled or not working, no buffer, group silenced).
-constexpr ALuint kKSMute = 0xFEEDBAB;
+constexpr unsigned int kKSMute = 0xFEEDBAB;
 
 constexpr int kKSBufferStateEmpty = 0;
 constexpr int kKSBufferStateLoaded = 1;
 constexpr int kKSBufferStateFailed = 2;
 
-// Posted (no object) when a play fails while no OpenAL context is current.
+// Posted (no object) when a play fails while no sound context is current.
 extern const char* const kKSN_BadAlContext;
 // Posted (no object) from the loading thread when a background load has finished.
 extern const char* const kKSN_AsynchLoadComplete;
 
 struct KSBufferInfo
 {
-    ALuint bufferId = 0;
+    unsigned int bufferId = 0;
     int bufferState = kKSBufferStateEmpty;
     void* bufferData = nullptr;
-    ALenum format = 0;
-    ALsizei sizeInBytes = 0;
-    ALsizei frequencyInHertz = 0;
+    int format = 0; // the backend's sample layout
+    int sizeInBytes = 0;
+    int frequencyInHertz = 0;
 };
 
 struct KSSourceInfo
 {
     bool usable = false;
-    ALuint sourceId = 0;
-    ALuint attachedBufferId = 0;
+    unsigned int sourceId = 0;
+    unsigned int attachedBufferId = 0;
 };
 
 // Sources handed out in rotation. A status word is a source index shifted left by one; bit 0
@@ -66,14 +63,14 @@ struct KSSourceGroup
     std::vector<int> sourceStatuses;
 };
 
-// Plays short sound effects through OpenAL: a table of sound buffers addressed by small
+// Plays short sound effects: a table of sound buffers addressed by small
 // integer sound ids, a pool of at most 32 sources, and source groups that hand them out in turn.
 // Everything runs on the main thread except buffer loading, which may also run on the
 // background loader's thread.
 class KSSoundEngine : public Ref, public KSAudioInterruptProtocol
 {
 public:
-    // The mixer output rate for the next engine that opens OpenAL (44100 Hz unless set).
+    // The mixer output rate for the next engine that opens the sound device (44100 Hz unless set).
     static void setMixerSampleRate(float sampleRate);
     static float mixerSampleRate();
 
@@ -95,8 +92,10 @@ public:
     int sourceGroupTotal() const { return static_cast<int>(_sourceGroups.size()); }
     int sourceTotal() const { return sourceTotal_; }
     int bufferTotal() const;
-    ALCcontext* openALContext() const { return context; }
-    ALenum lastErrorCode() const { return lastErrorCode_.load(); }
+    // The backend's device and context, for the backend's own code (and tests of it).
+    struct Backend;
+    Backend& backend() const { return *_backend; }
+    int lastErrorCode() const { return lastErrorCode_.load(); }
     bool functioning() const { return functioning_; }
     float asynchLoadProgress() const { return asynchLoadProgress_.load(); }
     void setAsynchLoadProgress(float progress) { asynchLoadProgress_.store(progress); }
@@ -104,25 +103,26 @@ public:
 
     // Buffers. May be called from any thread; loads never overlap.
     bool loadBuffer(int soundId, const std::string& filePath);
-    bool loadBufferFromData(int soundId, const void* soundData, ALenum format, ALsizei size, ALsizei freq);
+    // `format` is the backend's sample layout.
+    bool loadBufferFromData(int soundId, const void* soundData, int format, int size, int freq);
     // Loads the files on a background thread and returns at once; "kKSN_AsynchLoadComplete"
     // follows from that thread.
     void loadBuffersAsynchronously(const std::vector<KSBufferLoadRequest>& loadRequests);
     bool unloadBuffer(int soundId);
     bool validateBufferId(int soundId) const;
     float bufferDurationInSeconds(int soundId) const;
-    ALsizei bufferSizeInBytes(int soundId) const;
-    ALsizei bufferFrequencyInHertz(int soundId) const;
+    int bufferSizeInBytes(int soundId) const;
+    int bufferFrequencyInHertz(int soundId) const;
     // Waits until every background load started so far has finished.
     void waitForAsynchronousLoads();
 
-    // Playback: the OpenAL source now playing the sound, kKSMute or kKSNoSource.
-    ALuint playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
+    // Playback: the source now playing the sound, kKSMute or kKSNoSource.
+    unsigned int playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
     // A source taken out of the rotation for direct control (autoreleased), or null.
     KSSoundSource* soundSourceForSound(int soundId, int sourceGroupId);
-    void stopSound(ALuint sourceId);
-    void pauseSound(ALuint sourceId);
-    void resumeSound(ALuint sourceId);
+    void stopSound(unsigned int sourceId);
+    void pauseSound(unsigned int sourceId);
+    void resumeSound(unsigned int sourceId);
     void stopSourceGroup(int sourceGroupId);
     void stopAllSounds();
     void pauseAllSounds();
@@ -164,8 +164,7 @@ private:
     std::vector<KSSourceInfo> _sources;
     int sourceTotal_ = 0;
     std::vector<KSSourceGroup> _sourceGroups;
-    ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
+    std::unique_ptr<Backend> _backend;
     // Serialises buffer loading; recursive because a load unloads the entry it replaces.
     std::recursive_mutex _mutexBufferLoad;
     std::mutex _asynchLoadMutex;
@@ -175,7 +174,7 @@ private:
     bool enabled_ = false;
     bool functioning_ = false;
     float _preMuteGain = 1.0f;
-    std::atomic<ALenum> lastErrorCode_{AL_NO_ERROR};
+    std::atomic<int> lastErrorCode_{0}; // the backend's last error; 0 for none
     std::atomic<float> asynchLoadProgress_{0.0f};
     bool getGainWorks_ = false;
 };

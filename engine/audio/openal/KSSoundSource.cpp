@@ -1,8 +1,9 @@
-#include "audio/linux/KSSoundSource.h"
+#include "audio/KSSoundSource.h"
 
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/KSSoundEngine.h"
+#include "base/KSNotificationCenter.h"
 
+#include <AL/al.h>
 #include <AL/alc.h>
 
 namespace kaze {
@@ -19,6 +20,11 @@ bool KSSoundSource::init(ALuint sourceId, int sourceIndex, KSSoundEngine* engine
     _preMuteGain = gain;
     storeError();
     return true;
+}
+
+void KSSoundSource::storeError()
+{
+    lastError_ = alGetError();
 }
 
 KSSoundSource::~KSSoundSource()

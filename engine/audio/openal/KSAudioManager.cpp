@@ -1,10 +1,12 @@
-#include "audio/linux/KSAudioManager.h"
+#include "audio/KSAudioManager.h"
 
-#include "audio/linux/KSAsynchInitialiser.h"
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSOperationQueue.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/openal/KSAsynchInitialiser.h"
+#include "audio/openal/KSAudioPlayer.h"
+#include "audio/openal/KSOperationQueue.h"
+#include "audio/openal/KSSoundEngineBackend.h"
+#include "base/KSNotificationCenter.h"
 
+#include <AL/al.h>
 #include <AL/alc.h>
 
 #include <atomic>
@@ -16,9 +18,6 @@
 namespace kaze {
 
 const char* const kKSN_AudioManagerInitialised = "kKSN_AudioManagerInitialised";
-const char* const kKSApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
-const char* const kKSApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
-const char* const kKSApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
 namespace {
 
@@ -383,8 +382,8 @@ void KSAudioManager::audioSessionResumed()
         active = audioSessionSetActive(true);
     }
     // The effects come back even when the session could not be reactivated.
-    if (!alcGetCurrentContext() && _soundEngine->openALContext()) {
-        alcMakeContextCurrent(_soundEngine->openALContext());
+    if (!alcGetCurrentContext() && _soundEngine->backend().context) {
+        alcMakeContextCurrent(_soundEngine->backend().context);
         alGetError();
     }
 }

@@ -1,7 +1,7 @@
-#include "audio/linux/KSAsynchBufferLoader.h"
+#include "audio/openal/KSAsynchBufferLoader.h"
 
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/KSSoundEngine.h"
+#include "base/KSNotificationCenter.h"
 
 namespace kaze {
 

@@ -1,7 +1,8 @@
-#include "audio/linux/KSLongAudioSource.h"
+#include "audio/KSLongAudioSource.h"
 
-#include "audio/linux/KSAudioManager.h"
-#include "audio/linux/KSUtilities.h"
+#include "audio/KSAudioManager.h"
+#include "audio/openal/KSAudioPlayer.h"
+#include "audio/openal/KSUtilities.h"
 
 namespace kaze {
 
@@ -27,6 +28,7 @@ bool KSLongAudioSource::init()
     return true;
 }
 
+KSLongAudioSource::KSLongAudioSource() = default;
 KSLongAudioSource::~KSLongAudioSource() = default;
 
 void KSLongAudioSource::load(const std::string& filePath)

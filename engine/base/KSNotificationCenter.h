@@ -7,7 +7,14 @@
 
 namespace kaze {
 
-// A small process-wide notification centre for the audio system's named notifications.
+// The application's activity, posted (no object) by the window layer as a phone's application
+// object would: resigning when the window loses the focus, active again when it gains it.
+extern const char* const kKSApplicationWillResignActiveNotification;
+extern const char* const kKSApplicationDidBecomeActiveNotification;
+extern const char* const kKSApplicationWillTerminateNotification;
+
+// A small process-wide notification centre for named notifications (the audio system's, and
+// the application's activity that the window layer posts).
 // Notifications carry no object. A post calls the matching handlers synchronously on the posting
 // thread, in the order they were added. Handlers run under the centre's (recursive) lock, so a
 // handler may add, remove or post on its own thread, and removeObserver() returning means the

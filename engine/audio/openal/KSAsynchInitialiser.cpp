@@ -1,6 +1,6 @@
-#include "audio/linux/KSAsynchInitialiser.h"
+#include "audio/openal/KSAsynchInitialiser.h"
 
-#include "audio/linux/KSAudioManager.h"
+#include "audio/KSAudioManager.h"
 
 namespace kaze {
 

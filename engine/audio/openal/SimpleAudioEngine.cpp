@@ -1,8 +1,8 @@
-#include "audio/linux/SimpleAudioEngine.h"
+#include "audio/KSSimpleAudioEngine.h"
 
+#include "audio/KSAudioManager.h"
 #include "audio/KSBufferManager.h"
-#include "audio/linux/KSAudioManager.h"
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/KSSoundEngine.h"
 
 #include <mutex>
 
@@ -124,12 +124,12 @@ void SimpleAudioEngine::setEffectsVolume(float volume)
     _soundEngine->setMasterGain(volume);
 }
 
-ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop)
+unsigned int SimpleAudioEngine::playEffect(const std::string& filePath, bool loop)
 {
     return playEffect(filePath, loop, 1.0f, 0.0f, 1.0f);
 }
 
-ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain)
+unsigned int SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain)
 {
     const int soundId = _bufferManager->bufferForFile(filePath, true);
     if (soundId == kKSNoBuffer)
@@ -137,17 +137,17 @@ ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, flo
     return _soundEngine->playSound(soundId, 0, pitch, pan, gain, loop);
 }
 
-void SimpleAudioEngine::stopEffect(ALuint soundId)
+void SimpleAudioEngine::stopEffect(unsigned int soundId)
 {
     _soundEngine->stopSound(soundId);
 }
 
-void SimpleAudioEngine::pauseEffect(ALuint soundId)
+void SimpleAudioEngine::pauseEffect(unsigned int soundId)
 {
     _soundEngine->pauseSound(soundId);
 }
 
-void SimpleAudioEngine::resumeEffect(ALuint soundId)
+void SimpleAudioEngine::resumeEffect(unsigned int soundId)
 {
     _soundEngine->resumeSound(soundId);
 }

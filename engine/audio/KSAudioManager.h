@@ -1,8 +1,9 @@
 #pragma once
 
 #include "audio/KSAudioInterruptProtocol.h"
-#include "audio/linux/KSAudioSession.h"
-#include "audio/linux/KSLongAudioSource.h"
+#include "audio/KSAudioSession.h"
+#include "audio/KSLongAudioSource.h"
+#include "base/KSNotificationCenter.h"
 #include "base/Ref.h"
 
 #include <functional>
@@ -35,17 +36,11 @@ constexpr int kKSResignStop = 2;
 constexpr int kKSChannelLeft = 0; // background music
 constexpr int kKSChannelRight = 1;
 
-// The application events the manager follows when asked to handle them itself; the platform
-// layer posts them on the default notification centre.
-extern const char* const kKSApplicationWillResignActiveNotification;
-extern const char* const kKSApplicationDidBecomeActiveNotification;
-extern const char* const kKSApplicationWillTerminateNotification;
-
 using KSCompletionSelector = void (Ref::*)();
 
 // The root of the audio system: a singleton that picks the session category from a mode, owns
 // the effects engine and two long-audio channels (channel 0 plays the background music), and
-// follows interruptions, a lost OpenAL context and, when asked, the application's activity.
+// follows interruptions, a lost sound context and, when asked, the application's activity.
 class KSAudioManager : public Ref,
                        public KSAudioInterruptProtocol,
                        public KSLongAudioSourceDelegate,
@@ -93,6 +88,7 @@ public:
     bool enabled() override { return enabled_; }
     void setEnabled(bool enabledValue) override;
 
+    // With `autoHandle` the manager follows the application's activity notifications itself.
     void setResignBehavior(int resignBehavior, bool autoHandle);
     int resignBehavior() const { return _resignBehavior; }
     void applicationWillResignActive();

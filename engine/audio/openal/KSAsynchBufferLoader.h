@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/linux/KSBufferLoadRequest.h"
-#include "audio/linux/KSOperationQueue.h"
+#include "audio/KSBufferLoadRequest.h"
+#include "audio/openal/KSOperationQueue.h"
 
 #include <vector>
 

@@ -4,13 +4,11 @@
 #include "audio/KSAudioTransportProtocol.h"
 #include "base/Ref.h"
 
-#include <AL/al.h>
-
 namespace kaze {
 
 class KSSoundEngine;
 
-// One OpenAL source taken out of the engine's rotation for direct control of its pitch, pan,
+// One source taken out of the engine's rotation for direct control of its pitch, pan,
 // gain and looping. Made only by KSSoundEngine::soundSourceForSound; releasing the last
 // reference returns the source to the rotation.
 class KSSoundSource : public Ref, public KSAudioTransportProtocol, public KSAudioInterruptProtocol
@@ -45,26 +43,27 @@ public:
     bool enabled() override { return enabled_; }
     void setEnabled(bool enabledValue) override;
 
-    ALuint sourceId() const { return _sourceId; }
+    unsigned int sourceId() const { return _sourceId; }
     int sourceIndex() const { return _sourceIndex; }
-    ALenum lastError() const { return lastError_; }
+    // The backend's error from the last call; 0 for none.
+    int lastError() const { return lastError_; }
 
 private:
     friend class KSSoundEngine;
 
     KSSoundSource() = default;
-    bool init(ALuint sourceId, int sourceIndex, KSSoundEngine* engine);
+    bool init(unsigned int sourceId, int sourceIndex, KSSoundEngine* engine);
     void engineWillBeDestroyed() { _engine = nullptr; }
-    void storeError() { lastError_ = alGetError(); }
+    void storeError();
 
-    ALuint _sourceId = 0;
+    unsigned int _sourceId = 0;
     int _sourceIndex = 0;
     KSSoundEngine* _engine = nullptr; // not retained; the engine detaches its sources when it goes
     int _soundId = 0;
     bool enabled_ = true;
     bool mute_ = false;
     float _preMuteGain = 1.0f;
-    ALenum lastError_ = AL_NO_ERROR;
+    int lastError_ = 0;
 };
 
 } // namespace kaze

@@ -1,4 +1,4 @@
-#include "audio/linux/KSOperationQueue.h"
+#include "audio/openal/KSOperationQueue.h"
 
 namespace kaze {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/KSAudioInterruptProtocol.h"
-#include "audio/linux/KSAudioPlayer.h"
+#include "audio/KSAudioPlayerDelegate.h"
 #include "base/Ref.h"
 
 #include <memory>
@@ -9,6 +9,7 @@
 
 namespace kaze {
 
+class KSAudioPlayer;
 class KSLongAudioSource;
 
 constexpr int kKSLongAudioSourceInitial = 0;
@@ -65,7 +66,7 @@ public:
 private:
     friend class KSAudioManager;
 
-    KSLongAudioSource() = default;
+    KSLongAudioSource();
 
     void audioPlayerDidFinishPlaying(KSAudioPlayer* player, bool successfully) override;
     void audioPlayerBeginInterruption(KSAudioPlayer* player) override;

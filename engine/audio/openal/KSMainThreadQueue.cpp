@@ -1,4 +1,4 @@
-#include "audio/linux/KSMainThreadQueue.h"
+#include "audio/openal/KSMainThreadQueue.h"
 
 #include "base/EngineContext.h"
 #include "base/Scheduler.h"

@@ -1,4 +1,4 @@
-#include "audio/linux/KSUtilities.h"
+#include "audio/openal/KSUtilities.h"
 
 #include "platform/PlatformPaths.h"
 

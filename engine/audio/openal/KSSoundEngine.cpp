@@ -1,13 +1,20 @@
-#include "audio/linux/KSSoundEngine.h"
+#include "audio/openal/KSSoundEngineBackend.h"
 
-#include "audio/linux/KSAsynchBufferLoader.h"
-#include "audio/linux/KSAudioFileLoader.h"
-#include "audio/linux/KSAudioPlayer.h"
-#include "audio/linux/KSNotificationCenter.h"
-#include "audio/linux/KSOperationQueue.h"
-#include "audio/linux/KSSoundSource.h"
+#include "audio/KSSoundSource.h"
+#include "audio/openal/KSAsynchBufferLoader.h"
+#include "audio/openal/KSAudioFileLoader.h"
+#include "audio/openal/KSAudioPlayer.h"
+#include "audio/openal/KSOperationQueue.h"
+#include "base/Log.h"
+#include "base/KSNotificationCenter.h"
+
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 
 namespace kaze {
 
@@ -17,6 +24,50 @@ const char* const kKSN_AsynchLoadComplete = "kKSN_AsynchLoadComplete";
 namespace {
 float g_mixerOutputRate = kKSDefaultMixerRate;
 bool g_mixerRateSet = false;
+
+// ALSA prints its errors on stderr unless given a handler, and OpenAL Soft opens the sound card
+// through it: without a card every start printed a page of them. They are kept here instead;
+// the first one since the device was asked for says why there is no sound.
+std::mutex g_alsaErrorMutex;
+std::string g_alsaError;
+
+void keepAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* format, ...)
+{
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    std::lock_guard<std::mutex> lock(g_alsaErrorMutex);
+    if (g_alsaError.empty())
+        g_alsaError = text;
+}
+
+// Before the first OpenAL call: OpenAL Soft reads its log level then (a level the user set
+// stays), and its ALSA backend shares the process's ALSA error handler.
+void quietSoundLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        snd_lib_error_set_handler(keepAlsaError);
+    });
+}
+
+std::atomic<bool> g_saidSoundIsOff{false};
+
+void sayOnceThatSoundIsOff()
+{
+    std::string reason;
+    {
+        std::lock_guard<std::mutex> lock(g_alsaErrorMutex);
+        reason.swap(g_alsaError);
+    }
+    if (reason.empty())
+        reason = "the sound library found no output";
+    if (!g_saidSoundIsOff.exchange(true))
+        log("sound is off: no audio device could be opened (%s)", reason.c_str());
+}
 } // namespace
 
 void KSSoundEngine::setMixerSampleRate(float sampleRate)
@@ -30,7 +81,10 @@ float KSSoundEngine::mixerSampleRate()
     return g_mixerOutputRate;
 }
 
-KSSoundEngine::KSSoundEngine() = default;
+KSSoundEngine::KSSoundEngine()
+    : _backend(std::make_unique<Backend>())
+{
+}
 
 KSSoundEngine* KSSoundEngine::create()
 {
@@ -50,7 +104,7 @@ bool KSSoundEngine::init()
     _sources.assign(kKSMaxSources, KSSourceInfo());
 
     openAL();
-    if (!device)
+    if (!_backend->device)
         return true; // not functioning: every play is refused, every load fails
     defineSourceGroups(std::vector<int>{sourceTotal_});
     functioning_ = true;
@@ -79,14 +133,21 @@ void KSSoundEngine::openAL()
         g_mixerOutputRate = kKSDefaultMixerRate;
         g_mixerRateSet = true;
     }
-    device = alcOpenDevice(nullptr);
-    if (!device)
+    quietSoundLibraries();
+    {
+        std::lock_guard<std::mutex> lock(g_alsaErrorMutex);
+        g_alsaError.clear();
+    }
+    _backend->device = alcOpenDevice(nullptr);
+    if (!_backend->device) {
+        sayOnceThatSoundIsOff();
         return;
+    }
     // The mixer output rate is the context's frequency.
     const ALCint attributes[] = {ALC_FREQUENCY, static_cast<ALCint>(g_mixerOutputRate), 0};
-    context = alcCreateContext(device, attributes);
-    if (context) {
-        alcMakeContextCurrent(context);
+    _backend->context = alcCreateContext(_backend->device, attributes);
+    if (_backend->context) {
+        alcMakeContextCurrent(_backend->context);
         generateBuffers(0, kKSInitialBufferCount - 1);
         generateSources();
     }
@@ -141,7 +202,7 @@ KSSoundEngine::~KSSoundEngine()
     if (functioning_)
         stopAllSounds();
     freeSourceGroups();
-    if (context) {
+    if (_backend->context) {
         for (KSSourceInfo& info : _sources) {
             if (!info.usable)
                 continue;
@@ -151,14 +212,14 @@ KSSoundEngine::~KSSoundEngine()
         for (KSBufferInfo& info : _buffers)
             alDeleteBuffers(1, &info.bufferId);
         alGetError();
-        if (alcGetCurrentContext() == context)
+        if (alcGetCurrentContext() == _backend->context)
             alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context);
+        alcDestroyContext(_backend->context);
     }
-    if (device) {
+    if (_backend->device) {
         // Music players mix through contexts of their own on this device.
-        KSAudioPlayer::deviceWillBeClosed(device);
-        alcCloseDevice(device);
+        KSAudioPlayer::deviceWillBeClosed(_backend->device);
+        alcCloseDevice(_backend->device);
     }
 }
 

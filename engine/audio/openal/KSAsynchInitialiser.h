@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/linux/KSOperationQueue.h"
+#include "audio/openal/KSOperationQueue.h"
 
 namespace kaze {
 

@@ -1,4 +1,4 @@
-#include "audio/linux/KSAudioSession.h"
+#include "audio/KSAudioSession.h"
 
 #include <algorithm>
 

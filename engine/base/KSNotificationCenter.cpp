@@ -1,8 +1,12 @@
-#include "audio/linux/KSNotificationCenter.h"
+#include "base/KSNotificationCenter.h"
 
 #include <algorithm>
 
 namespace kaze {
+
+const char* const kKSApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+const char* const kKSApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+const char* const kKSApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
 KSNotificationCenter* KSNotificationCenter::defaultCenter()
 {

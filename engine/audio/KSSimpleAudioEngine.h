@@ -3,8 +3,6 @@
 #include "audio/KSAudioInterruptProtocol.h"
 #include "base/Ref.h"
 
-#include <AL/al.h>
-
 #include <string>
 
 namespace kaze {
@@ -21,7 +19,7 @@ class SimpleAudioEngine : public Ref, public KSAudioInterruptProtocol
 {
 public:
     static SimpleAudioEngine* sharedEngine();
-    // Releases the shared engine and ends the audio manager.
+    // Releases the shared engine and ends the audio manager (the Director does so as it ends).
     static void end();
 
     void preloadBackgroundMusic(const std::string& filePath);
@@ -39,11 +37,11 @@ public:
     float effectsVolume();
     void setEffectsVolume(float volume);
     // The source playing the effect, kKSMute or kKSNoSource.
-    ALuint playEffect(const std::string& filePath, bool loop);
-    ALuint playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain);
-    void stopEffect(ALuint soundId);
-    void pauseEffect(ALuint soundId);
-    void resumeEffect(ALuint soundId);
+    unsigned int playEffect(const std::string& filePath, bool loop);
+    unsigned int playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain);
+    void stopEffect(unsigned int soundId);
+    void pauseEffect(unsigned int soundId);
+    void resumeEffect(unsigned int soundId);
     void pauseAllEffects();
     void resumeAllEffects();
     void stopAllEffects();

@@ -1,6 +1,7 @@
-#include "audio/linux/KSAudioPlayer.h"
+#include "audio/openal/KSAudioPlayer.h"
 
-#include "audio/linux/KSMainThreadQueue.h"
+#include "audio/openal/KSMainThreadQueue.h"
+#include "base/Scheduler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -72,36 +73,66 @@ std::vector<KSAudioPlayer*>& registry()
     return *players;
 }
 
+ALCdevice* currentDevice()
+{
+    ALCcontext* current = alcGetCurrentContext();
+    return current ? alcGetContextsDevice(current) : nullptr;
+}
+
+bool fail(std::string* error, const std::string& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<KSAudioPlayer> KSAudioPlayer::createWithContentsOfFile(const std::string& filePath, std::string* error)
 {
-    ALCcontext* current = alcGetCurrentContext();
-    ALCdevice* device = current ? alcGetContextsDevice(current) : nullptr;
-    if (!device || !threadContextFunctions().set) {
-        if (error)
-            *error = "no sound device";
+    if (!currentDevice() || !threadContextFunctions().set) {
+        fail(error, "no sound device");
         return nullptr;
     }
+    SF_INFO info{};
+    SNDFILE* file = sf_open(filePath.c_str(), SFM_READ, &info);
+    if (!file) {
+        fail(error, sf_strerror(nullptr));
+        return nullptr;
+    }
+    return create(file, info, filePath, error);
+}
+
+std::unique_ptr<KSAudioPlayer> KSAudioPlayer::createWithVirtualFile(SF_VIRTUAL_IO* io, void* userData, std::string* error)
+{
+    if (!currentDevice() || !threadContextFunctions().set) {
+        fail(error, "no sound device");
+        return nullptr;
+    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(io, SFM_READ, &info, userData);
+    if (!file) {
+        fail(error, sf_strerror(nullptr));
+        return nullptr;
+    }
+    return create(file, info, std::string(), error);
+}
+
+std::unique_ptr<KSAudioPlayer> KSAudioPlayer::create(SNDFILE* file, const SF_INFO& info, std::string filePath, std::string* error)
+{
     std::unique_ptr<KSAudioPlayer> player(new KSAudioPlayer());
-    if (!player->open(filePath, device, error))
+    player->_file = file; // closed by the player from here on
+    player->_info = info;
+    player->_filePath = std::move(filePath);
+    if (!player->open(currentDevice(), error))
         return nullptr;
     return player;
 }
 
-bool KSAudioPlayer::open(const std::string& filePath, ALCdevice* device, std::string* error)
+bool KSAudioPlayer::open(ALCdevice* device, std::string* error)
 {
-    auto fail = [error](const std::string& reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    _filePath = filePath;
-    _file = sf_open(filePath.c_str(), SFM_READ, &_info);
-    if (!_file)
-        return fail(sf_strerror(nullptr));
     if (_info.channels < 1 || _info.channels > 2 || _info.samplerate <= 0)
-        return fail("unsupported channel count or rate");
+        return fail(error, "unsupported channel count or rate");
     sf_command(_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     _format = _info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     _pcm.resize(static_cast<size_t>(kChunkFrames) * _info.channels);
@@ -109,13 +140,13 @@ bool KSAudioPlayer::open(const std::string& filePath, ALCdevice* device, std::st
     _device = device;
     _context = alcCreateContext(device, nullptr);
     if (!_context)
-        return fail("no sound context");
+        return fail(error, "no sound context");
     {
         ScopedContext scope(_context);
         if (!scope.active()) {
             alcDestroyContext(_context);
             _context = nullptr;
-            return fail("no sound context");
+            return fail(error, "no sound context");
         }
         alGetError();
         alGenSources(1, &_source);
@@ -137,7 +168,7 @@ bool KSAudioPlayer::open(const std::string& filePath, ALCdevice* device, std::st
     if (_buffers.empty()) {
         alcDestroyContext(_context);
         _context = nullptr;
-        return fail("no sound source");
+        return fail(error, "no sound source");
     }
     _freeBuffers = _buffers;
 
@@ -166,10 +197,15 @@ KSAudioPlayer::~KSAudioPlayer()
     _wake.notify_all();
     if (_thread.joinable())
         _thread.join();
-    std::lock_guard<std::mutex> lock(_mutex);
-    releaseOpenALLocked();
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        releaseOpenALLocked();
+    }
     if (_file)
         sf_close(_file);
+    // Nothing can post to it any more.
+    if (_mainThreadScheduler)
+        _mainThreadScheduler->release();
 }
 
 void KSAudioPlayer::releaseOpenALLocked()
@@ -187,6 +223,8 @@ void KSAudioPlayer::releaseOpenALLocked()
     alcDestroyContext(_context);
     _context = nullptr;
     _queued.clear();
+    _freeBuffers.clear();
+    ++_generation;
     _prepared = false;
     _playing = false;
 }
@@ -205,28 +243,48 @@ void KSAudioPlayer::deviceWillBeClosed(ALCdevice* device)
 
 bool KSAudioPlayer::prepareToPlay()
 {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return prepareLocked();
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!usable())
+            return false;
+        if (!_prepared)
+            startQueueLocked();
+    }
+    _wake.notify_one();
+    return true;
 }
 
 bool KSAudioPlayer::play()
 {
+    // Held until the next play() or the player's end, so every report posted to it lands.
     Scheduler* scheduler = KSMainThreadQueue::mainThreadScheduler();
+    if (scheduler)
+        scheduler->retain();
+    Scheduler* previous;
+    bool started = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        previous = _mainThreadScheduler;
         _mainThreadScheduler = scheduler;
-        if (!prepareLocked())
-            return false;
-        ScopedContext scope(_context);
-        alSourcef(_source, AL_GAIN, _volume);
-        if (!_queued.empty())
-            alSourcePlay(_source);
-        // With nothing queued the decoding thread reports the end at once.
-        _playing = true;
-        _interrupted = false;
+        if (usable()) {
+            if (!_prepared)
+                startQueueLocked();
+            ScopedContext scope(_context);
+            alSourcef(_source, AL_GAIN, _volume);
+            // With nothing queued yet the decoding thread starts the source when it queues.
+            if (!_queued.empty())
+                alSourcePlay(_source);
+            _playing = true;
+            _interrupted = false;
+            started = true;
+        }
     }
-    _wake.notify_one();
-    return true;
+    // The decoding thread posts only under the lock, and only to the current scheduler.
+    if (previous)
+        previous->release();
+    if (started)
+        _wake.notify_one();
+    return started;
 }
 
 void KSAudioPlayer::pause()
@@ -275,10 +333,8 @@ void KSAudioPlayer::setCurrentTime(double seconds)
         if (_prepared && usable())
             resetQueueLocked();
         _prepared = false;
-        if (_playing && prepareLocked() && !_queued.empty()) {
-            ScopedContext scope(_context);
-            alSourcePlay(_source);
-        }
+        if (_playing && usable())
+            startQueueLocked();
     }
     _wake.notify_one();
 }
@@ -350,26 +406,15 @@ void KSAudioPlayer::endInterruption()
         _delegate->audioPlayerEndInterruption(this);
 }
 
-// ---- Streaming (with _mutex held)
+// ---- Streaming
 
-bool KSAudioPlayer::prepareLocked()
+void KSAudioPlayer::startQueueLocked()
 {
-    if (_prepared)
-        return true;
-    if (!usable())
-        return false;
     resetQueueLocked();
-    if (sf_seek(_file, _position, SEEK_SET) < 0) {
-        sf_seek(_file, 0, SEEK_SET);
-        _position = 0;
-    }
-    _decodePosition = _position;
+    _decodeFrom = _position;
     _endOfStream = false;
     _loopsLeft = _numberOfLoops;
-    _readSinceWrap = _position > 0;
-    fillLocked();
     _prepared = true;
-    return true;
 }
 
 void KSAudioPlayer::resetQueueLocked()
@@ -380,39 +425,81 @@ void KSAudioPlayer::resetQueueLocked()
     alGetError();
     _queued.clear();
     _freeBuffers = _buffers;
+    ++_generation;
 }
 
-void KSAudioPlayer::fillLocked()
+void KSAudioPlayer::run()
 {
-    ScopedContext scope(_context);
-    while (!_freeBuffers.empty() && !_endOfStream) {
-        const sf_count_t frames = sf_readf_short(_file, _pcm.data(), kChunkFrames);
-        if (frames <= 0) {
-            // Loop only a file that gave something since the last wrap, so an empty one ends.
-            if (_loopsLeft != 0 && _readSinceWrap) {
-                if (_loopsLeft > 0)
-                    --_loopsLeft;
-                sf_seek(_file, 0, SEEK_SET);
-                _decodePosition = 0;
-                _readSinceWrap = false;
-                continue;
+    DecodeCursor cursor;
+    std::unique_lock<std::mutex> lock(_mutex);
+    while (!_quit) {
+        if (_prepared && usable()) {
+            reclaimProcessedLocked();
+            if (!_freeBuffers.empty() && !_endOfStream) {
+                decodeChunk(lock, cursor);
+                continue; // the state may have changed while the lock was released
             }
-            _endOfStream = true;
-            break;
+            if (_playing)
+                keepPlayingLocked();
         }
-        _readSinceWrap = true;
-        const ALuint buffer = _freeBuffers.back();
-        _freeBuffers.pop_back();
+        _wake.wait_for(lock, kServiceInterval);
+    }
+}
+
+void KSAudioPlayer::decodeChunk(std::unique_lock<std::mutex>& lock, DecodeCursor& cursor)
+{
+    const unsigned long long generation = _generation;
+    const sf_count_t from = _decodeFrom;
+    lock.unlock();
+
+    if (cursor.generation != generation) {
+        cursor.position = from;
+        if (sf_seek(_file, from, SEEK_SET) < 0) {
+            sf_seek(_file, 0, SEEK_SET);
+            cursor.position = 0;
+        }
+        cursor.generation = generation;
+        cursor.readSinceWrap = cursor.position > 0;
+        cursor.wrap = false;
+    } else if (cursor.wrap) {
+        sf_seek(_file, 0, SEEK_SET);
+        cursor.position = 0;
+        cursor.readSinceWrap = false;
+        cursor.wrap = false;
+    }
+    const sf_count_t frames = sf_readf_short(_file, _pcm.data(), kChunkFrames);
+
+    lock.lock();
+    if (_generation != generation || !usable())
+        return; // the queue was emptied meanwhile: this chunk belongs to a position given up
+    if (frames <= 0) {
+        // Loop only a file that gave something since the last wrap, so an empty one ends.
+        if (_loopsLeft != 0 && cursor.readSinceWrap) {
+            if (_loopsLeft > 0)
+                --_loopsLeft;
+            cursor.wrap = true;
+        } else {
+            _endOfStream = true;
+        }
+        return;
+    }
+    cursor.readSinceWrap = true;
+    const ALuint buffer = _freeBuffers.back();
+    _freeBuffers.pop_back();
+    {
+        ScopedContext scope(_context);
         alBufferData(buffer, _format, _pcm.data(),
             static_cast<ALsizei>(frames * _info.channels * static_cast<sf_count_t>(sizeof(short))), _info.samplerate);
         alSourceQueueBuffers(_source, 1, &buffer);
-        _queued.push_back(QueuedChunk{buffer, _decodePosition, frames});
-        _decodePosition += frames;
+        alGetError();
     }
-    alGetError();
+    _queued.push_back(QueuedChunk{buffer, cursor.position, frames});
+    cursor.position += frames;
+    if (_playing)
+        keepPlayingLocked();
 }
 
-void KSAudioPlayer::serviceLocked()
+void KSAudioPlayer::reclaimProcessedLocked()
 {
     ScopedContext scope(_context);
     ALint processed = 0;
@@ -423,13 +510,18 @@ void KSAudioPlayer::serviceLocked()
         _queued.pop_front();
         _freeBuffers.push_back(buffer);
     }
-    fillLocked();
+    alGetError();
+}
+
+void KSAudioPlayer::keepPlayingLocked()
+{
+    ScopedContext scope(_context);
     ALint state = AL_STOPPED;
     alGetSourcei(_source, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING)
         return;
     if (!_queued.empty())
-        alSourcePlay(_source); // ran dry before this refill: carry on
+        alSourcePlay(_source); // first chunk, or ran dry before this refill: carry on
     else if (_endOfStream)
         finishLocked();
 }
@@ -463,16 +555,6 @@ sf_count_t KSAudioPlayer::currentFrameLocked() const
         remaining -= chunk.frames;
     }
     return _queued.back().start + _queued.back().frames;
-}
-
-void KSAudioPlayer::run()
-{
-    std::unique_lock<std::mutex> lock(_mutex);
-    while (!_quit) {
-        _wake.wait_for(lock, kServiceInterval);
-        if (!_quit && _playing && usable())
-            serviceLocked();
-    }
 }
 
 } // namespace kaze

@@ -1,4 +1,4 @@
-#include "audio/linux/KSAudioFileLoader.h"
+#include "audio/openal/KSAudioFileLoader.h"
 
 #include <sndfile.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "audio/linux/KSAudioSession.h"
+#include "audio/KSAudioPlayerDelegate.h"
+#include "audio/KSAudioSession.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -16,35 +17,29 @@
 
 namespace kaze {
 
-class KSAudioPlayer;
 class Scheduler;
-
-// Hears a player's end of playback (on the main thread) and its interruptions.
-class KSAudioPlayerDelegate
-{
-public:
-    virtual ~KSAudioPlayerDelegate() = default;
-    virtual void audioPlayerDidFinishPlaying(KSAudioPlayer* /*player*/, bool /*successfully*/) {}
-    virtual void audioPlayerBeginInterruption(KSAudioPlayer* /*player*/) {}
-    virtual void audioPlayerEndInterruption(KSAudioPlayer* /*player*/) {}
-};
 
 // Plays one sound file by streaming it: a decoding thread keeps a few OpenAL buffers queued on
 // the player's source while it plays. The player mixes through a context of its own on the
 // sound engine's device, so the effects' master gain and muting do not reach it. Its controls
-// are called on the main thread; the end of playback is reported there too, through the main
-// thread queue. An interruption of the audio session pauses a playing player.
+// are called on the main thread and never wait for the file: only the decoding thread reads
+// it, outside the player's lock, and a chunk read for a position given up meanwhile is dropped.
+// The end of playback is reported on the main thread, through the main thread queue. An
+// interruption of the audio session pauses a playing player.
 class KSAudioPlayer : private KSAudioSessionDelegate
 {
 public:
     // Opens the file on the device of the current OpenAL context. Null, with the reason in
     // `error` when given, when the file cannot be decoded or there is no sound device.
     static std::unique_ptr<KSAudioPlayer> createWithContentsOfFile(const std::string& filePath, std::string* error);
+    // The same for a sound the virtual file gives; `userData` is passed to its calls and must
+    // outlive the player.
+    static std::unique_ptr<KSAudioPlayer> createWithVirtualFile(SF_VIRTUAL_IO* io, void* userData, std::string* error);
     ~KSAudioPlayer() override;
     KSAudioPlayer(const KSAudioPlayer&) = delete;
     KSAudioPlayer& operator=(const KSAudioPlayer&) = delete;
 
-    // Decodes the first buffers so that play() starts at once.
+    // Has the decoding thread queue the first buffers, so that play() starts at once.
     bool prepareToPlay();
     bool play();
     // Keeps the position; play() continues from it.
@@ -79,16 +74,29 @@ private:
         sf_count_t frames;
     };
 
+    // Where the decoding thread is in the file. Only that thread uses it.
+    struct DecodeCursor
+    {
+        unsigned long long generation = 0; // the queue it decodes for
+        sf_count_t position = 0;
+        bool readSinceWrap = false;
+        bool wrap = false; // back to the start before the next read
+    };
+
     KSAudioPlayer() = default;
-    bool open(const std::string& filePath, ALCdevice* device, std::string* error);
+    static std::unique_ptr<KSAudioPlayer> create(SNDFILE* file, const SF_INFO& info, std::string filePath, std::string* error);
+    bool open(ALCdevice* device, std::string* error);
     void run();
+    // Reads one chunk with the lock released and queues it if it is still wanted.
+    void decodeChunk(std::unique_lock<std::mutex>& lock, DecodeCursor& cursor);
 
     // The rest run with _mutex held.
     bool usable() const { return _context != nullptr; }
-    bool prepareLocked();
+    // Empties the queue and has the decoding thread refill it from _position.
+    void startQueueLocked();
     void resetQueueLocked();
-    void fillLocked();
-    void serviceLocked();
+    void reclaimProcessedLocked();
+    void keepPlayingLocked();
     void finishLocked();
     sf_count_t currentFrameLocked() const;
     void releaseOpenALLocked();
@@ -96,37 +104,44 @@ private:
     void beginInterruption() override;
     void endInterruption() override;
 
+    // Set while opening, then read-only.
     std::string _filePath;
-    SNDFILE* _file = nullptr;
     SF_INFO _info{};
     ALenum _format = 0;
     ALCdevice* _device = nullptr;
+
+    // The decoding thread's alone once it runs.
+    SNDFILE* _file = nullptr;
+    std::vector<short> _pcm;
+
+    // Guarded by _mutex.
     ALCcontext* _context = nullptr;
     ALuint _source = 0;
     std::vector<ALuint> _buffers;
     std::vector<ALuint> _freeBuffers;
     std::deque<QueuedChunk> _queued;
-    std::vector<short> _pcm;
-
+    // Bumped whenever the queue is emptied: a chunk read for an older one is dropped.
+    unsigned long long _generation = 1;
+    sf_count_t _decodeFrom = 0; // where the decoding of the current queue starts
     sf_count_t _position = 0; // where playback starts when nothing is queued
-    sf_count_t _decodePosition = 0;
     long long _numberOfLoops = 0;
     long long _loopsLeft = 0;
     float _volume = 1.0f;
-    bool _prepared = false;
+    bool _prepared = false; // the queue is being filled from _decodeFrom
     bool _playing = false;
     bool _endOfStream = false;
-    bool _readSinceWrap = false;
     bool _interrupted = false;
-    KSAudioPlayerDelegate* _delegate = nullptr;
-    // Where the end of playback is reported: taken on the main thread by play().
+    // Where the end of playback is reported: taken (and retained) on the main thread by play(),
+    // so it outlives every report posted to it.
     Scheduler* _mainThreadScheduler = nullptr;
+    bool _quit = false;
+
+    KSAudioPlayerDelegate* _delegate = nullptr;
     // Finish reports posted to the main thread check it is still there.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 
     mutable std::mutex _mutex;
     std::condition_variable _wake;
-    bool _quit = false;
     std::thread _thread;
 };
 
