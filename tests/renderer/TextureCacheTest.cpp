@@ -436,14 +436,20 @@ TEST_F(TextureCacheTest, StoppingTheLoaderDropsTheRequestsItHasNotStarted)
     // behind it: their callbacks share this opener.
     struct GateOpener
     {
-        GatedFileUtils* files;
+        explicit GateOpener(GatedFileUtils* gated)
+            : files(gated)
+        {
+        }
+        GateOpener(const GateOpener&) = delete;
+        GateOpener& operator=(const GateOpener&) = delete;
         ~GateOpener() { files->openGate(); }
+        GatedFileUtils* files;
     };
     request("gate.png");
     files->waitUntilInGate();
     const int readsBefore = files->reads();
     {
-        auto opener = std::make_shared<GateOpener>(GateOpener{files});
+        auto opener = std::make_shared<GateOpener>(files);
         const std::vector<std::string> names = {"red.png", "green.png", "blue.png", "large.png"};
         for (int i = 0; i < 40; ++i) {
             const std::string& name = names[static_cast<size_t>(i) % names.size()];
