@@ -32,21 +32,10 @@ int base64DecodeInto(const unsigned char* in, unsigned int inLength, unsigned ch
     unsigned int written = 0;
     uint32_t accumulator = 0;
     int pending = 0;
-    int errors = 0;
     for (unsigned int i = 0; i < inLength; ++i) {
         const unsigned char c = in[i];
-        if (c == '=') {
-            if (pending == 1) {
-                errors = 1;
-            } else if (pending == 2) {
-                output[written++] = static_cast<unsigned char>(accumulator >> 10);
-            } else if (pending == 3) {
-                output[written++] = static_cast<unsigned char>(accumulator >> 16);
-                output[written++] = static_cast<unsigned char>(accumulator >> 8);
-            }
-            pending = 0;
+        if (c == '=')
             break;
-        }
         const int value = symbolValue(c);
         if (value < 0)
             continue;
@@ -61,9 +50,16 @@ int base64DecodeInto(const unsigned char* in, unsigned int inLength, unsigned ch
             accumulator <<= 6;
         }
     }
-    // A partial group at the end of unpadded text is dropped.
+    // A partial group ends the data whether "=" pads it or the text simply stops: two symbols
+    // carry one byte and three carry two, but a lone symbol cannot hold a whole byte.
+    if (pending == 2) {
+        output[written++] = static_cast<unsigned char>(accumulator >> 10);
+    } else if (pending == 3) {
+        output[written++] = static_cast<unsigned char>(accumulator >> 16);
+        output[written++] = static_cast<unsigned char>(accumulator >> 8);
+    }
     *outputLength = written;
-    return errors;
+    return pending == 1 ? 1 : 0;
 }
 
 int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char** out)

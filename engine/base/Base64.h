@@ -4,10 +4,9 @@ namespace kaze {
 
 // Decodes base64 text (the standard alphabet, "=" ends the data) into a new buffer from the
 // C allocator, which the caller frees. Characters outside the alphabet, such as line breaks,
-// are skipped. A partial group that the text ends without padding is dropped: only padded
-// groups say how many bytes they carry. Returns the decoded length; 0 with *out null on
-// failure (a lone symbol before "="). Text without any symbol decodes to 0 bytes in a valid
-// buffer.
+// are skipped. The last group may come without its padding: two symbols give one byte, three
+// give two. Returns the decoded length; 0 with *out null on failure (a lone symbol at the end
+// of the data, padded or not). Text without any symbol decodes to 0 bytes in a valid buffer.
 int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char** out);
 
 // The worker of base64Decode: writes into output, which must hold inLength * 3 / 4 + 1

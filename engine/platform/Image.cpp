@@ -17,8 +17,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace kaze {
+
+// What the library decoders share: the file's bytes and the largest side to accept in, and
+// the pixels (from the C allocator, freed unless taken) with their size and format out.
+struct ImageDecoder
+{
+    ImageDecoder(const unsigned char* data, ssize_t dataLen, int largestSide)
+        : source(data)
+        , sourceSize(static_cast<size_t>(dataLen))
+        , maxSide(largestSide)
+    {
+    }
+    ImageDecoder(const ImageDecoder&) = delete;
+    ImageDecoder& operator=(const ImageDecoder&) = delete;
+    ~ImageDecoder() { std::free(pixels); }
+
+    // Hands the pixels over to the caller.
+    unsigned char* takePixels() { return std::exchange(pixels, nullptr); }
+
+    const unsigned char* source;
+    size_t sourceSize;
+    int maxSide;
+    unsigned char* pixels = nullptr;
+    size_t pixelsLen = 0;
+    int width = 0;
+    int height = 0;
+    PixelFormat format = PixelFormat::NONE;
+};
 
 namespace {
 
@@ -79,28 +107,20 @@ void premultiplyAlpha(unsigned char* pixels, size_t pixelCount)
 
 // libpng reports errors by jumping back to read(); nothing with a destructor lives in that
 // frame, and everything it allocates hangs off this object, which cleans up after a jump too.
-struct PngDecoder
+struct PngDecoder : ImageDecoder
 {
-    const unsigned char* source = nullptr;
-    size_t sourceSize = 0;
-    size_t offset = 0;
-    int maxSide = 0;
+    using ImageDecoder::ImageDecoder;
 
+    size_t offset = 0;
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_bytep* rows = nullptr;
-    unsigned char* pixels = nullptr;
-    size_t pixelsLen = 0;
-    int width = 0;
-    int height = 0;
-    PixelFormat format = PixelFormat::NONE;
 
     ~PngDecoder()
     {
         if (png != nullptr)
             png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
         std::free(rows);
-        std::free(pixels);
     }
 
     static void readBytes(png_structp png, png_bytep out, png_size_t length)
@@ -199,26 +219,18 @@ void jpegErrorExit(j_common_ptr cinfo)
 }
 
 // As PngDecoder: the library jumps back into read() on an error, and this object cleans up.
-struct JpegDecoder
+struct JpegDecoder : ImageDecoder
 {
-    const unsigned char* source = nullptr;
-    size_t sourceSize = 0;
-    int maxSide = 0;
+    using ImageDecoder::ImageDecoder;
 
     jpeg_decompress_struct cinfo{};
     JpegErrorManager error{};
     bool created = false;
-    unsigned char* pixels = nullptr;
-    size_t pixelsLen = 0;
-    int width = 0;
-    int height = 0;
-    PixelFormat format = PixelFormat::NONE;
 
     ~JpegDecoder()
     {
         if (created)
             jpeg_destroy_decompress(&cinfo);
-        std::free(pixels);
     }
 
     bool read()
@@ -521,16 +533,28 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int widt
     if (dataLen < bytes)
         return false;
     reset();
-    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
-    if (_data == nullptr)
+    auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
+    if (pixels == nullptr)
         return false;
-    std::memcpy(_data, data, static_cast<size_t>(bytes));
-    _dataLen = bytes;
-    _width = width;
-    _height = height;
-    _renderFormat = PixelFormat::RGBA8888;
+    std::memcpy(pixels, data, static_cast<size_t>(bytes));
+    setPixels(pixels, bytes, width, height, PixelFormat::RGBA8888);
     _preMulti = preMulti;
     return true;
+}
+
+void Image::setPixels(unsigned char* pixels, ssize_t dataLen, int width, int height, PixelFormat format)
+{
+    _data = pixels;
+    _dataLen = dataLen;
+    _width = width;
+    _height = height;
+    _renderFormat = format;
+}
+
+void Image::takeDecoded(ImageDecoder& decoder)
+{
+    const auto dataLen = static_cast<ssize_t>(decoder.pixelsLen);
+    setPixels(decoder.takePixels(), dataLen, decoder.width, decoder.height, decoder.format);
 }
 
 // ---- detection ----
@@ -604,18 +628,10 @@ ImageFormat Image::detectFormat(const unsigned char* data, ssize_t dataLen)
 
 bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 {
-    PngDecoder decoder;
-    decoder.source = data;
-    decoder.sourceSize = static_cast<size_t>(dataLen);
-    decoder.maxSide = maxSide();
+    PngDecoder decoder(data, dataLen, maxSide());
     if (!decoder.read())
         return false;
-    _width = decoder.width;
-    _height = decoder.height;
-    _renderFormat = decoder.format;
-    _dataLen = static_cast<ssize_t>(decoder.pixelsLen);
-    _data = decoder.pixels;
-    decoder.pixels = nullptr;
+    takeDecoded(decoder);
     _preMulti = _renderFormat == PixelFormat::RGBA8888;
     if (_preMulti)
         premultiplyAlpha(_data, static_cast<size_t>(_width) * static_cast<size_t>(_height));
@@ -624,18 +640,10 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 
 bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)
 {
-    JpegDecoder decoder;
-    decoder.source = data;
-    decoder.sourceSize = static_cast<size_t>(dataLen);
-    decoder.maxSide = maxSide();
+    JpegDecoder decoder(data, dataLen, maxSide());
     if (!decoder.read())
         return false;
-    _width = decoder.width;
-    _height = decoder.height;
-    _renderFormat = decoder.format;
-    _dataLen = static_cast<ssize_t>(decoder.pixelsLen);
-    _data = decoder.pixels;
-    decoder.pixels = nullptr;
+    takeDecoded(decoder);
     _preMulti = false;
     return true;
 }
@@ -663,15 +671,15 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen)
     if (ok) {
         const size_t bytes = static_cast<size_t>(width) * height * 4;
         // Zeroed: parts of a damaged file that cannot be read stay transparent black.
-        _data = static_cast<unsigned char*>(std::calloc(bytes, 1));
-        ok = _data != nullptr && TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t*>(_data),
-                                                           ORIENTATION_TOPLEFT, 0) != 0;
+        auto* pixels = static_cast<unsigned char*>(std::calloc(bytes, 1));
+        ok = pixels != nullptr && TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t*>(pixels),
+                                                            ORIENTATION_TOPLEFT, 0) != 0;
         if (ok) {
-            _width = static_cast<int>(width);
-            _height = static_cast<int>(height);
-            _dataLen = static_cast<ssize_t>(bytes);
-            _renderFormat = PixelFormat::RGBA8888;
+            setPixels(pixels, static_cast<ssize_t>(bytes), static_cast<int>(width), static_cast<int>(height),
+                      PixelFormat::RGBA8888);
             _preMulti = true;
+        } else {
+            std::free(pixels);
         }
     }
     TIFFClose(tif);
@@ -690,23 +698,19 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen)
     if (width <= 0 || height <= 0 || width > maxSide() || height > maxSide())
         return false;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    _data = static_cast<unsigned char*>(std::malloc(bytes));
-    if (_data == nullptr)
+    auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    if (pixels == nullptr)
         return false;
     config.output.colorspace = MODE_RGBA;
     config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = _data;
+    config.output.u.RGBA.rgba = pixels;
     config.output.u.RGBA.stride = width * 4;
     config.output.u.RGBA.size = bytes;
     if (WebPDecode(data, static_cast<size_t>(dataLen), &config) != VP8_STATUS_OK) {
-        std::free(_data);
-        _data = nullptr;
+        std::free(pixels);
         return false;
     }
-    _width = width;
-    _height = height;
-    _dataLen = static_cast<ssize_t>(bytes);
-    _renderFormat = PixelFormat::RGBA8888;
+    setPixels(pixels, static_cast<ssize_t>(bytes), width, height, PixelFormat::RGBA8888);
     return true;
 }
 
@@ -754,12 +758,8 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
     }
-    if (count == 0 || !adoptPVRLevels(data + kPvrHeaderSize, dataLen - kPvrHeaderSize, sizes, count))
-        return false;
-    _width = static_cast<int>(width);
-    _height = static_cast<int>(height);
-    _renderFormat = entry->format;
-    return true;
+    return count > 0
+        && adoptPVRLevels(data + kPvrHeaderSize, dataLen - kPvrHeaderSize, sizes, count, width, height, entry->format);
 }
 
 bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
@@ -809,22 +809,20 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
         h = std::max(1, h / 2);
     }
 
-    if (!adoptPVRLevels(pixels, available, sizes, static_cast<int>(mipmapCount)))
+    if (!adoptPVRLevels(pixels, available, sizes, static_cast<int>(mipmapCount), width, height, format))
         return false;
-    _width = static_cast<int>(width);
-    _height = static_cast<int>(height);
-    _renderFormat = format;
     _preMulti = (flags & 2) != 0;
     return true;
 }
 
-bool Image::adoptPVRLevels(const unsigned char* pixels, int64_t available, const int32_t* sizes, int count)
+bool Image::adoptPVRLevels(const unsigned char* pixels, int64_t available, const int32_t* sizes, int count,
+                           uint32_t width, uint32_t height, PixelFormat format)
 {
-    _dataLen = available;
-    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(available)));
-    if (_data == nullptr)
+    auto* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(available)));
+    if (copy == nullptr)
         return false;
-    std::memcpy(_data, pixels, static_cast<size_t>(available));
+    std::memcpy(copy, pixels, static_cast<size_t>(available));
+    setPixels(copy, available, static_cast<int>(width), static_cast<int>(height), format);
     unsigned char* address = _data;
     for (int i = 0; i < count; ++i) {
         _mipmaps[i] = {address, sizes[i]};
@@ -847,18 +845,15 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen)
         etc1DataSize(width, height) > dataLen - ETC_PKM_HEADER_SIZE)
         return false;
     const size_t bytes = static_cast<size_t>(width) * height * 3;
-    _data = static_cast<unsigned char*>(std::malloc(bytes));
-    if (_data == nullptr)
+    auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    if (pixels == nullptr)
         return false;
-    if (etc1DecodeImage(data + ETC_PKM_HEADER_SIZE, _data, width, height, 3, width * 3) != 0) {
-        std::free(_data);
-        _data = nullptr;
+    if (etc1DecodeImage(data + ETC_PKM_HEADER_SIZE, pixels, width, height, 3, width * 3) != 0) {
+        std::free(pixels);
         return false;
     }
-    _width = static_cast<int>(width);
-    _height = static_cast<int>(height);
-    _dataLen = static_cast<ssize_t>(bytes);
-    _renderFormat = PixelFormat::RGB888;
+    setPixels(pixels, static_cast<ssize_t>(bytes), static_cast<int>(width), static_cast<int>(height),
+              PixelFormat::RGB888);
     return true;
 }
 
@@ -963,19 +958,18 @@ bool Image::initWithBlockLevels(const unsigned char* blocks, ssize_t blocksLen, 
     }
 
     if (compressedFormat != PixelFormat::NONE) {
-        _dataLen = blocksLen;
-        _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(blocksLen)));
-        if (_data == nullptr)
+        auto* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(blocksLen)));
+        if (copy == nullptr)
             return false;
-        std::memcpy(_data, blocks, static_cast<size_t>(blocksLen));
+        std::memcpy(copy, blocks, static_cast<size_t>(blocksLen));
+        setPixels(copy, blocksLen, width, height, compressedFormat);
         for (int i = 0; i < count; ++i)
             _mipmaps[i] = {_data + offsets[i], static_cast<int32_t>(sizes[i])};
-        _renderFormat = compressedFormat;
     } else {
-        _dataLen = decodedTotal;
-        _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(decodedTotal)));
-        if (_data == nullptr)
+        auto* decoded = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(decodedTotal)));
+        if (decoded == nullptr)
             return false;
+        setPixels(decoded, decodedTotal, width, height, PixelFormat::RGBA8888);
         unsigned char* out = _data;
         for (int i = 0; i < count; ++i) {
             if (atitc)
@@ -986,11 +980,8 @@ bool Image::initWithBlockLevels(const unsigned char* blocks, ssize_t blocksLen, 
             _mipmaps[i] = {out, static_cast<int32_t>(levelBytes)};
             out += levelBytes;
         }
-        _renderFormat = PixelFormat::RGBA8888;
     }
     _numberOfMipmaps = count;
-    _width = width;
-    _height = height;
     return true;
 }
 
@@ -1014,10 +1005,8 @@ bool Image::initWithTGAData(TGAImage* tgaData)
     if (format == PixelFormat::NONE)
         return false;
 
-    _width = tgaData->width;
-    _height = tgaData->height;
-    _dataLen = static_cast<ssize_t>(_width) * _height * tgaData->pixelDepth / 8;
-    _data = tgaData->imageData;
+    setPixels(tgaData->imageData, static_cast<ssize_t>(tgaData->width) * tgaData->height * tgaData->pixelDepth / 8,
+              tgaData->width, tgaData->height, format);
     tgaData->imageData = nullptr;
     if (format == PixelFormat::RGB5A1) {
         // The file stores A1 R5 G5 B5 (alpha in the top bit, little-endian); textures take
@@ -1033,7 +1022,6 @@ bool Image::initWithTGAData(TGAImage* tgaData)
         }
     }
     _fileType = ImageFormat::TGA;
-    _renderFormat = format;
     _preMulti = false;
     return true;
 }

@@ -10,6 +10,7 @@
 
 namespace kaze {
 
+struct ImageDecoder;
 struct TGAImage;
 
 // The kind of file an image was decoded from, found by its leading bytes.
@@ -112,8 +113,15 @@ private:
     // Drops whatever a failed or earlier load left behind.
     void reset();
     bool loadFile(const std::string& fullPath);
-    // Copies the PVR pixel data and points the mipmaps at its levels, whose sizes were checked.
-    bool adoptPVRLevels(const unsigned char* pixels, int64_t available, const int32_t* sizes, int count);
+    // Takes over pixels (from the C allocator) as the image's data, dataLen bytes of a width x
+    // height image in format.
+    void setPixels(unsigned char* pixels, ssize_t dataLen, int width, int height, PixelFormat format);
+    // Takes over what a PNG or JPEG decoder read.
+    void takeDecoded(ImageDecoder& decoder);
+    // Copies the PVR pixel data of a width x height image in format and points the mipmaps at
+    // its levels, whose sizes were checked.
+    bool adoptPVRLevels(const unsigned char* pixels, int64_t available, const int32_t* sizes, int count,
+                        uint32_t width, uint32_t height, PixelFormat format);
     // The DDS and KTX levels: kept compressed when the texture can take the format as it is,
     // else decoded to RGBA8888. levelGap bytes separate one level from the next.
     bool initWithBlockLevels(const unsigned char* blocks, ssize_t blocksLen, int width, int height, int levels,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace kaze {
 
@@ -15,20 +16,22 @@ public:
     static void setApplicationName(const std::string& name);
     static std::string getApplicationName();
 
-    // The resource root for this process: KAZE_RESOURCE_ROOT when set, else the "Resources"
-    // folder next to the executable, else the source tree's asset folder when running from a
-    // build tree. Always absolute.
+    // The resource root for this process: KAZE_RESOURCE_ROOT when it names a folder, else the
+    // "Resources" folder next to the executable, else the source tree's asset folder when
+    // running from a build tree. Always absolute. A KAZE_RESOURCE_ROOT that names no folder is
+    // logged, with the folder used instead, the first time only.
     static std::string getResourceRoot();
 
     // $XDG_DATA_HOME/<name>/, or ~/.local/share/<name>/ when that is unset or relative.
-    // Created (with its parents) when missing; the path is answered even if that fails.
-    static std::string getDocumentsDirectory();
+    // Created (with its parents) when missing; the path is answered even if that fails, and
+    // *createError (when given) then tells why, else is cleared.
+    static std::string getDocumentsDirectory(std::error_code* createError = nullptr);
 
     // $XDG_CACHE_HOME/<name>/, or ~/.cache/<name>/. Not created.
     static std::string getCachesDirectory();
 
     // The choice behind getResourceRoot, apart from the process state so it can be checked:
-    // a non-empty override wins; then executableDir + "Resources" when it is a directory;
+    // an override that is a directory wins; then executableDir + "Resources" when it is one;
     // then sourceAssetsDir when it is a directory; else executableDir + "Resources".
     static std::string chooseResourceRoot(const char* override, const std::string& executableDir,
                                           const std::string& sourceAssetsDir);

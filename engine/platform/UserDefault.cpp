@@ -8,11 +8,10 @@
 
 #include <tinyxml2.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-using namespace tinyxml2;
 
 namespace kaze {
 
@@ -22,13 +21,73 @@ UserDefault* s_userDefault = nullptr;
 std::string s_xmlFilePath;
 bool s_isFilePathInitialized = false;
 
+// Reads the whole file into text; false (errno set) when it cannot be opened or read.
+bool readFile(const std::string& path, std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    char chunk[16384];
+    size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        text.append(chunk, count);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    errno = error;
+    return !failed;
+}
+
+// Moves every key of the legacy file into the store in one pass. The store reaches the disk
+// (atomically) before the legacy file goes, so each value is on disk in one place or the other
+// at every moment; a key the store already holds keeps the store's value, which is the newer
+// one. A file that cannot be read or parsed is reported and left as it is.
+void migrateLegacyFile(const std::string& path)
+{
+    std::string text;
+    if (!readFile(path, text)) {
+        if (errno != ENOENT)
+            log("the legacy settings file %s could not be read (%s): it is left as it is", path.c_str(),
+                std::strerror(errno));
+        return;
+    }
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    const char* problem = nullptr;
+    if (text.empty())
+        problem = "it is empty";
+    else if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        problem = document.ErrorStr();
+    else if (document.RootElement() == nullptr)
+        problem = "it has no root element";
+    if (problem != nullptr) {
+        log("the legacy settings file %s could not be read (%s): it is left as it is", path.c_str(), problem);
+        return;
+    }
+
+    UserDefaultsStore* store = UserDefaultsStore::standard();
+    for (const tinyxml2::XMLElement* element = document.RootElement()->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
+        // The legacy file holds text only; the getters convert it as the old file's reader did.
+        const char* value = element->GetText();
+        if (value != nullptr && store->valueForKey(element->Name()).getType() == Value::Type::NONE)
+            store->setValue(element->Name(), Value(std::string(value)));
+    }
+    // The store logs its own failure; the legacy file then stays for the next run to retry.
+    if (!store->synchronize())
+        return;
+    if (std::remove(path.c_str()) != 0)
+        log("the legacy settings file %s could not be removed: %s", path.c_str(), std::strerror(errno));
+}
+
 } // namespace
 
 UserDefault* UserDefault::getInstance()
 {
     initXMLFilePath();
-    if (!s_userDefault)
+    if (!s_userDefault) {
         s_userDefault = new UserDefault();
+        migrateLegacyFile(s_xmlFilePath);
+    }
     return s_userDefault;
 }
 
@@ -60,92 +119,36 @@ bool UserDefault::isXMLFileExist()
     return true;
 }
 
-XMLElement* UserDefault::getXMLNodeForKey(const char* key, XMLDocument** document)
-{
-    *document = nullptr;
-    if (!isXMLFileExist() || key == nullptr)
-        return nullptr;
-
-    const std::string text = FileUtils::getInstance()->getStringFromFile(s_xmlFilePath);
-    if (text.empty()) {
-        log("can not read xml file");
-        return nullptr;
-    }
-    auto* parsed = new XMLDocument(true, PRESERVE_WHITESPACE);
-    *document = parsed;
-    parsed->Parse(text.data(), text.size());
-    // A damaged file is left alone: saving a partly parsed document would drop the keys after
-    // the damage.
-    XMLElement* root = parsed->Error() ? nullptr : parsed->RootElement();
-    if (!root) {
-        log("read root node error");
-        return nullptr;
-    }
-    XMLElement* element = root->FirstChildElement();
-    if (!element) {
-        std::remove(s_xmlFilePath.c_str());
-        return nullptr;
-    }
-    for (; element; element = element->NextSiblingElement()) {
-        if (std::strcmp(element->Name(), key) == 0)
-            return element;
-    }
-    return nullptr;
-}
-
-void UserDefault::deleteNode(XMLDocument* document, XMLElement* node)
-{
-    if (document && node) {
-        node->Parent()->DeleteChild(node);
-        document->SaveFile(s_xmlFilePath.c_str(), false);
-    }
-    delete document;
-}
-
-Value UserDefault::readValue(const char* key, const std::function<Value(const char* text)>& convert)
+Value UserDefault::readValue(const char* key)
 {
     if (key == nullptr)
         return Value();
-    UserDefaultsStore* store = UserDefaultsStore::standard();
-    XMLDocument* document = nullptr;
-    XMLElement* node = getXMLNodeForKey(key, &document);
-    if (node != nullptr) {
-        if (const XMLNode* text = node->FirstChild()) {
-            const Value value = convert(text->Value() != nullptr ? text->Value() : "");
-            store->setValue(key, value);
-            if (!flush()) {
-                // Not on disk yet: the legacy file keeps the key until it is.
-                delete document;
-                return value;
-            }
-        }
-    }
-    deleteNode(document, node);
-    return store->valueForKey(key);
+    return UserDefaultsStore::standard()->valueForKey(key);
 }
 
-void UserDefault::removeLegacyKey(const char* key)
-{
-    XMLDocument* document = nullptr;
-    XMLElement* node = getXMLNodeForKey(key, &document);
-    deleteNode(document, node);
-}
+// Texts are values moved over from the legacy file: they read as the old file's reader read them.
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
 {
-    const Value value = readValue(key, [](const char* text) { return Value(std::strcmp(text, "true") == 0); });
+    const Value value = readValue(key);
+    if (value.getType() == Value::Type::STRING)
+        return value.asString() == "true";
     return value.getType() == Value::Type::NONE ? defaultValue : value.asBool();
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue)
 {
-    const Value value = readValue(key, [](const char* text) { return Value(std::atoi(text)); });
+    const Value value = readValue(key);
+    if (value.getType() == Value::Type::STRING)
+        return std::atoi(value.asString().c_str());
     return value.getType() == Value::Type::NONE ? defaultValue : value.asInt();
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue)
 {
-    const Value value = readValue(key, [](const char* text) { return Value(std::atof(text)); });
+    const Value value = readValue(key);
+    if (value.getType() == Value::Type::STRING)
+        return std::atof(value.asString().c_str());
     return value.getType() == Value::Type::NONE ? defaultValue : value.asDouble();
 }
 
@@ -153,7 +156,6 @@ void UserDefault::setBoolForKey(const char* key, bool value)
 {
     if (key == nullptr)
         return;
-    removeLegacyKey(key);
     UserDefaultsStore::standard()->setValue(key, Value(value));
 }
 
@@ -161,7 +163,6 @@ void UserDefault::setIntegerForKey(const char* key, int value)
 {
     if (key == nullptr)
         return;
-    removeLegacyKey(key);
     UserDefaultsStore::standard()->setValue(key, Value(value));
 }
 
@@ -169,7 +170,6 @@ void UserDefault::setDoubleForKey(const char* key, double value)
 {
     if (key == nullptr)
         return;
-    removeLegacyKey(key);
     UserDefaultsStore::standard()->setValue(key, Value(value));
 }
 

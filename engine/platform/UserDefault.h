@@ -1,21 +1,16 @@
 #pragma once
 
-#include <functional>
 #include <string>
-
-namespace tinyxml2 {
-class XMLDocument;
-class XMLElement;
-} // namespace tinyxml2
 
 namespace kaze {
 
 class Value;
 
 // The engine's persistent key-value store of booleans, 32-bit integers and doubles, kept in
-// the platform's user-defaults store. Keys still held by the older "UserDefault.xml" file in
-// the caches directory move into the store the first time they are read, and leave the file
-// whenever they are read or written, until the file is empty and deleted.
+// the platform's user-defaults store. The older "UserDefault.xml" file in the caches directory
+// moves into the store, all keys at once, when the singleton is made: the store is saved, then
+// the file deleted. A key the store already has keeps the store's value. A file that cannot be
+// parsed is reported and left as it is; one that cannot be deleted is reported too.
 //
 // Setters do not write to disk; flush does, and so does destroying the singleton and the
 // normal end of the process.
@@ -47,18 +42,8 @@ private:
     UserDefault& operator=(const UserDefault&) = delete;
 
     static void initXMLFilePath();
-    // The legacy file's element for key, with the parsed document handed to *document (which
-    // the caller owns, also when no element is found); null when there is none.
-    static tinyxml2::XMLElement* getXMLNodeForKey(const char* key, tinyxml2::XMLDocument** document);
-    // Removes node from its document, saves the document over the legacy file, deletes it.
-    static void deleteNode(tinyxml2::XMLDocument* document, tinyxml2::XMLElement* node);
-    // The stored value of key (NONE when there is none). While the legacy file still holds the
-    // key with a value, that value (made by convert from its text) moves into the store, and
-    // the store reaches the disk before the key leaves the legacy file: the value is on disk
-    // in one place or the other at every moment.
-    Value readValue(const char* key, const std::function<Value(const char* text)>& convert);
-    // Drops key from the legacy file when it is there.
-    static void removeLegacyKey(const char* key);
+    // The stored value of key; NONE when there is none or key is null.
+    static Value readValue(const char* key);
 };
 
 } // namespace kaze

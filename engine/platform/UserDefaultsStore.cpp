@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace kaze {
 
@@ -55,12 +56,6 @@ ReadResult readWholeFile(const std::string& path, std::string& bytes, int& error
     return result;
 }
 
-bool pathExists(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
-}
-
 } // namespace
 
 UserDefaultsStore* UserDefaultsStore::standard()
@@ -68,7 +63,12 @@ UserDefaultsStore* UserDefaultsStore::standard()
     // Never deleted: the process-exit handler below still needs it after every other owner is
     // gone.
     static UserDefaultsStore* const store = [] {
-        auto* created = new UserDefaultsStore(PlatformPaths::getDocumentsDirectory() + "UserDefaults.plist");
+        std::error_code folderError;
+        const std::string folder = PlatformPaths::getDocumentsDirectory(&folderError);
+        if (folderError)
+            log("the settings folder %s could not be made (%s): settings cannot be saved", folder.c_str(),
+                folderError.message().c_str());
+        auto* created = new UserDefaultsStore(folder + "UserDefaults.plist");
         std::atexit([] { standard()->synchronize(); });
         return created;
     }();
@@ -94,6 +94,11 @@ void UserDefaultsStore::load()
     case ReadResult::Missing:
         return;
     case ReadResult::Failed:
+        // Nothing can be stored under a folder that is not one; there is nothing to set aside.
+        if (error == ENOTDIR) {
+            log("the settings folder of %s is not a folder: settings cannot be saved", _path.c_str());
+            return;
+        }
         setAside(std::strerror(error));
         return;
     case ReadResult::Read:
@@ -115,8 +120,13 @@ void UserDefaultsStore::setAside(const char* reason)
         std::string target = _path + ".corrupt";
         if (attempt > 0)
             target += "." + std::to_string(attempt);
-        if (pathExists(target))
+        struct stat taken {};
+        if (::lstat(target.c_str(), &taken) == 0)
             continue;
+        if (errno != ENOENT) {
+            error = errno;
+            break;
+        }
         if (::rename(_path.c_str(), target.c_str()) == 0) {
             log("the settings store %s could not be read (%s): moved it to %s, settings start from "
                 "their defaults",

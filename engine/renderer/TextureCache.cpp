@@ -233,7 +233,14 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
     delete request;
     delete info;
 
-    --_asyncRefCount;
+    endAsyncRequests(1);
+}
+
+void TextureCache::endAsyncRequests(int count)
+{
+    if (count <= 0)
+        return;
+    _asyncRefCount -= count;
     if (_asyncRefCount == 0) {
         if (Scheduler* scheduler = currentScheduler())
             scheduler->unschedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this);
@@ -295,11 +302,18 @@ void TextureCache::removeAllTextures()
 
 void TextureCache::waitForQuit()
 {
+    // Whoever stops the loader no longer wants its textures: the requests it has not started
+    // go unheard instead of keeping shutdown waiting for every queued file to decode.
+    std::deque<AsyncStruct*> dropped;
     {
         std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
         _needQuit = true;
+        dropped.swap(_asyncStructQueue);
     }
     _sleepCondition.notify_one();
+    for (AsyncStruct* request : dropped)
+        delete request;
+    endAsyncRequests(static_cast<int>(dropped.size()));
     if (_loadingThread.joinable())
         _loadingThread.join();
 }

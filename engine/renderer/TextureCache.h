@@ -51,7 +51,9 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
 
-    // Stops the loader thread once it has taken every request, and joins it.
+    // Stops the loader thread and joins it. Requests it has not started are dropped without
+    // calling their callbacks; one it is decoding finishes and completes on a later frame, as
+    // do those already decoded.
     void waitForQuit();
 
     // One line per cached texture and a total, for the debug console.
@@ -80,6 +82,8 @@ private:
     // Stores the texture under the key; the map takes over one reference.
     void insertTexture(const std::string& key, Texture2D* texture);
     Texture2D* findTexture(const std::string& key) const;
+    // Counts count requests as completed; the per-frame completion stops with the last.
+    void endAsyncRequests(int count);
     // Makes a texture from the image; null when it cannot be uploaded.
     static Texture2D* createTexture(Image* image);
 

@@ -55,9 +55,16 @@ TEST(Base64, DecodesGroupsAndPaddedTails)
         {"Zm9v\nYm Fy\r\n", "foobar"},      // white space inside and between groups
         {"Zm9vYg=IGdhcmJhZ2U=", "foob"},   // "=" ends the data
         {"Zm9vYmFy====", "foobar"},
-        {"Zm9vY", "foo"},                  // unpadded tails are dropped
-        {"Zm9vYm", "foo"},
-        {"Zm9vYmE", "foo"},
+        {"Zg", "f"},                       // unpadded tails carry what padded ones do
+        {"Zm8", "fo"},
+        {"Zm9vYg", "foob"},
+        {"Zm9vYmE", "fooba"},
+        {"Zm9v Y g\n", "foob"},
+        {"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+P0BBQkNERUZHSElKS0xN"
+         "Tk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2e"
+         "n6ChoqOkpaanqKmqq6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj5OXm5+jp6uvs7e7v"
+         "8PHy8/T19vf4+fr7/P3+/w",
+         allBytes()},
         {"++//", "\xFB\xEF\xFF"},
         {"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+P0BBQkNERUZHSElKS0xN"
          "Tk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2e"
@@ -75,16 +82,16 @@ TEST(Base64, DecodesGroupsAndPaddedTails)
 
 TEST(Base64, TextWithoutDataDecodesToAnEmptyBuffer)
 {
-    for (const std::string text : {"", "=", "==", " \n\t", "!!!-_", "Zg", "Zm9", "\x80\xFF"}) {
+    for (const std::string text : {"", "=", "==", " \n\t", "!!!-_", "\x80\xFF", "=Zm9v"}) {
         const Decoded result = decode(text);
         EXPECT_EQ(result.length, 0) << testing::PrintToString(text);
         EXPECT_TRUE(result.hasBuffer) << testing::PrintToString(text);
     }
 }
 
-TEST(Base64, ALoneSymbolBeforePaddingFails)
+TEST(Base64, ALoneSymbolAtTheEndFails)
 {
-    for (const std::string text : {"Z=", "Zm9vY=", "Zm9v Y\n=", "Z==="}) {
+    for (const std::string text : {"Z=", "Zm9vY=", "Zm9v Y\n=", "Z===", "Z", "Zm9vY", "Zm9vY\n", "Zm9vY=Zm9v"}) {
         const Decoded result = decode(text);
         EXPECT_EQ(result.length, 0) << text;
         EXPECT_FALSE(result.hasBuffer) << text;
@@ -93,6 +100,9 @@ TEST(Base64, ALoneSymbolBeforePaddingFails)
     unsigned char output[8];
     unsigned int length = 99;
     EXPECT_EQ(base64DecodeInto(reinterpret_cast<const unsigned char*>("Zm9vY="), 6, output, &length), 1);
+    EXPECT_EQ(length, 3u);
+    length = 99;
+    EXPECT_EQ(base64DecodeInto(reinterpret_cast<const unsigned char*>("Zm9vY"), 5, output, &length), 1);
     EXPECT_EQ(length, 3u);
 }
 

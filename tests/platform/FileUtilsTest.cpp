@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -225,8 +226,11 @@ TEST_F(FileUtilsPaths, ResourceRootFollowsTheOverrideAndIsAlwaysAbsolute)
 
     const std::string exeDir = outside("bin");
     const std::string assets = outside("assets");
+    const std::string game = outside("game");
     fs::create_directories(assets);
-    const std::string cwd = fs::current_path().string();
+    fs::create_directories(game);
+    const std::string relativeGame = fs::relative(game).string();
+    const std::string file = put(outside("file"));
     const struct
     {
         const char* label;
@@ -234,9 +238,11 @@ TEST_F(FileUtilsPaths, ResourceRootFollowsTheOverrideAndIsAlwaysAbsolute)
         bool resourcesBesideExe;
         std::string expected;
     } cases[] = {
-        {"override wins", "/srv/game", true, "/srv/game/"},
-        {"relative override", "data/res", false, cwd + "/data/res/"},
+        {"override wins", game.c_str(), true, game + "/"},
+        {"relative override", relativeGame.c_str(), false, game + "/"},
         {"empty override ignored", "", false, assets + "/"},
+        {"override naming nothing", "/nonexistent/kaze-game", true, exeDir + "/Resources/"},
+        {"override naming a file", file.c_str(), false, assets + "/"},
         {"beside the program", nullptr, true, exeDir + "/Resources/"},
         {"source assets", nullptr, false, assets + "/"},
     };
@@ -248,6 +254,50 @@ TEST_F(FileUtilsPaths, ResourceRootFollowsTheOverrideAndIsAlwaysAbsolute)
     // Neither folder present: the place beside the program is still named.
     fs::remove_all(assets);
     EXPECT_EQ(PlatformPaths::chooseResourceRoot(nullptr, exeDir, assets), exeDir + "/Resources/");
+}
+
+TEST_F(FileUtilsPaths, ResourceRootOverrideNamingNoFolderIsReportedOnce)
+{
+    const std::string missing = outside("no-such-folder");
+    setenv("KAZE_RESOURCE_ROOT", missing.c_str(), 1);
+    testing::internal::CaptureStdout();
+    const std::string root = PlatformPaths::getResourceRoot();
+    EXPECT_EQ(PlatformPaths::getResourceRoot(), root);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(root, missing + "/");
+    const std::string report = "kaze: KAZE_RESOURCE_ROOT is " + missing + ", which is not a folder: resources are read from "
+        + root + " instead\n";
+    EXPECT_EQ(printed, report);
+}
+
+TEST_F(FileUtilsPaths, WritableFolderThatCannotBeMadeIsReportedWithTheReason)
+{
+    const std::string dataHome = std::getenv("XDG_DATA_HOME");
+    const struct
+    {
+        const char* label;
+        std::string blocker; // a file where a folder should be
+        std::string home;
+    } cases[] = {
+        {"a parent is a file", outside("parent-file"), outside("parent-file") + "/data"},
+        {"the folder is a file", outside("home") + "/zentri", outside("home")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        put(c.blocker);
+        setenv("XDG_DATA_HOME", c.home.c_str(), 1);
+        std::error_code error;
+        const std::string folder = PlatformPaths::getDocumentsDirectory(&error);
+        EXPECT_EQ(error, std::make_error_code(std::errc::not_a_directory)) << error.message();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(_files->getWritablePath(), folder);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed, "kaze: the writable folder " + folder + " could not be made: Not a directory\n");
+    }
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    PlatformPaths::getDocumentsDirectory(&error);
+    EXPECT_FALSE(error) << "cleared when the folder is there";
 }
 
 TEST_F(FileUtilsPaths, WritablePathIsTheApplicationsDataFolderCreatedOnFirstUse)

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -149,6 +152,65 @@ TEST(GLContext, HeadlessIsChosenWhenAskedOrWithoutADisplay)
     VideoSystem::setHeadlessRequested(false);
     for (size_t i = 0; i < saved.size(); ++i)
         put(saved[i].first.c_str(), saved[i].second != nullptr ? values[i].c_str() : nullptr);
+}
+
+// Runs one disabled test of this program in a process of its own (which sets its own
+// environment up); answers its exit status.
+static int runInChild(const char* test)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string filter = std::string("--gtest_filter=") + test;
+        execl("/proc/self/exe", "test_platform", filter.c_str(), "--gtest_also_run_disabled_tests",
+              "--gtest_brief=1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A display named in the environment where no server answers: SDL quietly falls through to
+// another driver, which the video system reports, once.
+TEST(GLContextProcess, DISABLED_NamedDisplayWithoutAServer)
+{
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("KAZE_HEADLESS");
+    setenv("DISPLAY", ":987", 1);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(VideoSystem::start());
+    VideoSystem::stop();
+    ASSERT_TRUE(VideoSystem::start());
+    VideoSystem::stop();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string report = "kaze: video: no display answers at DISPLAY=:987; running on SDL's ";
+    const size_t first = printed.find(report);
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(report, first + 1), std::string::npos) << "reported once: " << printed;
+}
+
+// A video system that cannot start at all: no EGL library to load.
+TEST(GLContextProcess, DISABLED_VideoSystemThatCannotStart)
+{
+    setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1", 1);
+    testing::internal::CaptureStdout();
+    {
+        GLTestContext gl(4, 4);
+        EXPECT_FALSE(gl.isReady());
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string reason = "kaze: video: SDL could not start: ";
+    const size_t at = printed.find(reason);
+    ASSERT_NE(at, std::string::npos) << printed;
+    EXPECT_NE(printed[at + reason.size()], '\n') << "SDL's reason is given: " << printed;
+    EXPECT_EQ(printed.find("OpenGL ES 2"), std::string::npos) << "no context was ever asked for: " << printed;
+}
+
+TEST(GLContext, StartupFailuresAreReportedWithTheirRealCause)
+{
+    EXPECT_EQ(runInChild("GLContextProcess.DISABLED_NamedDisplayWithoutAServer"), 0);
+    EXPECT_EQ(runInChild("GLContextProcess.DISABLED_VideoSystemThatCannotStart"), 0);
 }
 
 TEST(GLContext, TwoContextsLiveSideBySide)

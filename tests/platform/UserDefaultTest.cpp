@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace kaze;
 using namespace kaze::test;
@@ -37,6 +41,13 @@ protected:
     void TearDown() override { fs::remove(_legacyPath); }
 
     void writeLegacy(const std::string& xml) const { writeFileBytes(_legacyPath, xml); }
+    // What the next start of the game sees: the singleton is made anew and moves the legacy
+    // file into the store.
+    void relaunch()
+    {
+        UserDefault::destroyInstance();
+        _defaults = UserDefault::getInstance();
+    }
     std::string legacy() const { return readFileBytes(_legacyPath); }
 
     // What a fresh process would read from the store file on disk.
@@ -95,32 +106,31 @@ TEST_F(UserDefaultTest, NullKeysAreIgnored)
     _defaults->setDoubleForKey(nullptr, 1.0);
 }
 
-TEST_F(UserDefaultTest, LegacyKeysMoveIntoTheStoreOneByOneUntilTheFileIsGone)
+TEST_F(UserDefaultTest, LegacyFileMovesIntoTheStoreAtOnceAndIsDeleted)
 {
-    writeLegacy("<userDefaultRoot><legacyA>12</legacyA><legacyB>true</legacyB></userDefaultRoot>");
+    writeLegacy("<userDefaultRoot><legacyA>12</legacyA><legacyB>true</legacyB><legacyC>0.5</legacyC>"
+                "</userDefaultRoot>");
     EXPECT_TRUE(UserDefault::isXMLFileExist());
+    relaunch();
+    EXPECT_FALSE(UserDefault::isXMLFileExist()) << "moved before any key is asked for";
+    EXPECT_EQ(onDisk("legacyA").asInt(), 12) << "the store was saved before the file went";
+    EXPECT_EQ(onDisk("legacyB").asString(), "true");
+    EXPECT_EQ(onDisk("legacyC").asDouble(), 0.5);
 
     EXPECT_EQ(_defaults->getIntegerForKey("legacyA", 0), 12);
-    EXPECT_EQ(onDisk("legacyA").asInt(), 12) << "the migrated value is saved at once";
-    EXPECT_EQ(legacy().find("legacyA"), std::string::npos) << legacy();
-    EXPECT_NE(legacy().find("<legacyB>true</legacyB>"), std::string::npos) << legacy();
-
     EXPECT_TRUE(_defaults->getBoolForKey("legacyB", false));
-    EXPECT_TRUE(UserDefault::isXMLFileExist()) << "an empty root stays until the next look-up";
-    EXPECT_EQ(legacy().find("legacyB"), std::string::npos) << legacy();
-
-    EXPECT_EQ(_defaults->getIntegerForKey("legacyA", 0), 12) << "now from the store";
-    EXPECT_FALSE(UserDefault::isXMLFileExist());
-    EXPECT_TRUE(_defaults->getBoolForKey("legacyB", false));
+    EXPECT_EQ(_defaults->getDoubleForKey("legacyC", 0), 0.5);
 }
 
-TEST_F(UserDefaultTest, WritingALegacyKeyDropsItsOldValue)
+TEST_F(UserDefaultTest, WritingAMovedKeyReplacesItsOldValue)
 {
-    writeLegacy("<root><legacyC>99</legacyC><legacyD>1.5</legacyD></root>");
-    _defaults->setIntegerForKey("legacyC", 3);
-    EXPECT_EQ(legacy().find("legacyC"), std::string::npos) << legacy();
-    EXPECT_EQ(_defaults->getIntegerForKey("legacyC", 0), 3);
-    EXPECT_EQ(_defaults->getDoubleForKey("legacyD", 0), 1.5);
+    writeLegacy("<root><legacyD>99</legacyD><legacyE>1.5</legacyE></root>");
+    relaunch();
+    _defaults->setIntegerForKey("legacyD", 3);
+    EXPECT_EQ(_defaults->getIntegerForKey("legacyD", 0), 3);
+    EXPECT_EQ(_defaults->getDoubleForKey("legacyE", 0), 1.5);
+    relaunch();
+    EXPECT_EQ(_defaults->getIntegerForKey("legacyD", 0), 3);
 }
 
 TEST_F(UserDefaultTest, LegacyTextsConvertAsTheOldFileWroteThem)
@@ -135,10 +145,15 @@ TEST_F(UserDefaultTest, LegacyTextsConvertAsTheOldFileWroteThem)
         {"textTrue", "true", 'b', 1},   {"textCaps", "TRUE", 'b', 0},   {"textOne", "1", 'b', 0},
         {"textInt", "-42", 'i', -42},   {"textJunkInt", "abc", 'i', 0}, {"textPrefix", "12abc", 'i', 12},
         {"textReal", "0.25", 'd', 0.25}, {"textJunkReal", "x", 'd', 0},
+        {"textLongReal", "0.123456789", 'd', 0.123456789},
     };
+    std::string xml = "<root>";
+    for (const auto& c : cases)
+        xml += std::string("<") + c.key + ">" + c.text + "</" + c.key + ">";
+    writeLegacy(xml + "</root>");
+    relaunch();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        writeLegacy(std::string("<root><") + c.key + ">" + c.text + "</" + c.key + "></root>");
         switch (c.kind) {
         case 'b':
             EXPECT_EQ(_defaults->getBoolForKey(c.key, true), c.expected != 0);
@@ -152,38 +167,45 @@ TEST_F(UserDefaultTest, LegacyTextsConvertAsTheOldFileWroteThem)
     }
 }
 
-TEST_F(UserDefaultTest, LegacyKeyWithoutTextIsDroppedAndTheStoreAnswers)
+TEST_F(UserDefaultTest, KeysWithoutTextOrAlreadyStoredKeepTheStoresAnswer)
 {
-    _defaults->setIntegerForKey("legacyEmptyStored", 8);
-    writeLegacy("<root><legacyEmpty/><legacyEmptyStored></legacyEmptyStored><other>1</other></root>");
+    _defaults->setIntegerForKey("legacyStored", 8);
+    ASSERT_TRUE(_defaults->flush());
+    writeLegacy("<root><legacyEmpty/><legacyStored>99</legacyStored><legacyBlank></legacyBlank><other>1</other></root>");
+    relaunch();
     EXPECT_EQ(_defaults->getIntegerForKey("legacyEmpty", 4), 4);
-    EXPECT_EQ(_defaults->getIntegerForKey("legacyEmptyStored", 4), 8);
-    EXPECT_EQ(legacy().find("legacyEmpty"), std::string::npos) << legacy();
-    EXPECT_NE(legacy().find("<other>1</other>"), std::string::npos) << legacy();
+    EXPECT_EQ(_defaults->getIntegerForKey("legacyBlank", 4), 4);
+    EXPECT_EQ(_defaults->getIntegerForKey("legacyStored", 4), 8) << "the store's value is the newer one";
+    EXPECT_EQ(_defaults->getIntegerForKey("other", 0), 1);
+    EXPECT_FALSE(UserDefault::isXMLFileExist());
 }
 
-TEST_F(UserDefaultTest, DamagedLegacyFileIsReportedAndLeftAlone)
+TEST_F(UserDefaultTest, DamagedLegacyFileIsReportedOnceByNameAndLeftAlone)
 {
     const struct
     {
         const char* what;
         std::string xml;
-        const char* message;
     } cases[] = {
-        {"empty", "", "kaze: can not read xml file\n"},
-        {"zero byte first", std::string("\0<root/>", 8), "kaze: can not read xml file\n"},
-        {"no root", "<?xml version=\"1.0\"?>", "kaze: read root node error\n"},
-        {"cut short", "<root><legacyE>5</legacyE><legacyF>6</leg", "kaze: read root node error\n"},
-        {"not XML", "legacyE=5", "kaze: read root node error\n"},
+        {"empty", ""},
+        {"zero byte first", std::string("\0<root/>", 8)},
+        {"no root", "<?xml version=\"1.0\"?>"},
+        {"cut short", "<root><legacyF>5</legacyF><legacyG>6</leg"},
+        {"not XML", "legacyF=5"},
     };
+    const std::string report = "kaze: the legacy settings file " + _legacyPath + " could not be read";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeLegacy(c.xml);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(_defaults->getIntegerForKey("legacyE", 31), 31);
-        _defaults->setIntegerForKey("legacyF", 1);
+        relaunch();
+        EXPECT_EQ(_defaults->getIntegerForKey("legacyF", 31), 31);
+        EXPECT_EQ(_defaults->getIntegerForKey("legacyG", 32), 32);
+        _defaults->setIntegerForKey("legacyH", 1);
         const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+        const size_t first = printed.find(report);
+        EXPECT_NE(first, std::string::npos) << printed;
+        EXPECT_EQ(printed.find(report, first + 1), std::string::npos) << "reported once: " << printed;
         EXPECT_EQ(legacy(), c.xml) << "a file that cannot be parsed is never rewritten";
     }
 }
@@ -202,6 +224,26 @@ TEST_F(UserDefaultTest, FlushWritesTheStore)
     _defaults->setDoubleForKey("flush.money", 1e15 + 0.5);
     EXPECT_TRUE(_defaults->flush());
     EXPECT_EQ(onDisk("flush.money").asDouble(), 1e15 + 0.5);
+}
+
+// Runs one of the disabled steps below in a process of its own, with its own settings folders
+// and the environment given; answers its exit status.
+static int runStep(const char* test, const std::string& home, const std::vector<std::pair<const char*, std::string>>& env)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+        for (const auto& variable : env)
+            setenv(variable.first, variable.second.c_str(), 1);
+        const std::string filter = std::string("--gtest_filter=") + test;
+        execl("/proc/self/exe", "test_base", filter.c_str(), "--gtest_also_run_disabled_tests", "--gtest_brief=1",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // One step of the two-process test below, run in a process of its own.
@@ -224,21 +266,56 @@ TEST(UserDefaultProcess, DISABLED_Step)
 
 TEST(UserDefaultProcess, ValuesSetInOneProcessReadBackInTheNext)
 {
-    const std::string dataHome = std::string(std::getenv("KAZE_TEST_SCRATCH")) + "/two-processes";
-    const auto run = [&](const char* step) {
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-            setenv("KAZE_SETTINGS_STEP", step, 1);
-            execl("/proc/self/exe", "test_base", "--gtest_filter=UserDefaultProcess.DISABLED_Step",
-                  "--gtest_also_run_disabled_tests", "--gtest_brief=1", static_cast<char*>(nullptr));
-            _exit(127);
+    const std::string home = std::string(std::getenv("KAZE_TEST_SCRATCH")) + "/two-processes";
+    ASSERT_EQ(runStep("UserDefaultProcess.DISABLED_Step", home, {{"KAZE_SETTINGS_STEP", "write"}}), 0);
+    EXPECT_TRUE(fs::exists(home + "/data/" + PlatformPaths::getApplicationName() + "/UserDefaults.plist"));
+    EXPECT_EQ(runStep("UserDefaultProcess.DISABLED_Step", home, {{"KAZE_SETTINGS_STEP", "read"}}), 0);
+}
+
+// A start of the game that reads one setting, on a disk that takes files of at most
+// KAZE_FILE_SIZE_LIMIT bytes when that is set.
+TEST(UserDefaultProcess, DISABLED_Start)
+{
+    if (const char* limit = std::getenv("KAZE_FILE_SIZE_LIMIT")) {
+        signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the process
+        const rlim_t bytes = std::strtoul(limit, nullptr, 10);
+        const rlimit full{bytes, bytes};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    }
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("k0", -1), 0);
+}
+
+TEST(UserDefaultProcess, ADiskTooFullToSaveTheStoreLosesNoLegacyKey)
+{
+    const std::string home = std::string(std::getenv("KAZE_TEST_SCRATCH")) + "/full-disk";
+    const std::string name = PlatformPaths::getApplicationName();
+    const std::string legacyPath = home + "/cache/" + name + "/UserDefault.xml";
+    const std::string storePath = home + "/data/" + name + "/UserDefaults.plist";
+    std::string xml = "<userDefaultRoot>";
+    for (int i = 0; i < 300; ++i)
+        xml += "<k" + std::to_string(i) + ">" + std::to_string(i) + "</k" + std::to_string(i) + ">";
+    xml += "</userDefaultRoot>";
+    fs::create_directories(fs::path(legacyPath).parent_path());
+    writeFileBytes(legacyPath, xml);
+
+    // Room for a file the size of a few keys, not for all of them.
+    ASSERT_EQ(runStep("UserDefaultProcess.DISABLED_Start", home, {{"KAZE_FILE_SIZE_LIMIT", "2048"}}), 0);
+    const auto everyKeyIsOnDisk = [&]() -> ::testing::AssertionResult {
+        const std::string legacyText = fs::exists(legacyPath) ? readFileBytes(legacyPath) : std::string();
+        UserDefaultsStore store(storePath);
+        for (int i = 0; i < 300; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            const bool inLegacy = legacyText.find("<" + key + ">" + std::to_string(i) + "</" + key + ">") != std::string::npos;
+            const Value stored = store.valueForKey(key);
+            if (!inLegacy && (stored.getType() == Value::Type::NONE || stored.asInt() != i))
+                return ::testing::AssertionFailure() << key << " is lost";
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return ::testing::AssertionSuccess();
     };
-    ASSERT_EQ(run("write"), 0);
-    EXPECT_TRUE(fs::exists(dataHome + "/" + PlatformPaths::getApplicationName() + "/UserDefaults.plist"));
-    EXPECT_EQ(run("read"), 0);
+    EXPECT_TRUE(everyKeyIsOnDisk());
+
+    // With room again, the next start moves the file.
+    ASSERT_EQ(runStep("UserDefaultProcess.DISABLED_Start", home, {}), 0);
+    EXPECT_TRUE(everyKeyIsOnDisk());
+    EXPECT_FALSE(fs::exists(legacyPath));
 }

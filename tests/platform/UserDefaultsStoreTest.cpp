@@ -229,9 +229,30 @@ TEST_F(UserDefaultsStoreTest, FailedWriteIsReportedAndKeepsChangesPending)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(store.synchronize());
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("kaze: "), std::string::npos) << "the failure is logged";
+    EXPECT_NE(printed.find("kaze: cannot write " + _path + ": its folder does not exist"), std::string::npos)
+        << printed;
 
     fs::create_directories(_dir);
     EXPECT_TRUE(store.synchronize()) << "the unsaved change is written at the next chance";
     EXPECT_EQ(UserDefaultsStore(_path).valueForKey("coins").asInt(), 3);
+}
+
+TEST_F(UserDefaultsStoreTest, FolderThatIsAFileIsReportedAsNotAFolder)
+{
+    const std::string folder = (_dir / "data").string();
+    writeFileBytes(folder, "not a folder");
+    const std::string path = folder + "/UserDefaults.plist";
+
+    testing::internal::CaptureStdout();
+    {
+        UserDefaultsStore store(path);
+        store.setValue("coins", Value(2));
+        EXPECT_FALSE(store.synchronize());
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("kaze: the settings folder of " + path + " is not a folder"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("kaze: cannot write " + path + ": Not a directory"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("no free name"), std::string::npos) << printed;
+    EXPECT_EQ(readFileBytes(folder), "not a folder");
 }

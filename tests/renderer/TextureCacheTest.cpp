@@ -3,13 +3,17 @@
 #include "platform/Configuration.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
+#include "platform/linux/FileUtilsLinux.h"
 #include "renderer/TextureCache.h"
 #include "support/ImageFiles.h"
 #include "support/TestFiles.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +45,71 @@ std::string solidPng(int width, int height, Color4B color)
     return std::string(png.begin(), png.end());
 }
 
+// The platform's FileUtils, counting the files read, that holds the reader of "gate.png" inside
+// the read until the gate opens. The loader takes requests in order, so once it is in the gate
+// every request made before the gate's has been decoded, and none made after has started.
+class GatedFileUtils : public kaze::FileUtilsLinux
+{
+public:
+    // Replaces the shared FileUtils with a gated one, gate closed.
+    static GatedFileUtils* install()
+    {
+        FileUtils::destroyInstance();
+        auto* files = new GatedFileUtils();
+        files->init();
+        s_sharedFileUtils = files;
+        return files;
+    }
+
+    kaze::Data getDataFromFile(const std::string& filename) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            ++_reads;
+            if (fs::path(filename).filename() == "gate.png") {
+                _inGate = true;
+                _changed.notify_all();
+                // Bounded, so that a loader nobody lets go fails its test instead of hanging it.
+                _changed.wait_for(lock, std::chrono::seconds(5), [this] { return _open; });
+            }
+        }
+        return FileUtilsLinux::getDataFromFile(filename);
+    }
+
+    void waitUntilInGate()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait(lock, [this] { return _inGate; });
+    }
+
+    void openGate()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _open = true;
+        _changed.notify_all();
+    }
+
+    void closeGate()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _open = false;
+        _inGate = false;
+    }
+
+    int reads()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _reads;
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _inGate = false;
+    bool _open = false;
+    int _reads = 0;
+};
+
 } // namespace
 
 class TextureCacheTest : public TextureTest
@@ -57,7 +126,9 @@ protected:
         kaze::test::writeFileBytes(dir / "large.png", solidPng(64, 64, Color4B::WHITE));
         kaze::test::writeFileBytes(dir / "broken.png", "\x89PNG\r\n\x1a\n not really");
         kaze::test::writeFileBytes(dir / "pvrtc.pvr", pvrtcFile());
-        FileUtils::getInstance()->purgeCachedEntries();
+        // Not an image: whatever waits behind the gate never becomes a cached texture.
+        kaze::test::writeFileBytes(dir / "gate.png", "gate");
+        files = GatedFileUtils::install();
         FileUtils::getInstance()->setSearchPaths({dir.string() + "/"});
 
         scheduler = new kaze::Scheduler();
@@ -70,8 +141,7 @@ protected:
         cache->release();
         engine->scheduler = nullptr;
         scheduler->release();
-        FileUtils::getInstance()->setSearchPaths({});
-        FileUtils::getInstance()->purgeCachedEntries();
+        FileUtils::destroyInstance();
         TextureTest::TearDown();
     }
 
@@ -100,6 +170,15 @@ protected:
         ASSERT_EQ(cache->getAsyncRefCount(), 0);
     }
 
+    // Holds the loader in the gate: every request made so far has been decoded and waits for
+    // its frame. The gate's own request completes unheard once the gate opens.
+    void waitUntilDecoded()
+    {
+        files->closeGate();
+        cache->addImageAsync("gate.png", nullptr);
+        files->waitUntilInGate();
+    }
+
     struct Completion
     {
         std::string name;
@@ -115,6 +194,7 @@ protected:
     }
 
     fs::path dir;
+    GatedFileUtils* files = nullptr;
     kaze::Scheduler* scheduler = nullptr;
     TextureCache* cache = nullptr;
     int frameNumber = 0;
@@ -218,10 +298,12 @@ TEST_F(TextureCacheTest, AsyncRequestsCompleteOnePerFrameInRequestOrder)
     request("green.png");
     request("blue.png");
     EXPECT_EQ(cache->getAsyncRefCount(), 3);
-    // Lets the loader take every request and stop: all three wait decoded.
-    cache->waitForQuit();
+    waitUntilDecoded();
     EXPECT_TRUE(completions.empty());
 
+    for (int i = 0; i < 3; ++i)
+        frame();
+    files->openGate();
     runUntilCompleted();
     ASSERT_EQ(completions.size(), 3u);
     EXPECT_EQ(completions[0].name, "red.png");
@@ -288,8 +370,9 @@ TEST_F(TextureCacheTest, UnboundRequestsStillCacheTheirTexture)
     request("red.png");
     request("green.png");
     request("blue.png");
-    cache->waitForQuit();
+    waitUntilDecoded();
     cache->unbindImageAsync("green.png");
+    files->openGate();
     runUntilCompleted();
     ASSERT_EQ(completions.size(), 2u);
     EXPECT_EQ(completions[0].name, "red.png");
@@ -300,8 +383,9 @@ TEST_F(TextureCacheTest, UnboundRequestsStillCacheTheirTexture)
     completions.clear();
     request("red.png");
     request("green.png");
-    cache->waitForQuit();
+    waitUntilDecoded();
     cache->unbindAllImageAsync();
+    files->openGate();
     runUntilCompleted();
     EXPECT_TRUE(completions.empty());
     EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 2>");
@@ -344,4 +428,51 @@ TEST_F(TextureCacheTest, DestroyingTheCacheWithRequestsPendingStopsTheLoader)
     frame();
     frame();
     EXPECT_TRUE(completions.empty());
+}
+
+TEST_F(TextureCacheTest, StoppingTheLoaderDropsTheRequestsItHasNotStarted)
+{
+    // The loader is held inside the gate's read until the cache lets go of every request queued
+    // behind it: their callbacks share this opener.
+    struct GateOpener
+    {
+        explicit GateOpener(GatedFileUtils* gated)
+            : files(gated)
+        {
+        }
+        GateOpener(const GateOpener&) = delete;
+        GateOpener& operator=(const GateOpener&) = delete;
+        ~GateOpener() { files->openGate(); }
+        GatedFileUtils* files;
+    };
+    request("gate.png");
+    files->waitUntilInGate();
+    const int readsBefore = files->reads();
+    {
+        auto opener = std::make_shared<GateOpener>(files);
+        const std::vector<std::string> names = {"red.png", "green.png", "blue.png", "large.png"};
+        for (int i = 0; i < 40; ++i) {
+            const std::string& name = names[static_cast<size_t>(i) % names.size()];
+            cache->addImageAsync(name, [this, name, opener](Texture2D* texture) {
+                completions.push_back({name, texture, frameNumber});
+            });
+        }
+    }
+
+    cache->waitForQuit();
+    EXPECT_EQ(files->reads(), readsBefore);
+    EXPECT_EQ(cache->getAsyncRefCount(), 1);
+
+    // The decode in progress finished and completes as usual; the dropped requests never do.
+    runUntilCompleted();
+    ASSERT_EQ(completions.size(), 1u);
+    EXPECT_EQ(completions[0].name, "gate.png");
+    EXPECT_EQ(completions[0].texture, nullptr);
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+
+    // A stopped loader starts again with the next request.
+    request("red.png");
+    runUntilCompleted();
+    ASSERT_EQ(completions.size(), 2u);
+    EXPECT_NE(completions[1].texture, nullptr);
 }

@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
     prepareEnvironment(!isDeathTestChild(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    // Fontconfig keeps the configuration it parsed for the whole process, linked by offsets the
+    // leak checker cannot follow; released here, it is not reported as leaked, and nothing
+    // fontconfig made for the engine needs hiding.
+    FcFini();
     if (!g_scratch.empty() && std::getenv("KAZE_KEEP_SCRATCH") == nullptr) {
         std::error_code ignored;
         std::filesystem::remove_all(g_scratch, ignored);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace kaze {
@@ -76,7 +77,11 @@ FileUtilsLinux::~FileUtilsLinux() = default;
 
 std::string FileUtilsLinux::getWritablePath() const
 {
-    return PlatformPaths::getDocumentsDirectory();
+    std::error_code error;
+    const std::string path = PlatformPaths::getDocumentsDirectory(&error);
+    if (error)
+        log("the writable folder %s could not be made: %s", path.c_str(), error.message().c_str());
+    return path;
 }
 
 bool FileUtilsLinux::isFileExistInternal(const std::string& path) const
@@ -132,6 +137,10 @@ bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPa
         return false;
     }
     const int error = replaceFileAtomically(fullPath, PropertyList::serialize(dict));
+    if (error == ENOENT) {
+        log("cannot write %s: its folder does not exist", fullPath.c_str());
+        return false;
+    }
     if (error != 0) {
         log("cannot write %s: %s", fullPath.c_str(), std::strerror(error));
         return false;

@@ -1,5 +1,8 @@
 #include "platform/PlatformPaths.h"
 
+#include "base/Log.h"
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -76,7 +79,7 @@ std::string PlatformPaths::chooseResourceRoot(const char* override, const std::s
 {
     std::string chosen;
     const std::string besideExecutable = withSlash(executableDir) + "Resources";
-    if (override != nullptr && override[0] != '\0')
+    if (override != nullptr && isDirectory(override))
         chosen = override;
     else if (isDirectory(besideExecutable) || !isDirectory(sourceAssetsDir))
         chosen = besideExecutable;
@@ -90,8 +93,13 @@ std::string PlatformPaths::chooseResourceRoot(const char* override, const std::s
 
 std::string PlatformPaths::getResourceRoot()
 {
-    return chooseResourceRoot(std::getenv("KAZE_RESOURCE_ROOT"), executableDirectory(),
-                              KAZE_SOURCE_ASSETS_DIR);
+    const char* override = std::getenv("KAZE_RESOURCE_ROOT");
+    const std::string root = chooseResourceRoot(override, executableDirectory(), KAZE_SOURCE_ASSETS_DIR);
+    static std::atomic<bool> reported{false};
+    if (override != nullptr && override[0] != '\0' && !isDirectory(override) && !reported.exchange(true))
+        log("KAZE_RESOURCE_ROOT is %s, which is not a folder: resources are read from %s instead", override,
+            root.c_str());
+    return root;
 }
 
 std::string PlatformPaths::chooseUserDirectory(const char* xdgValue, const std::string& home,
@@ -102,13 +110,18 @@ std::string PlatformPaths::chooseUserDirectory(const char* xdgValue, const std::
     return withSlash(withSlash(home) + homeFallback);
 }
 
-std::string PlatformPaths::getDocumentsDirectory()
+std::string PlatformPaths::getDocumentsDirectory(std::error_code* createError)
 {
     const std::string path =
         chooseUserDirectory(std::getenv("XDG_DATA_HOME"), homeDirectory(), ".local/share")
         + withSlash(getApplicationName());
     std::error_code error;
     fs::create_directories(path, error);
+    // The library calls a file in the folder's place "File exists": say what is wrong with it.
+    if ((!error || error == std::errc::file_exists) && !isDirectory(path))
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (createError != nullptr)
+        *createError = error;
     return path;
 }
 

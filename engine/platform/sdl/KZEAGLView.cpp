@@ -144,16 +144,15 @@ void KZEAGLView::destroyWindowAndRenderer()
 
 bool KZEAGLView::setupSurface(SDL_GLContext sharegroup)
 {
-    if (!VideoSystem::start()) {
-        log("OpenGL ES 2.O is required.");
+    // The video system logs SDL's reason itself when it does not start.
+    if (!VideoSystem::start())
         return false;
-    }
     bool made = createWindowAndRenderer(sharegroup);
     // GLX can lack ES contexts even where SDL found the profile extension; X11's EGL has them.
     if (!made && sharegroup == nullptr && VideoSystem::fallBackToEGL())
         made = createWindowAndRenderer(nullptr);
     if (!made) {
-        log("OpenGL ES 2.O is required.");
+        log("OpenGL ES 2.0 is required.");
         return false;
     }
     _inWindow = true;

@@ -32,6 +32,32 @@ bool hasDisplay()
     return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
 }
 
+// SDL falls through to its offscreen driver when the display named in the environment does
+// not answer; say so once, or the run is headless without anyone having asked.
+void reportUnopenedDisplay()
+{
+    static bool reported = false;
+    const char* name = SDL_GetCurrentVideoDriver();
+    if (reported || name == nullptr || std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0)
+        return;
+    reported = true;
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0')
+            named += std::string(named.empty() ? "" : " nor ") + variable + "=" + value;
+    }
+    log("video: no display answers at %s; running on SDL's %s driver%s", named.c_str(), name,
+        g_headless ? ", headless" : "");
+}
+
+// Whether SDL_VIDEODRIVER names the driver to use.
+bool chosenDriver()
+{
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    return chosen != nullptr && chosen[0] != '\0';
+}
+
 bool startDriver(const char* driver)
 {
     if (driver != nullptr)
@@ -71,8 +97,7 @@ bool wantsHeadless()
 {
     if (g_headlessRequested || environmentAsksHeadless())
         return true;
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    return (chosen == nullptr || chosen[0] == '\0') && !hasDisplay();
+    return !chosenDriver() && !hasDisplay();
 }
 
 bool start()
@@ -93,6 +118,8 @@ bool start()
         if (!g_started) {
             log("video: no display driver started (%s); running headless", SDL_GetError());
             g_started = startDriver("offscreen");
+        } else if (!chosenDriver()) {
+            reportUnopenedDisplay();
         }
     }
     if (!g_started)
