@@ -66,8 +66,8 @@ Node::Node()
     _eventDispatcher = engine ? engine->getEventDispatcher() : nullptr;
     if (_eventDispatcher)
         _eventDispatcher->retain();
-    if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine())
-        _scriptType = engine->getScriptType();
+    if (ScriptEngine* script = ScriptEngineManager::getInstance()->getScriptEngine())
+        _scriptType = script->getScriptType();
 }
 
 Node::~Node()

@@ -7,9 +7,9 @@ namespace kaze {
 // One file to load into one sound buffer in the background.
 struct KSBufferLoadRequest
 {
-    KSBufferLoadRequest(int soundId, std::string filePath)
-        : soundId(soundId)
-        , filePath(std::move(filePath))
+    KSBufferLoadRequest(int id, std::string path)
+        : soundId(id)
+        , filePath(std::move(path))
     {
     }
 

@@ -307,8 +307,8 @@ TEST_F(NodeTreeTest, EnumeratesChildrenByNamePattern)
         {"a/[", {}},
         {"q", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(enumerate(root, c.pattern), c.expected) << c.pattern;
+    for (const Case& row : cases)
+        EXPECT_EQ(enumerate(root, row.pattern), row.expected) << row.pattern;
 
     EXPECT_EQ(enumerate(root, "//.*", 1), (Names{"a"})) << "a callback answering true ends the walk";
 }

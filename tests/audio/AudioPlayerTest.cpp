@@ -240,8 +240,8 @@ TEST_F(AudioPlayerTest, SeekingPastTheEndFinishesAndStoppingKeepsThePosition)
 TEST_F(AudioPlayerTest, FinishIsDeliveredByTheSchedulerWhenThereIsOne)
 {
     auto* scheduler = new Scheduler();
-    ScopedEngineContext engine;
-    engine.scheduler = scheduler;
+    ScopedEngineContext context;
+    context.scheduler = scheduler;
     const std::string path = writeTone("scheduled.wav", kWav16, 1, 22050, 2205);
     auto player = open(path);
     ASSERT_TRUE(player);
@@ -263,15 +263,15 @@ TEST_F(AudioPlayerTest, FinishIsDeliveredByTheSchedulerWhenThereIsOne)
 TEST_F(AudioPlayerTest, SchedulerGivenUpWhileMusicPlaysOutlivesTheFinishReport)
 {
     auto* scheduler = new Scheduler();
-    auto engine = std::make_unique<ScopedEngineContext>();
-    engine->scheduler = scheduler;
+    auto context = std::make_unique<ScopedEngineContext>();
+    context->scheduler = scheduler;
     const std::string path = writeTone("orphan.wav", kWav16, 1, 22050, 2205);
     auto player = open(path);
     ASSERT_TRUE(player);
     FinishRecorder recorder;
     player->setDelegate(&recorder);
     ASSERT_TRUE(player->play());
-    engine.reset();
+    context.reset();
     scheduler->release();
     EXPECT_TRUE(waitUntil([&] { return !player->isPlaying(); }));
     sleepSeconds(0.05); // the report is posted right after the end

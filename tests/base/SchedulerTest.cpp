@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Time beyond the delay carries over into the first interval.
         FiringCase{"DelayKeepsItsExcess", 0.25f, kRepeatForever, 0.5f,
                    {0.0f, 0.75f, 0.25f, 0.25f}, {{2, 0.75f}, {3, 0.5f}, {4, 0.25f}}}),
-    [](const ::testing::TestParamInfo<FiringCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FiringCase>& param) { return param.param.name; });
 
 TEST_F(SchedulerTest, SchedulingTheSameSelectorAgainOnlyChangesTheInterval)
 {
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"p.a", "p.b", "p.c", "q.a"},
                      {"p.a", "p.b", "p.c", "q.a"},
                      {"p.a", "p.b", "p.c", "q.a"}}}),
-    [](const ::testing::TestParamInfo<ReentryCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ReentryCase>& param) { return param.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // Per-frame callbacks
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"A", 4, false}, {"B", 4, false}, {"A", 4, true}, {"C", 0, true},
                    {"C", -1, false}},
                   {"C", "B"}}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<OrderCase>& param) { return param.param.name; });
 
 struct DuringUpdateCase
 {
@@ -423,39 +423,39 @@ INSTANTIATE_TEST_SUITE_P(
     PerFrame, SchedulerDuringUpdate,
     ::testing::Values(
         DuringUpdateCase{"RemovingALaterEntryPreventsItsCall", kThree, "A",
-                         [](SchedulerTest* t) { static_cast<During*>(t)->unscheduleUpdate("C"); },
+                         [](SchedulerTest* test) { static_cast<During*>(test)->unscheduleUpdate("C"); },
                          {"A", "B"}, {"A", "B"}},
         DuringUpdateCase{"RemovingItself", kThree, "B",
-                         [](SchedulerTest* t) { static_cast<During*>(t)->unscheduleUpdate("B"); },
+                         [](SchedulerTest* test) { static_cast<During*>(test)->unscheduleUpdate("B"); },
                          {"A", "B", "C"}, {"A", "C"}},
         DuringUpdateCase{"RemovedThenRegisteredAgainStays", kThree, "A",
-                         [](SchedulerTest* t) {
-                             auto* d = static_cast<During*>(t);
+                         [](SchedulerTest* test) {
+                             auto* d = static_cast<During*>(test);
                              d->unscheduleUpdate("C");
                              d->add("C", 0);
                          },
                          {"A", "B", "C"}, {"A", "B", "C"}},
         // A new priority asked for while updates run is ignored, then and later.
         DuringUpdateCase{"KeepsItsPriority", kThree, "A",
-                         [](SchedulerTest* t) { static_cast<During*>(t)->add("C", -9); },
+                         [](SchedulerTest* test) { static_cast<During*>(test)->add("C", -9); },
                          {"A", "B", "C"}, {"A", "B", "C"}},
         // New entries are linked at once: called now only when behind the next entry.
         DuringUpdateCase{"AddedBehindTheNextEntryRunsNow", kThree, "B",
-                         [](SchedulerTest* t) { static_cast<During*>(t)->add("D", 0); },
+                         [](SchedulerTest* test) { static_cast<During*>(test)->add("D", 0); },
                          {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
         DuringUpdateCase{"AddedAfterTheLastEntryRunsNextFrame", kThree, "C",
-                         [](SchedulerTest* t) { static_cast<During*>(t)->add("D", 0); },
+                         [](SchedulerTest* test) { static_cast<During*>(test)->add("D", 0); },
                          {"A", "B", "C"}, {"A", "B", "C", "D"}},
         DuringUpdateCase{"AddedToALaterListRunsNow", kThree, "A",
-                         [](SchedulerTest* t) { static_cast<During*>(t)->add("D", 4); },
+                         [](SchedulerTest* test) { static_cast<During*>(test)->add("D", 4); },
                          {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
         DuringUpdateCase{"AddedToAWalkedListRunsNextFrame", kThree, "B",
-                         [](SchedulerTest* t) { static_cast<During*>(t)->add("D", -1); },
+                         [](SchedulerTest* test) { static_cast<During*>(test)->add("D", -1); },
                          {"A", "B", "C"}, {"A", "D", "B", "C"}},
         DuringUpdateCase{"RemovingEverything", kThree, "A",
-                         [](SchedulerTest* t) { static_cast<During*>(t)->raw()->unscheduleAll(); },
+                         [](SchedulerTest* test) { static_cast<During*>(test)->raw()->unscheduleAll(); },
                          {"A"}, {}}),
-    [](const ::testing::TestParamInfo<DuringUpdateCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<DuringUpdateCase>& param) { return param.param.name; });
 
 TEST_F(SchedulerTest, ScheduleUpdateCallsTheTargetsUpdate)
 {
