@@ -2,6 +2,7 @@
 
 #include "base/Console.h"
 #include "platform/FileUtils.h"
+#include "platform/linux/FileUtilsLinux.h"
 #include "platform/linux/PlatformPaths.h"
 #include "platform/linux/PropertyList.h"
 
@@ -88,6 +89,9 @@ UserDefaultsStore::~UserDefaultsStore()
 
 void UserDefaultsStore::load()
 {
+    // A process killed in the middle of a save leaves its temporary file; nothing else would
+    // ever remove it.
+    FileUtilsLinux::removeLeftoverTemporaries(_path);
     std::string bytes;
     int error = 0;
     switch (readWholeFile(_path, bytes, error)) {
