@@ -77,6 +77,7 @@ protected:
         _legacyPath = PlatformPaths::getCachesDirectory() + "UserDefault.xml";
         fs::create_directories(PlatformPaths::getCachesDirectory());
         fs::remove(_legacyPath);
+        UserDefault::getInstance(); // which also sets where isXMLFileExist looks
     }
     void TearDown() override
     {
