@@ -1,10 +1,33 @@
-// Writes the seed corpus of the image fuzzers: every sample file into <dir>/<kind>/ and into
-// <dir>/image/ (the whole entry point reads them all).
+// Writes the seed corpus of the fuzz targets into <dir>/<kind>/: every sample image into its
+// reader's folder and into image/ (the whole entry point reads them all), and a few small
+// samples for the other targets.
+#include "platform/PropertyList.h"
 #include "support/ImageFiles.h"
 #include "support/TestFiles.h"
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <iostream>
+
+namespace {
+
+std::string deflated(const std::string& text, int windowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -13,11 +36,42 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
+    const auto write = [&root](const std::string& kind, const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(root / kind);
+        kaze::test::writeFileBytes(root / kind / name, bytes);
+    };
     for (const kaze::imagefiles::SampleFile& sample : kaze::imagefiles::sampleFiles()) {
-        for (const std::string& kind : {sample.kind, std::string("image")}) {
-            std::filesystem::create_directories(root / kind);
-            kaze::test::writeFileBytes(root / kind / sample.name, std::string(sample.bytes.begin(), sample.bytes.end()));
-        }
+        const std::string bytes(sample.bytes.begin(), sample.bytes.end());
+        write(sample.kind, sample.name, bytes);
+        write("image", sample.name, bytes);
     }
+
+    kaze::ValueMap nested;
+    nested["list"] = kaze::Value(kaze::ValueVector{kaze::Value(1), kaze::Value(0.5), kaze::Value("a\r\nb")});
+    kaze::ValueMap dict;
+    dict["level"] = kaze::Value(3);
+    dict["sound"] = kaze::Value(true);
+    dict[" "] = kaze::Value("<&>");
+    dict["\f"] = kaze::Value("\v\x01");
+    dict["nested"] = kaze::Value(nested);
+    const std::string plist = kaze::PropertyList::serialize(dict);
+    write("plist", "settings.plist", plist);
+    write("plist", "array.plist", "<plist><array><string>x</string><real>0.25</real><date>2024</date></array></plist>");
+    write("sax", "settings.plist", plist);
+    write("sax", "attributes.xml", "<?xml version=\"1.0\"?><map w=\"2\" h='3'><!-- c --><tile id=\"1\"/>t&amp;<![CDATA[x]]></map>");
+    write("base64", "text", "SGVs\nbG8s IHdvcmxkIQ==");
+    write("base64", "unpadded", "QUJDRA");
+    write("inflate", "zlib", deflated(plist, 15));
+    write("inflate", "gzip", deflated(plist, 31));
+    const std::string body = deflated(plist, 15);
+    const size_t length = plist.size();
+    std::string container = {'K', 'Z', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0};
+    for (int shift = 24; shift >= 0; shift -= 8)
+        container += static_cast<char>(length >> shift);
+    write("kzz", "container", container + body);
+    write("utf", "mixed", "\x40h\xc3\xa9\xe5\x86\x86\xf0\x9f\x98\x80 \xef\xbb\xbf");
+    write("utf", "utf16", std::string("\x10\xff\xfe" "a\0\x3d\xd8\x00\xde", 9));
+    write("braces", "rect", "{{1.5,-2},{3.25e2,4.123456789}}");
+    write("braces", "point", "{0x1p3, .5}");
     return 0;
 }

@@ -75,12 +75,16 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The PVR reader also takes the paths a context with every capability opens.
-    if (is("pvr")) {
+    // The PVR reader also takes the paths a context with every capability opens. The JPEG and
+    // WebP decoders would spend most runs on the 16k-pixel sides mutated headers declare; the
+    // side limit is checked the same way at 1024, and runs stay fast.
+    const bool pvr = is("pvr");
+    if (pvr || is("jpeg") || is("webp")) {
         Configuration::GPUInfo info;
         info.vendor = info.renderer = info.version = "fuzz";
-        info.extensions = "GL_IMG_texture_compression_pvrtc GL_IMG_texture_format_BGRA888";
-        info.maxTextureSize = Image::MAX_SIDE;
+        if (pvr)
+            info.extensions = "GL_IMG_texture_compression_pvrtc GL_IMG_texture_format_BGRA888";
+        info.maxTextureSize = pvr ? Image::MAX_SIDE : 1024;
         Configuration::getInstance()->applyGPUInfo(info);
     }
     return 0;

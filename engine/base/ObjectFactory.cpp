@@ -38,6 +38,11 @@ void ObjectFactory::registerType(const TypeEntry& entry)
         stored = entry;
 }
 
+void ObjectFactory::unregisterType(const std::string& className)
+{
+    _typeMap.erase(className);
+}
+
 Ref* ObjectFactory::createObject(const std::string& className)
 {
     TypeEntry entry = _typeMap[className];

@@ -39,6 +39,9 @@ public:
     // Keeps a copy of the entry under its class name; the first registration of a name wins.
     // The empty entry left by asking for an unknown name does not count as one.
     void registerType(const TypeEntry& entry);
+    // Forgets the name: its registration, or the empty entry an unknown name left. For
+    // registrations whose create function is about to go, such as those of a test.
+    void unregisterType(const std::string& className);
 
     // A new autoreleased object of the named class, or null when the name is not registered
     // or the class's own creation failed. Each unregistered name asked for leaves an empty

@@ -1,5 +1,8 @@
 #include "platform/PropertyList.h"
 
+#include "base/Base64.h"
+#include "base/ConvertUTF.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -20,6 +23,11 @@ using tinyxml2::XMLPrinter;
 
 enum class Outcome { Read, Skipped, Invalid };
 
+// The comment that opens the content of a <string> or <key> whose text is the base64 form of
+// its bytes: the writer's form for text XML 1.0 cannot hold. Other readers ignore the comment
+// and see the base64 text, still a well-formed and valid property list.
+constexpr const char* kBase64Marker = "base64";
+
 // All text (and CDATA) directly inside an element.
 std::string textOf(const XMLElement* element)
 {
@@ -29,6 +37,25 @@ std::string textOf(const XMLElement* element)
             text += node->Value();
     }
     return text;
+}
+
+// The text of a <string> or <key>, decoded when it is in base64 form; false when that form
+// does not decode.
+bool stringOf(const XMLElement* element, std::string& out)
+{
+    out = textOf(element);
+    const XMLNode* first = element->FirstChild();
+    if (first == nullptr || first->ToComment() == nullptr || std::strcmp(first->Value(), kBase64Marker) != 0)
+        return true;
+    std::string bytes(out.size() * 3 / 4 + 1, '\0');
+    unsigned int length = 0;
+    if (base64DecodeInto(reinterpret_cast<const unsigned char*>(out.data()), static_cast<unsigned int>(out.size()),
+                         reinterpret_cast<unsigned char*>(bytes.data()), &length)
+        != 0)
+        return false;
+    bytes.resize(length);
+    out = std::move(bytes);
+    return true;
 }
 
 std::string trimmed(const std::string& text)
@@ -95,8 +122,11 @@ bool readDict(const XMLElement* element, ValueMap& out)
         const Outcome outcome = readValue(valueElement, value);
         if (outcome == Outcome::Invalid)
             return false;
+        std::string key;
+        if (!stringOf(child, key))
+            return false;
         if (outcome == Outcome::Read)
-            out[textOf(child)] = std::move(value);
+            out[std::move(key)] = std::move(value);
         child = valueElement;
     }
     return true;
@@ -120,7 +150,10 @@ Outcome readValue(const XMLElement* element, Value& out)
 {
     const char* name = element->Name();
     if (std::strcmp(name, "string") == 0) {
-        out = Value(textOf(element));
+        std::string text;
+        if (!stringOf(element, text))
+            return Outcome::Invalid;
+        out = Value(std::move(text));
     } else if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
         out = Value(name[0] == 't');
     } else if (std::strcmp(name, "integer") == 0) {
@@ -163,9 +196,51 @@ bool readRoot(const char* xml, size_t length, Value& out)
     return root != nullptr && readValue(root, out) == Outcome::Read;
 }
 
-// Text content is written so that it reads back byte for byte: the parser turns a carriage
-// return into a line feed and drops text made only of white space, so those characters go
-// out as character references.
+// True when XML 1.0 can carry the text as it is: valid UTF-8 of characters its Char production
+// allows (tab, line feed, carriage return, U+0020..U+D7FF, U+E000..U+FFFD, U+10000..U+10FFFF).
+// Other bytes, the rest of C0 and U+FFFE/U+FFFF among them, are not even allowed as character
+// references; a reader that takes them anyway, as ours does, may still drop or change them.
+bool isXmlText(const std::string& text)
+{
+    const auto* p = reinterpret_cast<const UTF8*>(text.data());
+    const UTF8* end = p + text.size();
+    while (p < end) {
+        const UTF8 lead = *p;
+        if (lead < 0x80) {
+            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
+                return false;
+            ++p;
+            continue;
+        }
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (end - p < length || !isLegalUTF8(p, length))
+            return false;
+        if (lead == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) // U+FFFE, U+FFFF
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+std::string base64Encode(const std::string& bytes)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t count = std::min<size_t>(3, bytes.size() - i);
+        uint32_t group = 0;
+        for (size_t j = 0; j < 3; ++j)
+            group = (group << 8) | (j < count ? static_cast<unsigned char>(bytes[i + j]) : 0u);
+        for (size_t j = 0; j < 4; ++j)
+            text += j <= count ? alphabet[(group >> (18 - 6 * j)) & 63] : '=';
+    }
+    return text;
+}
+
+// Text content is written so that it reads back byte for byte. The parser turns a carriage
+// return into a line feed and drops text made only of white space, so those characters go out
+// as character references; text XML cannot carry goes out in base64 form (see kBase64Marker).
 class PlistPrinter : public XMLPrinter
 {
 public:
@@ -177,11 +252,19 @@ public:
     void pushTextElement(const char* element, const std::string& text)
     {
         OpenElement(element);
-        _inText = true;
-        _escapeAllWhitespace = !text.empty() && text.find_first_not_of(" \t\r\n") == std::string::npos;
-        PushText(text.c_str());
-        _inText = false;
-        _escapeAllWhitespace = false;
+        if (isXmlText(text)) {
+            _inText = true;
+            _escapeAllWhitespace = !text.empty() && text.find_first_not_of(" \t\r\n") == std::string::npos;
+            PushText(text.c_str());
+            _inText = false;
+            _escapeAllWhitespace = false;
+        } else {
+            SealElementIfJustOpened();
+            Write("<!--");
+            Write(kBase64Marker);
+            Write("-->");
+            PushText(base64Encode(text).c_str());
+        }
         CloseElement();
     }
 

@@ -16,6 +16,14 @@ namespace kaze {
 //
 // Writing: FLOAT and DOUBLE become <real>, BOOLEAN <true/> or <false/>, INTEGER <integer>,
 // STRING <string>, MAP <dict>, VECTOR <array>; NONE, BYTE and INT_KEY_MAP are left out.
+//
+// Every string and key reads back byte for byte, whatever it holds. Text that XML 1.0 can
+// carry (valid UTF-8 without U+0000..U+001F other than tab, line feed and carriage return, and
+// without U+FFFE/U+FFFF) is written as text, with character references where the parser would
+// otherwise change it. Any other bytes (those control characters, U+FFFE/U+FFFF, NUL, invalid
+// UTF-8) are written as the base64 of the bytes right after a comment "<!--base64-->":
+// <string><!--base64-->CwE=</string> is "\v\x01". The reader decodes an element whose first
+// node is that comment; other readers see the base64 text of a still valid property list.
 class PropertyList
 {
 public:

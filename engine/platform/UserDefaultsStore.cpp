@@ -4,6 +4,7 @@
 #include "platform/FileUtils.h"
 #include "platform/PlatformPaths.h"
 #include "platform/PropertyList.h"
+#include "platform/linux/FileUtilsLinux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,6 +89,9 @@ UserDefaultsStore::~UserDefaultsStore()
 
 void UserDefaultsStore::load()
 {
+    // A process killed in the middle of a save leaves its temporary file; nothing else would
+    // ever remove it.
+    FileUtilsLinux::removeLeftoverTemporaries(_path);
     std::string bytes;
     int error = 0;
     switch (readWholeFile(_path, bytes, error)) {

@@ -46,6 +46,8 @@ protected:
     void TearDown() override
     {
         KSAudioManager::end();
+        // The next manager, of this suite or another, starts in the default mode again.
+        KSAudioManager::configure(kKSAudioModeFxPlusMusicIfNoOtherAudio);
         KSMainThreadQueue::drain();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
         KSAudioSession::sharedInstance()->reset();

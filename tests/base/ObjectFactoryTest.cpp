@@ -70,6 +70,7 @@ TEST(ObjectFactory, UnknownNamesAndFailedCreationsGiveNull)
 
     const ObjectFactory::TypeEntry failing("FactoryTestFailing", &failingCreate);
     EXPECT_EQ(ObjectFactory::getInstance()->createObject("FactoryTestFailing"), nullptr);
+    ObjectFactory::getInstance()->unregisterType("FactoryTestFailing");
 }
 
 TEST(ObjectFactory, TheFirstRegistrationOfANameWins)
@@ -85,6 +86,13 @@ TEST(ObjectFactory, TheFirstRegistrationOfANameWins)
     EXPECT_EQ(ObjectFactory::getInstance()->createObject("FactoryTestLate"), nullptr);
     const ObjectFactory::TypeEntry late("FactoryTestLate", &Gadget::create);
     EXPECT_NE(dynamic_cast<Gadget*>(ObjectFactory::getInstance()->createObject("FactoryTestLate")), nullptr);
+
+    // Forgotten, the name is free for a new first registration.
+    ObjectFactory::getInstance()->unregisterType("FactoryTestLate");
+    EXPECT_EQ(ObjectFactory::getInstance()->createObject("FactoryTestLate"), nullptr);
+    ObjectFactory::getInstance()->registerType(ObjectFactory::TypeEntry("FactoryTestLate", &Widget::create));
+    EXPECT_NE(dynamic_cast<Widget*>(ObjectFactory::getInstance()->createObject("FactoryTestLate")), nullptr);
+    ObjectFactory::getInstance()->unregisterType("FactoryTestLate");
 }
 
 // The sample classes live in static libraries that nothing here references. The one linked

@@ -231,6 +231,9 @@ void runAndExitWithWhetherABlockWasMapped(bool tune)
 
 TEST(ApplicationStartUp, RunKeepsLargeBlocksOnTheHeapUnlessTurnedOff)
 {
+    // A fresh process each time: one forked from this one would inherit thresholds that an
+    // earlier run() or glibc's own adjustments (after freeing a mapped block) had raised.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(runAndExitWithWhetherABlockWasMapped(true), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(runAndExitWithWhetherABlockWasMapped(false), ::testing::ExitedWithCode(1), "");
 }

@@ -258,7 +258,9 @@ TEST_F(FileUtilsPaths, ResourceRootFollowsTheOverrideAndIsAlwaysAbsolute)
 
 TEST_F(FileUtilsPaths, ResourceRootOverrideNamingNoFolderIsReportedOnce)
 {
-    const std::string missing = outside("no-such-folder");
+    // A name of its own each time: a value is reported once in a process.
+    static int runs = 0;
+    const std::string missing = outside("no-such-folder-" + std::to_string(++runs));
     setenv("KAZE_RESOURCE_ROOT", missing.c_str(), 1);
     testing::internal::CaptureStdout();
     const std::string root = PlatformPaths::getResourceRoot();

@@ -1,5 +1,6 @@
 #include "FileFixture.h"
 
+#include "base/ConvertUTF.h"
 #include "platform/FileUtils.h"
 
 #include <gtest/gtest.h>
@@ -127,8 +128,13 @@ TEST_F(PropertyLists, WrittenDictionaryReadsBackEqual)
     const std::string path = _files->getWritablePath() + "progress.plist";
     ASSERT_TRUE(_files->writeToFile(dict, path));
     EXPECT_EQ(render(_files->getValueMapFromFile(path)), render(dict));
-    // Only the file itself is left behind: the temporary one was renamed over it.
-    EXPECT_EQ(listFolder(_files->getWritablePath()), std::vector<std::string>{"progress.plist"});
+    // Only the file itself is left behind: the temporary one was renamed over it. (The folder
+    // may also hold the settings store of other tests.)
+    std::vector<std::string> written;
+    for (const std::string& name : listFolder(_files->getWritablePath()))
+        if (name.rfind("progress.plist", 0) == 0)
+            written.push_back(name);
+    EXPECT_EQ(written, std::vector<std::string>{"progress.plist"});
 
     // FLOAT has no kind of its own in a plist: it comes back as a DOUBLE of the same float.
     ValueMap floats;
@@ -140,6 +146,98 @@ TEST_F(PropertyLists, WrittenDictionaryReadsBackEqual)
     EXPECT_EQ(back.at("half").getType(), Value::Type::DOUBLE);
     EXPECT_EQ(back.at("half").asFloat(), 0.5f);
     EXPECT_EQ(back.at("tenth").asFloat(), 0.1f);
+}
+
+// Whether text is a well-formed XML 1.0 document's worth of characters: valid UTF-8 without
+// the characters the Char production leaves out.
+bool holdsOnlyXmlCharacters(const std::string& text)
+{
+    const auto* begin = reinterpret_cast<const UTF8*>(text.data());
+    if (!isLegalUTF8String(&begin, begin + text.size()))
+        return false;
+    for (unsigned char c : text) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return text.find("\xef\xbf\xbe") == std::string::npos && text.find("\xef\xbf\xbf") == std::string::npos;
+}
+
+TEST_F(PropertyLists, EveryStringAndKeyReadsBackExactlyInAValidDocument)
+{
+    std::vector<std::string> hostile = {
+        "",
+        "\v",
+        "\f",
+        "\v\f",
+        " \f ",
+        "\t\v\n\f\r ",
+        "\x7f",
+        std::string("\0", 1),
+        std::string("a\0b", 3),
+        "\xef\xbf\xbe", // U+FFFE
+        "\xef\xbf\xbf", // U+FFFF
+        "\xef\xbf\xbd", // U+FFFD, the last of the plane XML allows
+        "\xed\xa0\x80", // an encoded surrogate
+        "\xc0\x80",     // an overlong NUL
+        "\xf4\x90\x80\x80", // beyond U+10FFFF
+        "\xff\xfe",
+        "\x80",
+        "\xe5\x86",     // a sequence cut short
+        "ok \xe5\x86\x86\x01",
+        "<!--base64-->",
+        "AAAA",
+        "base64",
+    };
+    for (int c = 1; c < 0x20; ++c) {
+        hostile.push_back(std::string(1, static_cast<char>(c)));
+        hostile.push_back("x" + std::string(1, static_cast<char>(c)) + "y");
+    }
+
+    // Every text as a key, as a value, and inside an array; "" and "\f" are both keys.
+    ValueMap dict;
+    ValueVector all;
+    for (const std::string& text : hostile) {
+        dict[text] = Value(text);
+        all.push_back(Value(text));
+    }
+    ValueMap nested;
+    nested["all"] = Value(all);
+    dict["\x01nested"] = Value(nested);
+
+    const std::string path = outside("hostile.plist");
+    ASSERT_TRUE(_files->writeToFile(dict, path));
+    const ValueMap back = _files->getValueMapFromFile(path);
+    EXPECT_EQ(back.size(), dict.size());
+    EXPECT_EQ(render(back), render(dict));
+    EXPECT_TRUE(holdsOnlyXmlCharacters(_files->getStringFromFile(path))) << _files->getStringFromFile(path);
+}
+
+TEST_F(PropertyLists, Base64FormIsReadOnlyAfterItsComment)
+{
+    const struct
+    {
+        const char* element;
+        const char* expected; // null: the document is refused
+    } cases[] = {
+        {"<string><!--base64-->CwE=</string>", "\v\x01"},
+        {"<string><!--base64-->DA\nE=</string>", "\f\x01"},
+        {"<string>CwE=</string>", "CwE="},
+        {"<string>CwE=<!--base64--></string>", "CwE="},
+        {"<string><!-- base64 -->CwE=</string>", "CwE="},
+        {"<string><!--base64-->C=</string>", nullptr},
+    };
+    const std::string path = outside("base64.plist");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        put(path, std::string("<plist><dict><key><!--base64-->DA==</key>") + c.element + "</dict></plist>");
+        const ValueMap dict = _files->getValueMapFromFile(path);
+        if (c.expected == nullptr) {
+            EXPECT_TRUE(dict.empty());
+            continue;
+        }
+        ASSERT_EQ(dict.count("\f"), 1u);
+        EXPECT_EQ(dict.at("\f").asString(), c.expected);
+    }
 }
 
 TEST_F(PropertyLists, EachPlistTypeBecomesItsValueKind)

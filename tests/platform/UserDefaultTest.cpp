@@ -1,6 +1,7 @@
 #include "platform/UserDefault.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaultsStore.h"
 
 #include "support/TestFiles.h"
@@ -27,7 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The older settings file some installs still carry, and the store file the values go to.
-// Every test uses keys of its own, since the process shares one store.
+// Every test uses keys of its own, since the process shares one store, and the store is emptied
+// after each, so that a test runs the same the next time.
 class UserDefaultTest : public ::testing::Test
 {
 protected:
@@ -38,7 +40,18 @@ protected:
         fs::remove(_legacyPath);
         _defaults = UserDefault::getInstance();
     }
-    void TearDown() override { fs::remove(_legacyPath); }
+    void TearDown() override
+    {
+        fs::remove(_legacyPath);
+        UserDefaultsStore* store = UserDefaultsStore::standard();
+        store->synchronize();
+        ValueMap saved;
+        const std::string xml = readFileBytes(store->getPath());
+        PropertyList::parseValueMap(xml.data(), xml.size(), saved);
+        for (const auto& entry : saved)
+            store->setValue(entry.first, Value());
+        store->synchronize();
+    }
 
     void writeLegacy(const std::string& xml) const { writeFileBytes(_legacyPath, xml); }
     // What the next start of the game sees: the singleton is made anew and moves the legacy

@@ -132,9 +132,12 @@ TEST_F(UserDefaultsStoreTest, CrashBetweenWritingAndRenamingKeepsThePreviousStor
     const std::string temporary = readFileBytes(_dir / otherFiles()[0]);
     EXPECT_NE(temporary.find("999"), std::string::npos) << temporary;
 
+    testing::internal::CaptureStdout();
     UserDefaultsStore reopened(_path);
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(reopened.valueForKey("coins").asInt(), 100);
     EXPECT_EQ(reopened.valueForKey("extra").getType(), Value::Type::NONE);
+    EXPECT_TRUE(otherFiles().empty()) << "reopening removes the unfinished write's temporary file";
     reopened.setValue("coins", Value(101));
     EXPECT_TRUE(reopened.synchronize()) << "a leftover temporary file does not block later saves";
     EXPECT_EQ(UserDefaultsStore(_path).valueForKey("coins").asInt(), 101);
@@ -255,4 +258,48 @@ TEST_F(UserDefaultsStoreTest, FolderThatIsAFileIsReportedAsNotAFolder)
     EXPECT_NE(printed.find("kaze: cannot write " + path + ": Not a directory"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("no free name"), std::string::npos) << printed;
     EXPECT_EQ(readFileBytes(folder), "not a folder");
+}
+
+TEST_F(UserDefaultsStoreTest, OpeningRemovesOnlyTheStoresOwnUnfinishedWrites)
+{
+    {
+        UserDefaultsStore store(_path);
+        store.setValue("coins", Value(8));
+        ASSERT_TRUE(store.synchronize());
+    }
+    const std::vector<std::string> leftovers = {
+        "UserDefaults.plist.tmp-a1B2c3",
+        "UserDefaults.plist.tmp-XXXXXX",
+        "UserDefaults.plist.tmp-000000",
+    };
+    const std::vector<std::string> kept = {
+        "UserDefaults.plist.tmp-a1B2c",   // too short
+        "UserDefaults.plist.tmp-a1B2c3d", // too long
+        "UserDefaults.plist.tmp-a1B2c_",
+        "UserDefaults.plist.tmp-",
+        "UserDefaults.plist.corrupt",
+        "UserDefaults.plist.bak",
+        "Other.plist.tmp-a1B2c3",
+        "XUserDefaults.plist.tmp-a1B2c3",
+        "serDefaults.plist.tmp-a1B2c3",
+    };
+    for (const std::string& name : leftovers)
+        writeFileBytes(_dir / name, "<plist><dict><key>coins</key><integer>9</integer></dict></plist>");
+    for (const std::string& name : kept)
+        writeFileBytes(_dir / name, "kept");
+    fs::create_directories(_dir / "UserDefaults.plist.tmp-folder" / "inside"); // not the writer's
+    fs::create_symlink(_path, _dir / "UserDefaults.plist.tmp-link00");
+
+    testing::internal::CaptureStdout();
+    UserDefaultsStore reopened(_path);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reopened.valueForKey("coins").asInt(), 8);
+    for (const std::string& name : leftovers) {
+        EXPECT_FALSE(fs::exists(_dir / name)) << name;
+        EXPECT_NE(printed.find(name), std::string::npos) << printed;
+    }
+    for (const std::string& name : kept)
+        EXPECT_EQ(readFileBytes(_dir / name), "kept") << name;
+    EXPECT_TRUE(fs::is_directory(_dir / "UserDefaults.plist.tmp-folder" / "inside"));
+    EXPECT_TRUE(fs::is_symlink(_dir / "UserDefaults.plist.tmp-link00"));
 }

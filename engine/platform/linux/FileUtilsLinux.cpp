@@ -5,9 +5,11 @@
 #include "platform/PlatformPaths.h"
 #include "platform/PropertyList.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -16,6 +18,11 @@
 namespace kaze {
 
 namespace {
+
+// The temporary file a write to path goes through is named path + kTemporaryInfix + six
+// letters or digits, which mkostemp picks in place of kTemporaryPlaceholder.
+constexpr char kTemporaryInfix[] = ".tmp-";
+constexpr char kTemporaryPlaceholder[] = "XXXXXX";
 
 bool writeAll(int fd, const std::string& bytes)
 {
@@ -37,7 +44,7 @@ int replaceFileAtomically(const std::string& path, const std::string& bytes)
 {
     const size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string temporary = path + ".tmp-XXXXXX";
+    std::string temporary = path + kTemporaryInfix + kTemporaryPlaceholder;
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -66,7 +73,37 @@ int replaceFileAtomically(const std::string& path, const std::string& bytes)
     return 0;
 }
 
+bool isTemporaryNameOf(const std::string& name, const std::string& fileName)
+{
+    const std::string stem = fileName + kTemporaryInfix;
+    if (name.size() != stem.size() + sizeof(kTemporaryPlaceholder) - 1 || name.compare(0, stem.size(), stem) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
 } // namespace
+
+void FileUtilsLinux::removeLeftoverTemporaries(const std::string& fullPath)
+{
+    const size_t slash = fullPath.rfind('/');
+    const std::string directory = slash == std::string::npos ? "./" : fullPath.substr(0, slash + 1);
+    const std::string fileName = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
+    DIR* folder = ::opendir(directory.c_str());
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!isTemporaryNameOf(entry->d_name, fileName))
+            continue;
+        // Only regular files: the writer never makes anything else under such a name.
+        const std::string leftover = directory + entry->d_name;
+        struct stat info {};
+        if (::lstat(leftover.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(leftover.c_str()) == 0)
+            log("removed %s, left by a write that did not finish", leftover.c_str());
+    }
+    ::closedir(folder);
+}
 
 FileUtilsLinux::FileUtilsLinux()
     : _resourceRoot(PlatformPaths::getResourceRoot())

@@ -95,10 +95,17 @@ std::string PlatformPaths::getResourceRoot()
 {
     const char* override = std::getenv("KAZE_RESOURCE_ROOT");
     const std::string root = chooseResourceRoot(override, executableDirectory(), KAZE_SOURCE_ASSETS_DIR);
-    static std::atomic<bool> reported{false};
-    if (override != nullptr && override[0] != '\0' && !isDirectory(override) && !reported.exchange(true))
-        log("KAZE_RESOURCE_ROOT is %s, which is not a folder: resources are read from %s instead", override,
-            root.c_str());
+    // Said once for each value the variable takes, not at every lookup.
+    static std::mutex reportedMutex;
+    static std::string reported;
+    if (override != nullptr && override[0] != '\0' && !isDirectory(override)) {
+        std::lock_guard<std::mutex> lock(reportedMutex);
+        if (reported != override) {
+            reported = override;
+            log("KAZE_RESOURCE_ROOT is %s, which is not a folder: resources are read from %s instead", override,
+                root.c_str());
+        }
+    }
     return root;
 }
 

@@ -1,0 +1,91 @@
+// Two targets on the property lists. fuzz_plist reads the input as a document; whatever it
+// reads must be written and read back equal. fuzz_plist_write builds a dictionary of hostile
+// keys and strings from the input; written, it must be a document of XML 1.0 characters only
+// that reads back equal.
+#include "FuzzSupport.h"
+
+#include "base/ConvertUTF.h"
+#include "platform/PropertyList.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+
+using namespace kaze;
+using namespace kaze::fuzz;
+
+namespace {
+
+constexpr bool kWrite = KAZE_FUZZ_WRITE;
+
+bool holdsOnlyXmlCharacters(const std::string& text)
+{
+    const auto* begin = reinterpret_cast<const UTF8*>(text.data());
+    if (!isLegalUTF8String(&begin, begin + text.size()))
+        return false;
+    for (unsigned char c : text) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return text.find("\xef\xbf\xbe") == std::string::npos && text.find("\xef\xbf\xbf") == std::string::npos;
+}
+
+void checkRoundTrip(const ValueMap& dict)
+{
+    const std::string text = PropertyList::serialize(dict);
+    FUZZ_CHECK(holdsOnlyXmlCharacters(text));
+    ValueMap back;
+    FUZZ_CHECK(PropertyList::parseValueMap(text.data(), text.size(), back));
+    FUZZ_CHECK(sameValue(Value(back), Value(dict)));
+}
+
+Value buildValue(FuzzedDataProvider& input, int depth)
+{
+    switch (input.ConsumeIntegralInRange(0, depth < 3 ? 5 : 3)) {
+    case 0:
+        return Value(input.ConsumeIntegral<int>());
+    case 1:
+        return Value(input.ConsumeFloatingPoint<double>());
+    case 2:
+        return Value(input.ConsumeBool());
+    case 3:
+        return Value(input.ConsumeRandomLengthString());
+    case 4: {
+        ValueVector list;
+        for (int n = input.ConsumeIntegralInRange(0, 4); n > 0; --n)
+            list.push_back(buildValue(input, depth + 1));
+        return Value(list);
+    }
+    default: {
+        ValueMap dict;
+        for (int n = input.ConsumeIntegralInRange(0, 4); n > 0; --n)
+            dict[input.ConsumeRandomLengthString()] = buildValue(input, depth + 1);
+        return Value(std::move(dict));
+    }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (kWrite) {
+        FuzzedDataProvider input(data, size);
+        ValueMap dict;
+        while (input.remaining_bytes() > 0)
+            dict[input.ConsumeRandomLengthString()] = buildValue(input, 0);
+        checkRoundTrip(dict);
+        return 0;
+    }
+    const char* text = reinterpret_cast<const char*>(data);
+    ValueMap dict;
+    if (PropertyList::parseValueMap(text, size, dict))
+        checkRoundTrip(dict);
+    ValueVector list;
+    if (PropertyList::parseValueVector(text, size, list)) {
+        ValueMap holder;
+        holder["list"] = Value(list);
+        checkRoundTrip(holder);
+    }
+    return 0;
+}
