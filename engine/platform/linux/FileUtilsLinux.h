@@ -19,6 +19,8 @@ public:
     // Writes through a temporary file in the same folder, flushed to disk and renamed over
     // fullPath, so the old file stays whole until the new one is. True only when it is there.
     bool writeToFile(const ValueMap& dict, const std::string& fullPath) override;
+    // Writes the same way as writeToFile.
+    bool writeDataToFile(const Data& data, const std::string& fullPath) override;
     ValueVector getValueVectorFromFile(const std::string& filename) override;
 
     // The resource root this object looks relative names up in, ending in '/'.
