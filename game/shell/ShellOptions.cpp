@@ -71,8 +71,9 @@ std::string whyNotWritable(const std::string& path)
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return std::strerror(EISDIR);
-    // An existing file is opened without truncating it; a new one is made and removed again.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // An existing file is opened without truncating it (nor waiting, should it be a pipe); a
+    // new one is made and removed again.
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     bool made = false;
     if (fd < 0 && errno == ENOENT) {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
