@@ -73,6 +73,8 @@ public:
     // and writing a dictionary to a full path (true only when it is on disk).
     virtual ValueMap getValueMapFromFile(const std::string& filename);
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
+    // Writes the bytes to a full path, replacing the file as a whole (true only when it is on disk).
+    virtual bool writeDataToFile(const Data& data, const std::string& fullPath) = 0;
     virtual ValueVector getValueVectorFromFile(const std::string& filename);
 
     // A copy of the resolved paths by requested name, for diagnostics.

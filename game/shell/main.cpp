@@ -6,7 +6,9 @@
 //   zentri [--headless] [--frames N] [--screenshot out.png]
 //
 // --frames N draws N frames as fast as they come, on a clock that moves exactly one frame each
-// time, then ends; --screenshot writes the last frame drawn as a PNG.
+// time, then ends; --screenshot writes the last frame drawn as a PNG. A run of N frames that is
+// stopped early (a closed window, SIGINT or SIGTERM, which SDL turns into a quit request) says so
+// and exits with 1. Command-line mistakes exit with 2.
 #include "kaze.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
@@ -18,50 +20,21 @@
 #include "audio/SimpleAudioEngine.h"
 #include "audio/KSSimpleAudioEngine.h"
 #include "platform/FileUtils.h"
+#include "shell/ShellOptions.h"
+#include "shell/TapSound.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
-#include <sndfile.h>
 
 #include <chrono>
-#include <cmath>
-#include <vector>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 using namespace kaze;
 
 namespace {
 
-struct Options
-{
-    bool headless = false;
-    int frames = -1; // run until the window is closed
-    std::string screenshot;
-};
-
-bool parseOptions(int argc, char** argv, Options* options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--headless") {
-            options->headless = true;
-        } else if (arg == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            const long frames = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || frames < 1 || frames > 1000000)
-                return false;
-            options->frames = static_cast<int>(frames);
-        } else if (arg == "--screenshot" && i + 1 < argc) {
-            options->screenshot = argv[++i];
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
+using zentri::ShellOptions;
 
 // The colours a tap steps through.
 const Color4F kPalette[] = {
@@ -73,37 +46,17 @@ const Color4F kPalette[] = {
 };
 constexpr int kPaletteSize = sizeof(kPalette) / sizeof(kPalette[0]);
 
-// The game has no sound files yet: the click is made once into the writable folder, a 60 ms
-// 880 Hz tone that fades out so it ends without a pop.
+// The game has no sound files yet: the click is made into the writable folder.
 std::string makeTapSound()
 {
     const std::string path = FileUtils::getInstance()->getWritablePath() + "tap.wav";
-    if (FileUtils::getInstance()->isFileExist(path))
-        return path;
-    constexpr int kRate = 44100;
-    constexpr int kFrames = kRate * 60 / 1000;
-    std::vector<short> samples(kFrames);
-    for (int i = 0; i < kFrames; ++i) {
-        const double t = double(i) / kRate;
-        const double fade = 1.0 - double(i) / kFrames;
-        samples[i] = static_cast<short>(12000.0 * fade * std::sin(2.0 * M_PI * 880.0 * t));
-    }
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr)
-        return std::string();
-    const bool written = sf_writef_short(file, samples.data(), kFrames) == kFrames;
-    sf_close(file);
-    return written ? path : std::string();
+    return zentri::ensureTapSound(path) ? path : std::string();
 }
 
 class ShellApplication : public Application
 {
 public:
-    explicit ShellApplication(const Options& options)
+    explicit ShellApplication(const ShellOptions& options)
         : _options(options)
     {
     }
@@ -153,6 +106,7 @@ public:
 
     bool launched() const { return _launched; }
     bool screenshotFailed() const { return _screenshotFailed; }
+    int framesDrawn() const { return _framesDrawn; }
 
 private:
     void applyColour()
@@ -182,6 +136,7 @@ private:
 
     void afterDraw()
     {
+        ++_framesDrawn;
         applyColour();
         // The frame counter moves on after this event: this is the last frame when it reads N-1.
         // Read before the swap, which may discard the back buffer.
@@ -197,11 +152,12 @@ private:
         }
     }
 
-    Options _options;
+    ShellOptions _options;
     std::string _tapSound;
     GLView* _view = nullptr; // held by the Director
     int _colour = 0;
     int _frames = 0;
+    int _framesDrawn = 0;
     std::chrono::steady_clock::time_point _since;
     bool _launched = false;
     bool _screenshotFailed = false;
@@ -231,15 +187,24 @@ void runFrames(int frames)
 
 int main(int argc, char** argv)
 {
-    Options options;
-    if (!parseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s [--headless] [--frames N] [--screenshot out.png]\n",
-                     argv[0]);
+    ShellOptions options;
+    std::string error;
+    if (!zentri::parseShellOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "zentri: %s\n%s", error.c_str(), zentri::kShellUsage);
         return 2;
     }
-    if (!options.screenshot.empty() && options.frames < 0) {
-        std::fprintf(stderr, "--screenshot needs --frames N\n");
-        return 2;
+    if (options.help) {
+        std::fputs(zentri::kShellHelp, stdout);
+        return 0;
+    }
+    // Found out now rather than after all the frames have been drawn.
+    if (!options.screenshot.empty()) {
+        const std::string reason = zentri::whyNotWritable(options.screenshot);
+        if (!reason.empty()) {
+            std::fprintf(stderr, "zentri: cannot write the screenshot %s: %s\n",
+                         options.screenshot.c_str(), reason.c_str());
+            return 2;
+        }
     }
     if (options.headless)
         VideoSystem::setHeadlessRequested(true);
@@ -259,5 +224,11 @@ int main(int argc, char** argv)
     else
         KZRunLoop::currentRunLoop()->run();
     kaze::SimpleAudioEngine::end();
+    if (options.frames > 0 && application.framesDrawn() < options.frames) {
+        std::fprintf(stderr, "zentri: interrupted after %d of %d frames%s\n",
+                     application.framesDrawn(), options.frames,
+                     options.screenshot.empty() ? "" : "; no screenshot written");
+        return 1;
+    }
     return application.screenshotFailed() ? 1 : 0;
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -364,4 +366,35 @@ TEST_F(FileUtilsPaths, NamesAreResolvedSafelyFromSeveralThreads)
     for (auto& reader : readers)
         reader.join();
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(FileUtilsPaths, DataIsWrittenByReplacingTheFileAsAWhole)
+{
+    const std::string folder = outside("out");
+    fs::create_directories(folder);
+    const std::string path = put(folder + "/file.bin", "old bytes");
+    // A second name for the old file: a write in place would change what it reads.
+    fs::create_hard_link(path, folder + "/kept.bin");
+
+    const unsigned char bytes[] = {'n', 'e', 'w', 0, 0xff, '\n'};
+    Data data;
+    data.copy(bytes, sizeof(bytes));
+    ASSERT_TRUE(_files->writeDataToFile(data, path));
+    EXPECT_EQ(_files->getDataFromFile(path).getSize(), static_cast<ssize_t>(sizeof(bytes)));
+    EXPECT_EQ(std::memcmp(_files->getDataFromFile(path).getBytes(), bytes, sizeof(bytes)), 0);
+    EXPECT_EQ(_files->getStringFromFile(folder + "/kept.bin"), "old bytes");
+    Strings names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Strings{"file.bin", "kept.bin"}));
+
+    ASSERT_TRUE(_files->writeDataToFile(Data(), path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(_files->writeDataToFile(data, folder + "/missing/file.bin"));
+    EXPECT_FALSE(_files->writeDataToFile(data, ""));
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_NE(logged.find("missing/file.bin: No such file or directory"), std::string::npos) << logged;
 }

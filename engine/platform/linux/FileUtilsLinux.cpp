@@ -198,4 +198,21 @@ FileUtils* FileUtils::getInstance()
     return s_sharedFileUtils;
 }
 
+bool FileUtilsLinux::writeDataToFile(const Data& data, const std::string& fullPath)
+{
+    if (fullPath.empty() || fullPath.find('\0') != std::string::npos) {
+        log("cannot write to an empty or invalid path");
+        return false;
+    }
+    const std::string bytes = data.isNull() ? std::string()
+                                            : std::string(reinterpret_cast<const char*>(data.getBytes()),
+                                                          static_cast<size_t>(data.getSize()));
+    const int error = replaceFileAtomically(fullPath, bytes);
+    if (error != 0) {
+        log("cannot write %s: %s", fullPath.c_str(), std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
 } // namespace kaze

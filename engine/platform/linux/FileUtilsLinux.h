@@ -19,6 +19,9 @@ public:
     // Writes through a temporary file in the same folder, flushed to disk and renamed over
     // fullPath, so the old file stays whole until the new one is. True only when it is there.
     bool writeToFile(const ValueMap& dict, const std::string& fullPath) override;
+    // Writes the same way as writeToFile.
+    bool writeDataToFile(const Data& data, const std::string& fullPath) override;
+
     // Deletes the temporary files of writes to fullPath that never finished (the process died
     // between creating one and renaming it): regular files named fullPath + ".tmp-" and six
     // letters or digits, nothing else. Call it only while no write to fullPath is under way.

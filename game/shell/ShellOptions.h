@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace zentri {
+
+// The main program's command line:
+//
+//   zentri [--headless] [--frames N] [--screenshot out.png]
+struct ShellOptions
+{
+    bool help = false;
+    bool headless = false;
+    int frames = -1; // run until the window is closed
+    std::string screenshot;
+};
+
+// The usage line printed after a command-line mistake, and the fuller text --help prints;
+// each ends in a newline.
+extern const char* const kShellUsage;
+extern const char* const kShellHelp;
+
+// Reads the arguments after the program's name. On a mistake answers false with *error saying
+// what was wrong.
+bool parseShellOptions(int argc, const char* const* argv, ShellOptions* options, std::string* error);
+
+// Whether a file can be written at path, tried by opening it for writing (a file made for the
+// trial is removed again): empty when it can, else the reason it cannot.
+std::string whyNotWritable(const std::string& path);
+
+} // namespace zentri
