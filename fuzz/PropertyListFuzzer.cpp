@@ -2,6 +2,7 @@
 // reads must be written and read back equal. fuzz_plist_write builds a dictionary of hostile
 // keys and strings from the input; written, it must be a document of XML 1.0 characters only
 // that reads back equal.
+#include "support/XmlCharacters.h"
 #include "FuzzSupport.h"
 
 #include "base/ConvertUTF.h"
@@ -13,22 +14,11 @@
 
 using namespace kaze;
 using namespace kaze::fuzz;
+using kaze::test::holdsOnlyXmlCharacters;
 
 namespace {
 
 constexpr bool kWrite = KAZE_FUZZ_WRITE;
-
-bool holdsOnlyXmlCharacters(const std::string& text)
-{
-    const auto* begin = reinterpret_cast<const UTF8*>(text.data());
-    if (!isLegalUTF8String(&begin, begin + text.size()))
-        return false;
-    for (unsigned char c : text) {
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            return false;
-    }
-    return text.find("\xef\xbf\xbe") == std::string::npos && text.find("\xef\xbf\xbf") == std::string::npos;
-}
 
 void checkRoundTrip(const ValueMap& dict)
 {

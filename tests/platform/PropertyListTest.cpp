@@ -2,6 +2,7 @@
 
 #include "base/ConvertUTF.h"
 #include "platform/FileUtils.h"
+#include "support/XmlCharacters.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace kaze;
+using kaze::test::holdsOnlyXmlCharacters;
 using kaze::test::FileFixture;
 
 namespace fs = std::filesystem;
@@ -146,20 +148,6 @@ TEST_F(PropertyLists, WrittenDictionaryReadsBackEqual)
     EXPECT_EQ(back.at("half").getType(), Value::Type::DOUBLE);
     EXPECT_EQ(back.at("half").asFloat(), 0.5f);
     EXPECT_EQ(back.at("tenth").asFloat(), 0.1f);
-}
-
-// Whether text is a well-formed XML 1.0 document's worth of characters: valid UTF-8 without
-// the characters the Char production leaves out.
-bool holdsOnlyXmlCharacters(const std::string& text)
-{
-    const auto* begin = reinterpret_cast<const UTF8*>(text.data());
-    if (!isLegalUTF8String(&begin, begin + text.size()))
-        return false;
-    for (unsigned char c : text) {
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            return false;
-    }
-    return text.find("\xef\xbf\xbe") == std::string::npos && text.find("\xef\xbf\xbf") == std::string::npos;
 }
 
 TEST_F(PropertyLists, EveryStringAndKeyReadsBackExactlyInAValidDocument)
