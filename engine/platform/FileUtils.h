@@ -75,6 +75,10 @@ public:
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
     // Writes the bytes to a full path, replacing the file as a whole (true only when it is on disk).
     virtual bool writeDataToFile(const Data& data, const std::string& fullPath) = 0;
+    // Deletes the temporary files of writes to fullPath that never finished (the process died
+    // between creating one and renaming it): exactly the names the platform's atomic writes use
+    // for fullPath, nothing else. Call it only while no write to fullPath is under way.
+    static void removeLeftoverTemporaries(const std::string& fullPath);
     virtual ValueVector getValueVectorFromFile(const std::string& filename);
 
     // A copy of the resolved paths by requested name, for diagnostics.

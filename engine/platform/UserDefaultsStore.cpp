@@ -4,7 +4,6 @@
 #include "platform/FileUtils.h"
 #include "platform/PlatformPaths.h"
 #include "platform/PropertyList.h"
-#include "platform/linux/FileUtilsLinux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,7 +90,7 @@ void UserDefaultsStore::load()
 {
     // A process killed in the middle of a save leaves its temporary file; nothing else would
     // ever remove it.
-    FileUtilsLinux::removeLeftoverTemporaries(_path);
+    FileUtils::removeLeftoverTemporaries(_path);
     std::string bytes;
     int error = 0;
     switch (readWholeFile(_path, bytes, error)) {

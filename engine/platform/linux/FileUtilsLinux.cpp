@@ -85,7 +85,7 @@ bool isTemporaryNameOf(const std::string& name, const std::string& fileName)
 
 } // namespace
 
-void FileUtilsLinux::removeLeftoverTemporaries(const std::string& fullPath)
+void FileUtils::removeLeftoverTemporaries(const std::string& fullPath)
 {
     const size_t slash = fullPath.rfind('/');
     const std::string directory = slash == std::string::npos ? "./" : fullPath.substr(0, slash + 1);

@@ -21,11 +21,6 @@ public:
     bool writeToFile(const ValueMap& dict, const std::string& fullPath) override;
     // Writes the same way as writeToFile.
     bool writeDataToFile(const Data& data, const std::string& fullPath) override;
-
-    // Deletes the temporary files of writes to fullPath that never finished (the process died
-    // between creating one and renaming it): regular files named fullPath + ".tmp-" and six
-    // letters or digits, nothing else. Call it only while no write to fullPath is under way.
-    static void removeLeftoverTemporaries(const std::string& fullPath);
     ValueVector getValueVectorFromFile(const std::string& filename) override;
 
     // The resource root this object looks relative names up in, ending in '/'.
