@@ -21,10 +21,6 @@ Scheduler* currentScheduler()
     return engine ? engine->getScheduler() : nullptr;
 }
 
-} // namespace
-
-namespace {
-
 constexpr size_t kMaxInfoLength = 4095;
 
 } // namespace
