@@ -2,7 +2,6 @@
 
 #include "base/Log.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
