@@ -1,0 +1,310 @@
+#include "model/GameStatus.h"
+
+#include "base/Formatter.h"
+#include "platform/UserDefault.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+using kaze::UserDefault;
+
+namespace {
+
+std::string floorKey(const char* prefix, int index)
+{
+    return kaze::formatString("%s%d", prefix, index);
+}
+
+std::string itemKey(int floorIndex, int itemIndex)
+{
+    return kaze::formatString("%s_%d_%d", "facilityItem", floorIndex, itemIndex);
+}
+
+// Times are stored as 32-bit ints and read back as unsigned, so saves keep working past 2038
+// (until 2106) and every earlier save reads as it did.
+int storedTime(std::time_t time)
+{
+    return static_cast<int>(static_cast<uint32_t>(time));
+}
+
+std::time_t loadedTime(int stored)
+{
+    return static_cast<std::time_t>(static_cast<uint32_t>(stored));
+}
+
+// Reads and writes one key per stored type; each read takes the key's default when absent.
+int readInt(const std::string& key, int fallback)
+{
+    return UserDefault::getInstance()->getIntegerForKey(key.c_str(), fallback);
+}
+
+bool readBool(const std::string& key, bool fallback)
+{
+    return UserDefault::getInstance()->getBoolForKey(key.c_str(), fallback);
+}
+
+double readDouble(const std::string& key, double fallback)
+{
+    return UserDefault::getInstance()->getDoubleForKey(key.c_str(), fallback);
+}
+
+void writeInt(const std::string& key, int value)
+{
+    UserDefault::getInstance()->setIntegerForKey(key.c_str(), value);
+}
+
+void writeBool(const std::string& key, bool value)
+{
+    UserDefault::getInstance()->setBoolForKey(key.c_str(), value);
+}
+
+void writeDouble(const std::string& key, double value)
+{
+    UserDefault::getInstance()->setDoubleForKey(key.c_str(), value);
+}
+
+int atLeastZero(int value)
+{
+    return std::max(value, 0);
+}
+
+// value within [low, high]; a value that is not a number takes `otherwise`.
+template <typename T>
+T within(T value, T low, T high, T otherwise)
+{
+    if (std::isnan(static_cast<double>(value)))
+        return otherwise;
+    return std::min(std::max(value, low), high);
+}
+
+} // namespace
+
+GameStatus* GameStatus::getInstance()
+{
+    static GameStatus* const instance = [] {
+        auto* made = new GameStatus();
+        made->load();
+        made->applyOfflineProgress();
+        return made;
+    }();
+    return instance;
+}
+
+GameStatus::GameStatus()
+{
+    for (int floor = 1; floor <= kFloorCount; ++floor) {
+        _troubleCount[floor - 1] = fullTroubleTime(floor);
+        _restCount[floor - 1] = fullRestTime(floor);
+    }
+}
+
+float GameStatus::fullTroubleTime(int floor) const
+{
+    return FacilityRules::getTroubleTime(floor, hasTroubleItem(floor) ? 2.0f : 1.0f);
+}
+
+float GameStatus::fullRestTime(int floor) const
+{
+    return FacilityRules::getRestTime(floor, hasRestItem(floor) ? 3.0f : 1.0f);
+}
+
+void GameStatus::load()
+{
+    _saveTime = loadedTime(readInt("saveTime", 0));
+    _gamePoint = readDouble("gamePoint", 0.0);
+    _totalGamePoint = readDouble("totalGamePoint", 0.0);
+    _totalTapCount = readInt("totalTapCount", 0);
+    _totalTapPoint = readDouble("totalTapPoint", 0.0);
+    _maxTapCombo = readInt("maxTapCombo", 0);
+    _totalTroubleCount = readInt("totalTroubleCount", 0);
+    _totalRestCount = readInt("totalRestCount", 0);
+    _totalDestroyTroubleCount = readInt("totalDestroyTroubleCount", 0);
+    _totalDestroyRestCount = readInt("totalDestroyRestCount", 0);
+    _boostCount = static_cast<float>(readDouble("boostCount", 0.0));
+    _tapComboCount = static_cast<float>(readDouble("tapComboCount", 0.0));
+    _basePower = readDouble("basePower", 0.0);
+    _totalLevel = readInt("totalLevel", 0);
+    _totalLevelDown = readInt("totalLevelDown", 0);
+    for (int i = 0; i < kFloorCount; ++i) {
+        const int floor = i + 1;
+        _facilityLevel[i] = readInt(floorKey("facilityLevel", i), 0);
+        for (int k = 0; k < kItemCount; ++k)
+            _facilityItem[i][k] = readBool(itemKey(i, k), false);
+        _troubleItem[i] = readBool(floorKey("troubleItem", i), false);
+        _restItem[i] = readBool(floorKey("restItem", i), false);
+        // The timers' defaults are the full intervals with the item flags just read.
+        _troubleCount[i] = static_cast<float>(readDouble(floorKey("troubleCount", i), fullTroubleTime(floor)));
+        _troubleNumber[i] = readInt(floorKey("troubleNumber", i), 0);
+        _restCount[i] = static_cast<float>(readDouble(floorKey("restCount", i), fullRestTime(floor)));
+        _restNumber[i] = readInt(floorKey("restNumber", i), 0);
+    }
+    for (int k = 0; k < kItemCount; ++k)
+        _tapPowerItem[k] = readBool(floorKey("tapPowerItem", k), false);
+    _gamblingFailureCount = readInt("gamblingFailureCount", 0);
+    _totalGamblingSuccessCount = readInt("totalGamblingSuccessCount", 0);
+    _totalGamblingFailureCount = readInt("totalGamblingFailureCount", 0);
+    _gamblingAdd = static_cast<float>(readDouble("gamblingAdd", 0.0));
+    _gamblingCost = readDouble("gamblingCost", 0.0);
+    _rewardButtonCount = readInt("rewardButtonCount", 0);
+    _reviewStatus = readInt("reviewStatus", 0);
+    _tutorialStatus = readInt("tutorialStatus", 1);
+    _tweetTime = loadedTime(readInt("tweetTime", 0));
+    _gamblingBonusItemNumber = readInt("gamblingBonusItemNumber", 1);
+    _gamblingBonusItemCount = static_cast<float>(readDouble("gamblingBonusItemCount", 0.0));
+    // Only an earned movie reward is stored (as true); a requested one does not survive.
+    _movieRewardBonus = readBool("movieRewardBonus", false) ? 2 : 0;
+    _movieRewardBoost = readBool("movieRewardBoost", false) ? 2 : 0;
+    clampLoadedValues();
+}
+
+void GameStatus::clampLoadedValues()
+{
+    int* const counts[] = {&_totalTapCount, &_maxTapCombo, &_totalTroubleCount, &_totalRestCount,
+                           &_totalDestroyTroubleCount, &_totalDestroyRestCount, &_totalLevel, &_totalLevelDown,
+                           &_gamblingFailureCount, &_totalGamblingSuccessCount, &_totalGamblingFailureCount,
+                           &_rewardButtonCount};
+    for (int* count : counts)
+        *count = atLeastZero(*count);
+    // A power below 0 would make income and taps negative.
+    _basePower = within(_basePower, 0.0, HUGE_VAL, 0.0);
+    _boostCount = within(_boostCount, 0.0f, 120.0f, 0.0f);
+    _tapComboCount = within(_tapComboCount, 0.0f, 30.0f, 0.0f);
+    _gamblingBonusItemNumber = within(_gamblingBonusItemNumber, 0, 2, 1);
+    _gamblingBonusItemCount = within(_gamblingBonusItemCount, 0.0f, 300.0f, 0.0f);
+    _reviewStatus = within(_reviewStatus, 0, 2, 0);
+    _tutorialStatus = within(_tutorialStatus, 1, 5, 1);
+    for (int i = 0; i < kFloorCount; ++i) {
+        const int floor = i + 1;
+        _facilityLevel[i] = atLeastZero(_facilityLevel[i]);
+        _troubleNumber[i] = within(_troubleNumber[i], 0, _facilityLevel[i], 0);
+        _restNumber[i] = within(_restNumber[i], 0, _facilityLevel[i] - _troubleNumber[i], 0);
+        // A timer must lie in (0, full interval]: one at 0 or below (or not a number) could keep
+        // the time-away simulation from ever ending; it restarts full.
+        const float fullTrouble = fullTroubleTime(floor);
+        if (!(_troubleCount[i] > 0.0f))
+            _troubleCount[i] = fullTrouble;
+        _troubleCount[i] = std::min(_troubleCount[i], fullTrouble);
+        const float fullRest = fullRestTime(floor);
+        if (!(_restCount[i] > 0.0f))
+            _restCount[i] = fullRest;
+        _restCount[i] = std::min(_restCount[i], fullRest);
+    }
+}
+
+void GameStatus::save(std::time_t now)
+{
+    _saveTime = now;
+    writeInt("saveTime", storedTime(_saveTime));
+    writeDouble("gamePoint", _gamePoint);
+    writeDouble("totalGamePoint", _totalGamePoint);
+    writeInt("totalTapCount", _totalTapCount);
+    writeDouble("totalTapPoint", _totalTapPoint);
+    writeInt("maxTapCombo", _maxTapCombo);
+    writeInt("totalTroubleCount", _totalTroubleCount);
+    writeInt("totalRestCount", _totalRestCount);
+    writeInt("totalDestroyTroubleCount", _totalDestroyTroubleCount);
+    writeInt("totalDestroyRestCount", _totalDestroyRestCount);
+    writeDouble("boostCount", _boostCount);
+    writeDouble("tapComboCount", _tapComboCount);
+    writeDouble("basePower", _basePower);
+    writeInt("totalLevel", _totalLevel);
+    writeInt("totalLevelDown", _totalLevelDown);
+    for (int i = 0; i < kFloorCount; ++i) {
+        writeInt(floorKey("facilityLevel", i), _facilityLevel[i]);
+        for (int k = 0; k < kItemCount; ++k)
+            writeBool(itemKey(i, k), _facilityItem[i][k]);
+        writeBool(floorKey("troubleItem", i), _troubleItem[i]);
+        writeBool(floorKey("restItem", i), _restItem[i]);
+        writeDouble(floorKey("troubleCount", i), _troubleCount[i]);
+        writeInt(floorKey("troubleNumber", i), _troubleNumber[i]);
+        writeDouble(floorKey("restCount", i), _restCount[i]);
+        writeInt(floorKey("restNumber", i), _restNumber[i]);
+    }
+    for (int k = 0; k < kItemCount; ++k)
+        writeBool(floorKey("tapPowerItem", k), _tapPowerItem[k]);
+    writeInt("gamblingFailureCount", _gamblingFailureCount);
+    writeInt("totalGamblingSuccessCount", _totalGamblingSuccessCount);
+    writeInt("totalGamblingFailureCount", _totalGamblingFailureCount);
+    writeDouble("gamblingAdd", _gamblingAdd);
+    writeDouble("gamblingCost", _gamblingCost);
+    writeInt("rewardButtonCount", _rewardButtonCount);
+    writeInt("reviewStatus", _reviewStatus);
+    writeInt("tutorialStatus", _tutorialStatus);
+    writeInt("tweetTime", storedTime(_tweetTime));
+    writeInt("gamblingBonusItemNumber", _gamblingBonusItemNumber);
+    writeDouble("gamblingBonusItemCount", _gamblingBonusItemCount);
+    writeBool("movieRewardBonus", _movieRewardBonus == 2);
+    writeBool("movieRewardBoost", _movieRewardBoost == 2);
+    // Every key reaches the disk in one write of the store, which replaces the file whole.
+    UserDefault::getInstance()->flush();
+}
+
+double GameStatus::getGamePoint()
+{
+    std::lock_guard<std::mutex> lock(_moneyLock);
+    return _gamePoint;
+}
+
+void GameStatus::addGamePoint(double amount)
+{
+    {
+        std::lock_guard<std::mutex> lock(_moneyLock);
+        _gamePoint += amount;
+    }
+    std::lock_guard<std::mutex> lock(_totalMoneyLock);
+    _totalGamePoint += amount;
+}
+
+void GameStatus::useGamePoint(double amount)
+{
+    std::lock_guard<std::mutex> lock(_moneyLock);
+    _gamePoint -= amount;
+}
+
+double GameStatus::getTotalGamePoint()
+{
+    std::lock_guard<std::mutex> lock(_totalMoneyLock);
+    return _totalGamePoint;
+}
+
+void GameStatus::addFacilityLevel(int floor)
+{
+    ++_facilityLevel[floor - 1];
+    ++_totalLevel;
+    save();
+}
+
+void GameStatus::buyFacilityItem(int floor, int item)
+{
+    _facilityItem[floor - 1][item - 1] = true;
+    save();
+}
+
+void GameStatus::buyTroubleItem(int floor)
+{
+    _troubleItem[floor - 1] = true;
+    save();
+}
+
+void GameStatus::buyRestItem(int floor)
+{
+    _restItem[floor - 1] = true;
+    save();
+}
+
+void GameStatus::buyTapPowerItem(int item)
+{
+    _tapPowerItem[item - 1] = true;
+    save();
+}
+
+bool GameStatus::hasTrouble() const
+{
+    return std::any_of(std::begin(_troubleNumber), std::end(_troubleNumber), [](int n) { return n > 0; });
+}
+
+bool GameStatus::hasRest() const
+{
+    return std::any_of(std::begin(_restNumber), std::end(_restNumber), [](int n) { return n > 0; });
+}
