@@ -145,10 +145,13 @@ void GameStatus::simulateOfflineFloor(int floor, long secondsAway)
         const float remaining = left - step;
         gain += step * income;
         // A whole interval lost in the rounding of a very long absence would repeat for ever
-        // (boost mode holds the timers full). A shorter step that changes nothing is the end of
-        // a timer that was part-way down, and the next one is whole.
-        if (!(remaining < left) && step >= shortestFull)
+        // (boost mode holds the timers full): the rest of the time is paid at the present rate.
+        // A shorter step lost that way is the end of a timer that was part-way down, and the
+        // next one is whole.
+        if (!(remaining < left) && step >= shortestFull) {
+            gain += left * getWorkingIncome(floor);
             break;
+        }
         left = remaining;
         if (!(left > 0.0f))
             break;
