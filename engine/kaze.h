@@ -112,6 +112,7 @@
 #include "audio/KSSoundSourcePitchBender.h"
 #include "audio/SimpleAudioEngine.h"
 #include "2d/BlendProtocol.h"
+#include "2d/ClippingNode.h"
 #include "2d/DrawNode.h"
 #include "2d/EventDispatcher.h"
 #include "2d/Layer.h"
