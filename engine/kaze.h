@@ -113,6 +113,8 @@
 #include "audio/SimpleAudioEngine.h"
 #include "2d/BlendProtocol.h"
 #include "2d/ClippingNode.h"
+#include "2d/Component.h"
+#include "2d/ComponentContainer.h"
 #include "2d/DrawNode.h"
 #include "2d/EventDispatcher.h"
 #include "2d/Layer.h"
