@@ -118,6 +118,8 @@
 #include "2d/DrawNode.h"
 #include "2d/EventDispatcher.h"
 #include "2d/Layer.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
 #include "2d/Node.h"
 #include "2d/NodeNamePattern.h"
 #include "2d/PhysicsBody.h"
