@@ -167,8 +167,28 @@ def main():
     parts = args.only or ["font", "art", "extra", "sound"]
     report = []
     start = time.time()
+    shared = os.path.join(args.root, "for_iOS")
+    if "font" in parts:
+        import font
+        with open(os.path.join(REPO, "assets", "src", "game-text.txt"), encoding="utf-8") as fh:
+            text = fh.read()
+        path = os.path.join(shared, font.FILE_NAME)
+        tmp = path + ".tmp"
+        os.makedirs(shared, exist_ok=True)
+        count = font.build_font(text, tmp)
+        with open(tmp, "rb") as fh:
+            write_bytes(path, fh.read())
+        os.remove(tmp)
+        report.append("font    %s: %d characters" % (font.FILE_NAME, count))
     if "art" in parts:
         build_art(args.root, args.contact, report)
+    if "extra" in parts:
+        import extras
+        extras.build_extras(args.root, rasterise, save_png, write_bytes)
+    if "sound" in parts:
+        import sound
+        for name, secs in sorted(sound.build_sounds(shared, write_bytes).items()):
+            report.append("sound   %-10s %5.2f s" % (name, secs))
     for line_ in report:
         print(line_)
     print("assets: %s in %.1f s" % (", ".join(parts), time.time() - start))

@@ -21,6 +21,7 @@ UPM = 1000
 # How far the fallback face is stamped sideways and up to match the black weight (font units).
 EMBOLDEN = 44
 FAMILY = "Zentri Gothic Heavy"
+FILE_NAME = "mplus-1c-heavy.ttf"  # the name the game's labels ask for
 # A fixed date, so the same sources give the same bytes.
 STAMP = int((datetime.datetime(2024, 1, 1) - datetime.datetime(1904, 1, 1)).total_seconds())
 
