@@ -171,7 +171,7 @@ def main():
     if "font" in parts:
         import font
         with open(os.path.join(REPO, "assets", "src", "game-text.txt"), encoding="utf-8") as fh:
-            text = fh.read()
+            text = "".join(l for l in fh if not l.startswith("#"))
         path = os.path.join(shared, font.FILE_NAME)
         tmp = path + ".tmp"
         os.makedirs(shared, exist_ok=True)

@@ -91,7 +91,7 @@ class GlyphSource:
 def build_font(chars, out_path):
     """Writes a TrueType face with `chars` (plus .notdef and space) to out_path."""
     src = GlyphSource()
-    codepoints = sorted(set(ord(c) for c in chars) | set(range(0x20, 0x7F)))
+    codepoints = sorted(set(ord(c) for c in chars if ord(c) >= 0x20) | set(range(0x20, 0x7F)))
     order = [".notdef"]
     cmap, glyf, hmtx = {}, {}, {}
 
