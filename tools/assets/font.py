@@ -16,7 +16,6 @@ from fontTools.ttLib import TTCollection, TTFont
 
 MPLUS = "/usr/share/fonts/opentype/mplus/Mplus1-Black.otf"
 ZENHEI = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
-HANAZONO = "/usr/share/fonts/truetype/hanazono/HanaMinB.ttf"
 UPM = 1000
 # How far the fallback face is stamped sideways and up to match the black weight (font units).
 EMBOLDEN = 44
@@ -56,7 +55,6 @@ class GlyphSource:
         self.faces = [
             _Face(TTFont(MPLUS, lazy=True), False),
             _Face(TTCollection(ZENHEI, lazy=True).fonts[0], True),
-            _Face(TTFont(HANAZONO, lazy=True), True),
         ]
         self.metrics = self.faces[0].font["hhea"]
 
