@@ -159,6 +159,42 @@ TEST(GameAssets, TheHowToSheetHoldsOnlyTheGuidesFrames)
     }
 }
 
+// Smokers walk in and out through the smoking room's doorway drawn behind the room, so the
+// doorway is see-through while the wall and the floor around it are solid.
+TEST(GameAssets, TheSmokingRoomsDoorwayIsTransparent)
+{
+    struct Probe
+    {
+        float x, y; // points from the room picture's top-left corner
+        bool clear;
+    };
+    // The door is where smokers arrive: 5 points left of the room's centre line, 130 above its
+    // centre on the 568-point picture.
+    const Probe probes[] = {{155, 154, true}, {145, 120, true}, {165, 180, true},
+                            {155, 40, false}, {100, 150, false}, {210, 150, false}, {160, 400, false}};
+    for (const char* resolution : kResolutions) {
+        SCOPED_TRACE(resolution);
+        const int scale = std::string(resolution) == "retina" ? 2 : 1;
+        const auto frames = readSheets(resolution);
+        ASSERT_EQ(frames.count("smorkroom.png"), 1u);
+        const Rect room = frames.find("smorkroom.png")->second.rect;
+        EXPECT_EQ(room.size.width, 320.f * scale);
+        EXPECT_EQ(room.size.height, 568.f * scale);
+        ImagePtr image(new Image());
+        ASSERT_TRUE(image->initWithImageFileThreadSafe((kShared / resolution / "trouble.png").string()));
+        ASSERT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
+        for (const Probe& p : probes) {
+            const int x = static_cast<int>(room.origin.x) + static_cast<int>(p.x * scale);
+            const int y = static_cast<int>(room.origin.y) + static_cast<int>(p.y * scale);
+            const unsigned char alpha = image->getData()[(static_cast<size_t>(y) * image->getWidth() + x) * 4 + 3];
+            if (p.clear)
+                EXPECT_EQ(alpha, 0) << p.x << "," << p.y;
+            else
+                EXPECT_EQ(alpha, 255) << p.x << "," << p.y;
+        }
+    }
+}
+
 // The boost bubbles: a gravity-mode particle plist whose texture is found beside each sheet set.
 TEST(GameAssets, TheBubblePlistNamesATextureAtBothScales)
 {
