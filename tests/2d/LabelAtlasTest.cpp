@@ -27,7 +27,8 @@ protected:
     // Four 16 x 32 cells, '0' to '3', in red, green, blue and yellow.
     kaze::Texture2D* digits()
     {
-        const std::string file = writeCellPng("digits.png", 64, 32, 16, 32, {std::begin(kCellColours), std::end(kCellColours)});
+        const std::string file =
+            writeCellPng("digits.png", 64, 32, 16, 32, {std::begin(kCellColours), std::end(kCellColours)});
         kaze::Texture2D* texture = textureCache->addImage(file);
         EXPECT_NE(texture, nullptr);
         return texture;

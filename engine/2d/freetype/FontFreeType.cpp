@@ -542,7 +542,8 @@ bool FontFreeType::getGlyphBitmap(char32_t letter, GlyphBitmap& bitmap) const
     const int glyphTop = (blendHeight - bitmap.height) / 2;
     for (int y = 0; y < bitmap.height; ++y) {
         for (int x = 0; x < bitmap.width; ++x)
-            blend[(size_t(glyphTop + y) * blendWidth + glyphLeft + x) * 2 + 1] = bitmap.pixels[size_t(y) * bitmap.width + x];
+            blend[(size_t(glyphTop + y) * blendWidth + glyphLeft + x) * 2 + 1] =
+                bitmap.pixels[size_t(y) * bitmap.width + x];
     }
     bitmap.pixels = std::move(blend);
     bitmap.rect = Rect(float(box.xMin >> 6), float(-(box.yMax >> 6)), float(blendWidth), float(blendHeight));
