@@ -2,6 +2,7 @@
 
 // The whole portable engine API in one include. Backend headers (the folders named after what
 // they are built on: sdl/, freetype/, linux/, openal/) are not part of it.
+// Written by scripts/umbrella.
 
 #include "math/AffineTransform.h"
 #include "math/Mat4.h"
@@ -111,12 +112,20 @@
 #include "audio/KSSoundSourcePanner.h"
 #include "audio/KSSoundSourcePitchBender.h"
 #include "audio/SimpleAudioEngine.h"
+#include "2d/AtlasNode.h"
 #include "2d/BlendProtocol.h"
 #include "2d/ClippingNode.h"
 #include "2d/Component.h"
 #include "2d/ComponentContainer.h"
 #include "2d/DrawNode.h"
 #include "2d/EventDispatcher.h"
+#include "2d/Font.h"
+#include "2d/FontAtlas.h"
+#include "2d/FontAtlasCache.h"
+#include "2d/FontCharMap.h"
+#include "2d/FontFNT.h"
+#include "2d/FontFreeType.h"
+#include "2d/LabelAtlas.h"
 #include "2d/Layer.h"
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"

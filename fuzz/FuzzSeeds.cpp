@@ -73,5 +73,25 @@ int main(int argc, char** argv)
     write("utf", "utf16", std::string("\x10\xff\xfe" "a\0\x3d\xd8\x00\xde", 9));
     write("braces", "rect", "{{1.5,-2},{3.25e2,4.123456789}}");
     write("braces", "point", "{0x1p3, .5}");
+    write("fnt_text", "font.fnt",
+          "info face=\"A\" size=32 padding=1,2,3,4 spacing=1,1\n"
+          "common lineHeight=37 base=29 scaleW=128 scaleH=64 pages=1\n"
+          "page id=0 file=\"a.png\"\nchars count=2\n"
+          "char id=65 x=64 y=32 width=20 height=24 xoffset=-1 yoffset=5 xadvance=19 page=0 chnl=15\n"
+          "char id=86 x=0 y=0 width=18 height=24 xoffset=0 yoffset=5 xadvance=18 page=0 chnl=15\n"
+          "kernings count=1\nkerning first=65 second=86 amount=-3\n");
+    // Blocks after the header: common (line height 37), pages, one char, one kerning pair.
+    std::string blocks = std::string("\x02\x0f\0\0\0\x25\0", 7) + std::string(13, '\0');
+    blocks += std::string("\x03\x06\0\0\0a.png\0", 11);
+    blocks += std::string("\x04\x14\0\0\0A\0\0\0\x40\0\x20\0\x14\0\x18\0\xff\xff\x05\0\x13\0\0\x0f", 25);
+    blocks += std::string("\x05\x0a\0\0\0A\0\0\0V\0\0\0\xfd\xff", 15);
+    write("fnt_binary", "blocks", blocks);
+    kaze::ValueMap charMap;
+    charMap["version"] = kaze::Value(1);
+    charMap["textureFilename"] = kaze::Value("digits.png");
+    charMap["itemWidth"] = kaze::Value(32);
+    charMap["itemHeight"] = kaze::Value(48);
+    charMap["firstChar"] = kaze::Value(48);
+    write("charmap", "digits.plist", kaze::PropertyList::serialize(charMap));
     return 0;
 }

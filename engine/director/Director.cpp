@@ -1,5 +1,7 @@
 #include "director/Director.h"
 
+#include "2d/FontFNT.h"
+#include "2d/FontFreeType.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "audio/KSSimpleAudioEngine.h"
@@ -353,6 +355,8 @@ void Director::purgeDirector()
 
     // Caches go in a fixed order: what is built on textures and programs first, then the
     // programs, the files and the defaults store, and the GL state cache last.
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     drawPrimitivesFree();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();

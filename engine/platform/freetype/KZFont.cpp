@@ -98,6 +98,13 @@ public:
         return face;
     }
 
+    bool installedFile(const std::string& name, std::string& path, int& index)
+    {
+        return startFontconfig()
+               && (matchFamily(name, path, index) || matchFullOrPostScriptName(name, path, index)
+                   || bestMatch(name.c_str(), nullptr, path, index));
+    }
+
     const KZFont::Face* defaultSansFace()
     {
         if (!_defaultSansLooked) {
@@ -294,6 +301,15 @@ std::shared_ptr<KZFont> KZFont::fontWithName(const std::string& name, float size
     FontLibrary& library = FontLibrary::get();
     std::lock_guard<std::mutex> lock(library.mutex);
     return makeFont(library.installedFace(name), size);
+}
+
+bool KZFont::installedFontFile(const std::string& name, std::string& path, int& index)
+{
+    if (name.empty())
+        return false;
+    FontLibrary& library = FontLibrary::get();
+    std::lock_guard<std::mutex> lock(library.mutex);
+    return library.installedFile(name, path, index);
 }
 
 std::shared_ptr<KZFont> KZFont::systemFontOfSize(float size)

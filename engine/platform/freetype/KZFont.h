@@ -42,6 +42,10 @@ public:
     // An installed font whose family, full name or PostScript name is `name` (any case); null
     // when none is.
     static std::shared_ptr<KZFont> fontWithName(const std::string& name, float size);
+    // The file (and face index) of an installed font for `name`: one whose family, full or
+    // PostScript name it is, else the one fontconfig substitutes for that family (the phone's
+    // "Helvetica", say). False when fontconfig knows no font at all.
+    static bool installedFontFile(const std::string& name, std::string& path, int& index);
     // The machine's default sans-serif face; null when fontconfig knows no font at all.
     static std::shared_ptr<KZFont> systemFontOfSize(float size);
 

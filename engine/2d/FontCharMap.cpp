@@ -1,0 +1,144 @@
+#include "2d/FontCharMap.h"
+
+#include "2d/FontAtlas.h"
+#include "base/EngineContext.h"
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+
+namespace kaze {
+
+namespace {
+
+float contentScale()
+{
+    const EngineContext* engine = EngineContext::current();
+    return engine ? engine->getContentScaleFactor() : 1.0f;
+}
+
+Texture2D* loadImage(const std::string& path)
+{
+    const EngineContext* engine = EngineContext::current();
+    TextureCache* cache = engine ? engine->getTextureCache() : nullptr;
+    if (cache == nullptr) {
+        log("FontCharMap: no texture cache to load '%s' with", path.c_str());
+        return nullptr;
+    }
+    Texture2D* texture = cache->addImage(path);
+    if (texture == nullptr)
+        log("FontCharMap: the image '%s' cannot be loaded", path.c_str());
+    return texture;
+}
+
+bool readInt(const ValueMap& dict, const char* key, int& out)
+{
+    auto found = dict.find(key);
+    if (found == dict.end())
+        return false;
+    switch (found->second.getType()) {
+    case Value::Type::INTEGER:
+    case Value::Type::FLOAT:
+    case Value::Type::DOUBLE:
+    case Value::Type::STRING:
+        out = found->second.asInt();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CharMapPlist::read(const ValueMap& dict)
+{
+    auto name = dict.find("textureFilename");
+    if (name == dict.end() || name->second.getType() != Value::Type::STRING)
+        return false;
+    textureFilename = name->second.asString();
+    return readInt(dict, "itemWidth", itemWidth) && readInt(dict, "itemHeight", itemHeight)
+           && readInt(dict, "firstChar", firstChar) && itemWidth > 0 && itemHeight > 0;
+}
+
+FontCharMap* FontCharMap::create(const std::string& plistFile)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(plistFile);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = (slash == std::string::npos ? path : path.substr(0, slash)) + "/";
+    CharMapPlist plist;
+    if (!plist.read(files->getValueMapFromFile(path))) {
+        log("FontCharMap: '%s' is not a character map", plistFile.c_str());
+        return nullptr;
+    }
+    const float scale = contentScale();
+    const auto width = int(unsigned(float(plist.itemWidth) / scale));
+    const auto height = int(unsigned(float(plist.itemHeight) / scale));
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    Texture2D* texture = loadImage(folder + plist.textureFilename);
+    return texture ? create(texture, width, height, plist.firstChar) : nullptr;
+}
+
+FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startChar)
+{
+    if (itemWidth <= 0 || itemHeight <= 0)
+        return nullptr;
+    Texture2D* texture = loadImage(charMapFile);
+    return texture ? create(texture, itemWidth, itemHeight, startChar) : nullptr;
+}
+
+FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeight, int startChar)
+{
+    if (texture == nullptr || itemWidth <= 0 || itemHeight <= 0)
+        return nullptr;
+    auto* font = new FontCharMap(texture, itemWidth, itemHeight, startChar);
+    font->autorelease();
+    return font;
+}
+
+FontCharMap::FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startChar)
+    : _texture(texture)
+    , _mapStartChar(startChar)
+    , _itemWidth(itemWidth)
+    , _itemHeight(itemHeight)
+{
+    _texture->retain();
+}
+
+FontCharMap::~FontCharMap()
+{
+    _texture->release();
+}
+
+std::vector<int32_t> FontCharMap::getHorizontalKerningForText(const std::u32string& text) const
+{
+    return std::vector<int32_t>(text.size(), 0);
+}
+
+FontAtlas* FontCharMap::createFontAtlas()
+{
+    auto* atlas = new FontAtlas(this);
+    const Size size = _texture->getContentSize();
+    const int rows = int(size.height / float(_itemHeight));
+    const int columns = int(size.width / float(_itemWidth));
+    atlas->setCommonLineHeight(float(_itemHeight));
+
+    FontLetterDefinition letter;
+    letter.validDefinition = true;
+    letter.width = float(_itemWidth);
+    letter.height = float(_itemHeight);
+    letter.xAdvance = int(float(_itemWidth) * contentScale());
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            letter.letterChar = char32_t(_mapStartChar + r * columns + c);
+            letter.U = float(c * _itemWidth);
+            letter.V = float(r * _itemHeight);
+            atlas->addLetterDefinition(letter);
+        }
+    }
+    atlas->addTexture(_texture, 0);
+    return atlas;
+}
+
+} // namespace kaze

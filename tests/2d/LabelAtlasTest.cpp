@@ -1,0 +1,211 @@
+#include "FontTestSupport.h"
+
+#include "2d/FontAtlas.h"
+#include "2d/FontAtlasCache.h"
+#include "2d/FontCharMap.h"
+#include "2d/LabelAtlas.h"
+#include "platform/PropertyList.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+
+using kaze::Color4B;
+using kaze::FontAtlas;
+using kaze::FontAtlasCache;
+using kaze::FontCharMap;
+using kaze::FontLetterDefinition;
+using kaze::LabelAtlas;
+
+namespace {
+
+const Color4B kCellColours[] = {Color4B::RED, Color4B::GREEN, Color4B::BLUE, Color4B(255, 255, 0, 255)};
+
+} // namespace
+
+class LabelAtlasTest : public FontTest
+{
+protected:
+    // Four 16 x 32 cells, '0' to '3', in red, green, blue and yellow.
+    kaze::Texture2D* digits()
+    {
+        const std::string file =
+            writeCellPng("digits.png", 64, 32, 16, 32, {std::begin(kCellColours), std::end(kCellColours)});
+        kaze::Texture2D* texture = textureCache->addImage(file);
+        EXPECT_NE(texture, nullptr);
+        return texture;
+    }
+
+    void draw(kaze::Node* node)
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        node->draw(renderer.get(), kaze::Mat4::IDENTITY, 0);
+        renderer->render();
+    }
+
+    static Color4B opaque(Color4B c) { return Color4B(c.r, c.g, c.b, 255); }
+
+    std::string writeCharMapPlist(const std::string& name, const kaze::ValueMap& dict)
+    {
+        return writeFile(name, kaze::PropertyList::serialize(dict));
+    }
+};
+
+TEST_F(LabelAtlasTest, EachByteDrawsItsCell)
+{
+    LabelAtlas* label = LabelAtlas::create("2103", digits(), 16, 32, '0');
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getItemsPerRow(), 4);
+    EXPECT_EQ(label->getItemsPerColumn(), 1);
+    EXPECT_TRUE(label->getContentSize().equals(kaze::Size(64, 32)));
+    draw(label);
+    const Color4B expected[] = {kCellColours[2], kCellColours[1], kCellColours[0], kCellColours[3]};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(opaque(pixel(16 * i + 8, 16)), expected[i]) << "letter " << i;
+        EXPECT_EQ(opaque(pixel(16 * i + 8, 40)), Color4B::BLACK) << "above letter " << i;
+    }
+
+    // A shorter text draws only itself; a longer one grows the atlas.
+    label->setString("3");
+    EXPECT_EQ(label->getQuadsToDraw(), 1);
+    draw(label);
+    EXPECT_EQ(opaque(pixel(8, 16)), kCellColours[3]);
+    EXPECT_EQ(opaque(pixel(24, 16)), Color4B::BLACK);
+
+    label->setString("0123012301");
+    EXPECT_GE(label->getTextureAtlas()->getCapacity(), 10);
+    EXPECT_EQ(label->getQuadsToDraw(), 10);
+    EXPECT_TRUE(label->getContentSize().equals(kaze::Size(160, 32)));
+    draw(label);
+    EXPECT_EQ(opaque(pixel(16 * 9 + 8, 16)), kCellColours[1]);
+    EXPECT_EQ(label->getDescription(), "<LabelAtlas | Tag = -1, Label = '0123012301'>");
+}
+
+TEST_F(LabelAtlasTest, CellsAreFoundRowByRowInPointsOfTheScreen)
+{
+    const struct
+    {
+        float scale;
+        int imageSide;
+        int itemWidth;
+        int itemHeight;
+        int perRow;
+        int perColumn;
+        // Where byte start + 17 lands in the texture.
+        float left;
+        float top;
+    } cases[] = {
+        {1, 256, 16, 32, 16, 8, 16.0f / 256, 32.0f / 256},
+        {2, 256, 8, 16, 16, 8, 16.0f / 256, 32.0f / 256},
+        {1, 64, 16, 16, 4, 4, 16.0f / 64, 64.0f / 64}, // row 4 lies beyond the image
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        setContentScale(c.scale);
+        kaze::Texture2D* texture = textureCache->addImage(
+            writeCellPng("map" + std::to_string(c.imageSide) + ".png", c.imageSide, c.imageSide, 16, 16, {}));
+        ASSERT_NE(texture, nullptr);
+        LabelAtlas* label = LabelAtlas::create(std::string(1, char('A' + 17)) + "A", texture, c.itemWidth,
+                                               c.itemHeight, 'A');
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getItemsPerRow(), c.perRow);
+        EXPECT_EQ(label->getItemsPerColumn(), c.perColumn);
+        const kaze::V3F_C4B_T2F_Quad* quads = label->getTextureAtlas()->getQuads();
+        EXPECT_FLOAT_EQ(quads[0].tl.texCoords.u, c.left);
+        EXPECT_FLOAT_EQ(quads[0].tl.texCoords.v, c.top);
+        EXPECT_FLOAT_EQ(quads[0].br.texCoords.u, c.left + 16.0f / float(c.imageSide));
+        EXPECT_FLOAT_EQ(quads[1].tl.texCoords.u, 0);
+        // Vertices in points, one cell after the other.
+        EXPECT_EQ(quads[1].bl.vertices.x, float(c.itemWidth));
+        EXPECT_EQ(quads[1].bl.vertices.y, 0);
+        EXPECT_EQ(quads[1].tr.vertices.x, float(2 * c.itemWidth));
+        EXPECT_EQ(quads[1].tr.vertices.y, float(c.itemHeight));
+        kaze::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+TEST_F(LabelAtlasTest, OpacityIsMultipliedIntoTheColourOfPremultipliedTextures)
+{
+    LabelAtlas* label = LabelAtlas::create("01", digits(), 16, 32, '0');
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isOpacityModifyRGB());
+    label->setColor(kaze::Color3B(255, 128, 0));
+    label->setOpacity(128);
+    EXPECT_EQ(label->getColor(), kaze::Color3B(255, 128, 0));
+    const kaze::V3F_C4B_T2F_Quad& quad = label->getTextureAtlas()->getQuads()[1];
+    EXPECT_EQ(quad.br.colors, Color4B(128, 64, 0, 128));
+    draw(label);
+    const Color4B shown = pixel(24, 16); // green cell at half opacity over black
+    EXPECT_NEAR(shown.g, 64, 2);
+    EXPECT_EQ(shown.r, 0);
+}
+
+TEST_F(LabelAtlasTest, CharMapFontsCutTheImageIntoLetters)
+{
+    setContentScale(2);
+    writeCellPng("chars.png", 128, 96, 32, 48, {std::begin(kCellColours), std::end(kCellColours)});
+    kaze::ValueMap dict;
+    dict["version"] = kaze::Value(1);
+    dict["textureFilename"] = kaze::Value("chars.png");
+    dict["itemWidth"] = kaze::Value(32);
+    dict["itemHeight"] = kaze::Value(48);
+    dict["firstChar"] = kaze::Value(48);
+    const std::string plist = writeCharMapPlist("chars.plist", dict);
+
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(plist);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(FontAtlasCache::getFontAtlasCharMap(plist), atlas);
+    EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(atlas));
+    EXPECT_EQ(atlas->getCommonLineHeight(), 24);
+
+    FontLetterDefinition zero;
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(U'0', zero));
+    EXPECT_TRUE(zero.validDefinition);
+    EXPECT_EQ(zero.U, 0);
+    EXPECT_EQ(zero.width, 16);
+    EXPECT_EQ(zero.height, 24);
+    EXPECT_EQ(zero.xAdvance, 32);
+    // 128 x 96 pixels are 4 x 2 cells: '0' to '7', '5' at row 1, column 1.
+    FontLetterDefinition five;
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(U'5', five));
+    EXPECT_EQ(five.U, 16);
+    EXPECT_EQ(five.V, 24);
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar(U'8', five));
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar(U'/', five));
+    EXPECT_EQ(atlas->getFont()->getHorizontalKerningForText(U"01234"), std::vector<int32_t>(5, 0));
+    EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(atlas));
+}
+
+TEST_F(LabelAtlasTest, UnusableCharMapsMakeNoFont)
+{
+    writeCellPng("chars.png", 64, 64, 16, 16, {});
+    kaze::ValueMap good;
+    good["textureFilename"] = kaze::Value("chars.png");
+    good["itemWidth"] = kaze::Value(16);
+    good["itemHeight"] = kaze::Value(16);
+    good["firstChar"] = kaze::Value(32);
+    ASSERT_NE(FontCharMap::create(writeCharMapPlist("good.plist", good)), nullptr);
+
+    const struct
+    {
+        const char* key;
+        kaze::Value value;
+    } breaks[] = {
+        {"itemWidth", kaze::Value(0)},
+        {"itemHeight", kaze::Value(-16)},
+        {"itemWidth", kaze::Value(1)}, // half a pixel on a 2x screen: no cell at all
+        {"textureFilename", kaze::Value("none.png")},
+        {"textureFilename", kaze::Value(5)},
+        {"firstChar", kaze::Value(kaze::ValueVector())},
+    };
+    setContentScale(2);
+    for (const auto& b : breaks) {
+        SCOPED_TRACE(b.key);
+        kaze::ValueMap dict = good;
+        dict[b.key] = b.value;
+        EXPECT_EQ(FontCharMap::create(writeCharMapPlist("bad.plist", dict)), nullptr);
+    }
+    kaze::ValueMap missing = good;
+    missing.erase("firstChar");
+    EXPECT_EQ(FontCharMap::create(writeCharMapPlist("missing.plist", missing)), nullptr);
+    EXPECT_EQ(FontCharMap::create((folder / "chars.png").string(), 0, 16, 32), nullptr);
+    EXPECT_EQ(LabelAtlas::create("1", nullptr, 16, 16, 32), nullptr);
+}
