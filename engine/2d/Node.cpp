@@ -1,6 +1,7 @@
 #include "2d/Node.h"
 
 #include "2d/ActionManager.h"
+#include "2d/ComponentContainer.h"
 #include "2d/NodeNamePattern.h"
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
@@ -81,6 +82,11 @@ Node::~Node()
     if (_updateScriptHandler) {
         if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine())
             engine->removeScriptHandler(_updateScriptHandler);
+    }
+
+    if (_componentContainer) {
+        removeAllComponents();
+        delete _componentContainer;
     }
 
     safeRelease(_userObject);
@@ -737,6 +743,33 @@ void Node::update(float dt)
             engine->sendEvent(&event);
         }
     }
+    if (_componentContainer && !_componentContainer->isEmpty())
+        _componentContainer->visit(dt);
+}
+
+// ---- Components -----------------------------------------------------------------------------
+
+bool Node::addComponent(Component* component)
+{
+    if (!_componentContainer)
+        _componentContainer = new ComponentContainer(this);
+    return _componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name)
+{
+    return _componentContainer && _componentContainer->remove(name);
+}
+
+void Node::removeAllComponents()
+{
+    if (_componentContainer)
+        _componentContainer->removeAll();
+}
+
+Component* Node::getComponent(const std::string& name) const
+{
+    return _componentContainer ? _componentContainer->get(name) : nullptr;
 }
 
 // ---- Shader program state -------------------------------------------------------------------

@@ -22,6 +22,8 @@ class ActionManager;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
+class Component;
+class ComponentContainer;
 class PhysicsBody;
 class Renderer;
 class Scene;
@@ -196,7 +198,7 @@ public:
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }
     virtual const Scheduler* getSchedulerConst() const { return _scheduler; }
-    // Called every frame once scheduleUpdate has run.
+    // Called every frame once scheduleUpdate has run; passes the time on to the components.
     virtual void update(float dt);
 
     // ---- Transforms --------------------------------------------------------------------
@@ -214,6 +216,16 @@ public:
     virtual Mat4 getWorldToNodeTransform() const;
     virtual AffineTransform getWorldToNodeAffineTransform() const;
     virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
+
+    // ---- Components --------------------------------------------------------------------
+    // False when a component of the same name is attached already.
+    virtual bool addComponent(Component* component);
+    // False when no component has the name.
+    virtual bool removeComponent(const std::string& name);
+    // Also unschedules the node's per-frame update.
+    virtual void removeAllComponents();
+    // Null when no component has the name.
+    Component* getComponent(const std::string& name) const;
 
     // ---- Colour and opacity ------------------------------------------------------------
     virtual uint8_t getOpacity() const { return _realOpacity; }
@@ -376,6 +388,9 @@ protected:
 
     int _updateScriptHandler = 0;
     int _scriptType = 0;
+
+    // Made on the first addComponent; components get update() while the node's is scheduled.
+    ComponentContainer* _componentContainer = nullptr;
 
     PhysicsBody* _physicsBody = nullptr;
     // Nodes of the subtree, this one included, that carry a body: the physics hooks pass over
