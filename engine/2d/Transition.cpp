@@ -1,6 +1,9 @@
 #include "2d/Transition.h"
 
+#include "2d/ActionInstant.h"
+#include "2d/ActionInterval.h"
 #include "2d/EventDispatcher.h"
+#include "2d/Layer.h"
 #include "base/EngineContext.h"
 
 #include <cassert>
@@ -95,6 +98,41 @@ void TransitionScene::setNewScene(float)
     _isSendCleanupToScene = engine->isSendCleanupToScene();
     engine->replaceScene(_inScene);
     _outScene->setVisible(true);
+}
+
+// ---- TransitionFade -------------------------------------------------------------------------
+
+TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color)
+{
+    auto* transition = new TransitionFade();
+    if (!transition->initWithDuration(duration, scene)) {
+        delete transition;
+        return nullptr;
+    }
+    transition->_color = Color4B(color.r, color.g, color.b, 0);
+    transition->autorelease();
+    return transition;
+}
+
+void TransitionFade::onEnter()
+{
+    TransitionScene::onEnter();
+
+    LayerColor* layer = LayerColor::createWithColor(_color);
+    assert(layer != nullptr && "a running transition has an engine context to size its layer");
+    _inScene->setVisible(false);
+    addChildWithTag(layer, 2, kFadeLayerTag);
+    const float half = _duration / 2.0f;
+    layer->runAction(Sequence::create(FadeIn::create(half),
+                                      CallFunc::create([this] { hideOutShowIn(); }),
+                                      FadeOut::create(half),
+                                      CallFunc::create([this] { finish(); }), nullptr));
+}
+
+void TransitionFade::onExit()
+{
+    TransitionScene::onExit();
+    removeChildByTag(kFadeLayerTag, false);
 }
 
 } // namespace kaze

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Scene.h"
+#include "base/Types.h"
 
 namespace kaze {
 
@@ -43,6 +44,26 @@ protected:
     float _duration = 0.0f;
     bool _isInSceneOnTop = false;
     bool _isSendCleanupToScene = false;
+};
+
+// A colour layer fades in over the outgoing scene; while it is opaque the scenes change places,
+// and it fades out over the incoming scene.
+class TransitionFade : public TransitionScene
+{
+public:
+    // The tag of the colour layer among the transition's children.
+    static constexpr int kFadeLayerTag = static_cast<int>(0xFADEFADE);
+
+    // Null when the transition cannot be initialised (no incoming scene, or the running one).
+    static TransitionFade* create(float duration, Scene* scene, const Color3B& color);
+
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    TransitionFade() = default;
+
+    Color4B _color;
 };
 
 } // namespace kaze
