@@ -480,11 +480,7 @@ RotateTo* RotateTo::create(float duration, float angle)
 
 RotateTo* RotateTo::clone() const
 {
-    auto* rotate = new RotateTo();
-    rotate->initWithDuration(_duration);
-    rotate->_dstAngleX = _dstAngleX;
-    rotate->_dstAngleY = _dstAngleY;
-    return autoreleased(rotate);
+    return create(_duration, _dstAngleX);
 }
 
 RotateTo* RotateTo::reverse() const

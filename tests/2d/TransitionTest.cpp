@@ -269,13 +269,17 @@ TEST_F(TransitionTest, AFadeRaisesItsLayerForHalfTheTimeAndLowersItForTheOtherHa
 
 namespace {
 
-using DirectorTransitionTest = DirectorFixture;
+class DirectorTransitionTest : public DirectorFixture
+{
+protected:
+    // Outlives the Director's purge, which still notes the scenes' exits.
+    Journal journal;
+};
 
 } // namespace
 
 TEST_F(DirectorTransitionTest, EachSceneGetsItsEnterAndExitCallsOnceAcrossATransition)
 {
-    Journal journal;
     ProbeScene* a = ProbeScene::create("A", &journal);
     director->runWithScene(a);
     step();
