@@ -174,7 +174,7 @@ public:
     virtual void onEnterTransitionDidFinish();
     virtual void onExit();
     virtual void onExitTransitionDidStart();
-    // Stops the scheduled callbacks of the node and its subtree for good.
+    // Stops the actions and scheduled callbacks of the node and its subtree for good.
     virtual void cleanup();
 
     // ---- Drawing -----------------------------------------------------------------------
