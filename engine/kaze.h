@@ -123,6 +123,7 @@
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "2d/TextureProtocol.h"
+#include "extensions/Scale9Sprite.h"
 #include "director/Console.h"
 #include "director/Director.h"
 #include "director/DisplayLinkDirector.h"
