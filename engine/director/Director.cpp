@@ -455,6 +455,11 @@ void Director::setGLDefaultValues()
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
+GLViewProtocol* Director::getGLView() const
+{
+    return _openGLView;
+}
+
 Vec2 Director::convertToGL(const Vec2& point) const
 {
     // Without a GL view there is nothing to convert against: the view point is handed back.
