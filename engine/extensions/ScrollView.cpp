@@ -514,6 +514,7 @@ void ScrollView::releaseTouches()
     _touches.clear();
     _dragging = false;
     _touchMoved = false;
+    _touchLength = 0.0f;
 }
 
 void ScrollView::deaccelerateScrolling(float)
