@@ -326,6 +326,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     _beforeDrawCommand.func = [this] { onBeforeDraw(); };
     renderer->addCommand(&_beforeDrawCommand);
 
+    // Children arrive only as the container, so there is no order to sort.
     if (_children.empty()) {
         draw(renderer, _modelViewTransform, flags);
     } else {
