@@ -10,6 +10,7 @@ namespace kaze {
 class ActionManager;
 class Event;
 class EventDispatcher;
+class GLViewProtocol;
 class MatrixStacks;
 class Renderer;
 class Scene;
@@ -54,6 +55,9 @@ public:
     virtual double getAnimationInterval() const = 0;
     // A point in view coordinates (origin top-left) in GL coordinates.
     virtual Vec2 convertToGL(const Vec2& point) const = 0;
+    // The view frames are drawn into: its scales map points to pixels, and it sets the scissor
+    // box in points. Null while the engine has none.
+    virtual GLViewProtocol* getGLView() const = 0;
 
     // The installed context, or null. Main thread only.
     static EngineContext* current() { return s_current; }

@@ -5,6 +5,7 @@
 #include "2d/FontFreeType.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
 #include "2d/Transition.h"
 #include "audio/KSSimpleAudioEngine.h"
 #include "platform/Configuration.h"
@@ -367,6 +368,7 @@ void Director::purgeDirector()
     // programs, the files and the defaults store, and the GL state cache last.
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
+    SpriteFrameCache::destroyInstance();
     drawPrimitivesFree();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
@@ -455,6 +457,11 @@ void Director::setGLDefaultValues()
     glDisable(GL_DEPTH_TEST);
     setProjection(_projection);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+GLViewProtocol* Director::getGLView() const
+{
+    return _openGLView;
 }
 
 Vec2 Director::convertToGL(const Vec2& point) const

@@ -112,6 +112,7 @@ public:
     void getGLToClipTransform(Mat4* dst) const { _matrixStacks.getGLToClipTransform(dst); }
     // A view point (origin top-left) in GL coordinates; needs a GL view.
     Vec2 convertToGL(const Vec2& point) const override;
+    GLViewProtocol* getGLView() const override;
 
     // ---- Services and state ----------------------------------------------------------------
     Scheduler* getScheduler() const override { return _scheduler; }

@@ -38,6 +38,7 @@ public:
     double animationInterval = 1.0 / 60;
     // Without one, view points are GL points.
     std::function<kaze::Vec2(const kaze::Vec2&)> toGL;
+    kaze::GLViewProtocol* glView = nullptr;
 
     kaze::Scheduler* getScheduler() const override { return scheduler; }
     kaze::ActionManager* getActionManager() const override { return actionManager; }
@@ -58,6 +59,7 @@ public:
     uint32_t getTotalFrames() const override { return totalFrames; }
     double getAnimationInterval() const override { return animationInterval; }
     kaze::Vec2 convertToGL(const kaze::Vec2& point) const override { return toGL ? toGL(point) : point; }
+    kaze::GLViewProtocol* getGLView() const override { return glView; }
 
 private:
     kaze::EngineContext* _previous;
