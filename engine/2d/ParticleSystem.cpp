@@ -83,9 +83,9 @@ struct FreeDeleter
 };
 using MallocBytes = std::unique_ptr<unsigned char, FreeDeleter>;
 
-// Decodes base64 text of a gzip- or zlib-compressed image file into an image; null (with a log
-// line) when the text is too long or a step fails.
-Image* imageFromEmbeddedData(const std::string& text)
+} // namespace
+
+Image* ParticleSystem::decodeEmbeddedImage(const std::string& text)
 {
     if (text.size() > ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT) {
         log("ParticleSystem: embedded image of %zu characters refused (at most %zu)", text.size(),
@@ -115,6 +115,8 @@ Image* imageFromEmbeddedData(const std::string& text)
     }
     return image;
 }
+
+namespace {
 
 TextureCache* textureCache()
 {
@@ -236,18 +238,12 @@ bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const
         textureName = directory + textureName;
     }
 
-    const Value& embedded = lookUp(dictionary, "textureImageData");
-    const bool hasEmbedded = dictionary.count("textureImageData") != 0;
-    if (textureName.empty() && !hasEmbedded)
-        return true;
-
-    TextureCache* cache = textureCache();
-    if (cache == nullptr) {
-        log("ParticleSystem: no texture cache to load \"%s\" into", textureName.c_str());
-        return false;
-    }
-
     if (!textureName.empty()) {
+        TextureCache* cache = textureCache();
+        if (cache == nullptr) {
+            log("ParticleSystem: no texture cache to load \"%s\" into", textureName.c_str());
+            return false;
+        }
         FileUtils* files = FileUtils::getInstance();
         const bool notify = files->isPopupNotify();
         files->setPopupNotify(false);
@@ -259,18 +255,25 @@ bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const
         }
     }
 
-    if (!hasEmbedded)
+    auto embedded = dictionary.find("textureImageData");
+    if (embedded == dictionary.end())
         return true;
-    const std::string text = embedded.asString();
+    const std::string text = embedded->second.asString();
     if (text.empty())
         return true;
-    Image* image = imageFromEmbeddedData(text);
+    Image* image = decodeEmbeddedImage(text);
     if (image == nullptr)
         return false;
     // Every file's embedded image is its own: the name alone may be empty, or the same in two
     // files. A dictionary read from no file keeps its texture to itself.
     Texture2D* texture = nullptr;
     if (!_plistFile.empty()) {
+        TextureCache* cache = textureCache();
+        if (cache == nullptr) {
+            log("ParticleSystem: no texture cache for the image embedded in %s", _plistFile.c_str());
+            image->release();
+            return false;
+        }
         texture = cache->addImage(image, _plistFile + "#" + textureName);
     } else {
         texture = new Texture2D();
@@ -440,7 +443,9 @@ void ParticleSystem::update(float dt)
                     radial = p->pos.getNormalized();
                 const Vec2 tangential(-radial.y, radial.x);
                 p->dir += (radial * p->radialAccel + tangential * p->tangentialAccel + _modeA.gravity) * dt;
-                p->pos += p->dir * dt * flip;
+                // The flag mirrors vertical motion only, as it does in radius mode.
+                p->pos.x += p->dir.x * dt;
+                p->pos.y += p->dir.y * dt * flip;
             } else {
                 p->angle += p->degreesPerSecond * dt;
                 p->radius += p->deltaRadius * dt;

@@ -10,6 +10,7 @@
 
 namespace kaze {
 
+class Image;
 class ParticleBatchNode;
 class Texture2D;
 
@@ -75,6 +76,11 @@ public:
     // Reads a particle dictionary; `directory` (ending in "/", or empty) is where its texture
     // file is looked for.
     bool initWithDictionary(const ValueMap& dictionary, const std::string& directory);
+    // The image of a particle file's "textureImageData": base64 text of a gzip- or
+    // zlib-compressed image file. Null, with a log line, for text longer than
+    // MAX_EMBEDDED_IMAGE_TEXT or data that cannot be decoded, inflated or read. The caller
+    // releases the image.
+    static Image* decodeEmbeddedImage(const std::string& text);
 
     // ---- Running ------------------------------------------------------------------------
     // Ends emission; living particles run out.
