@@ -32,8 +32,9 @@ public:
     // Delivers an event (touches, acceleration) to its listeners.
     virtual void dispatchEvent(Event* event) = 0;
     virtual Renderer* getRenderer() const = 0;
-    // The cache that turns image files into textures, shared by everything that draws them.
-    virtual TextureCache* getTextureCache() const = 0;
+    // The cache that turns image files into textures. Null when the engine keeps none: nodes
+    // that load images then fail to, and log why.
+    virtual TextureCache* getTextureCache() const { return nullptr; }
     // The model-view, projection and texture stacks nodes push and pop while they are visited.
     virtual MatrixStacks* getMatrixStacks() = 0;
     virtual Scene* getRunningScene() const = 0;
