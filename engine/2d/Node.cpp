@@ -1,10 +1,12 @@
 #include "2d/Node.h"
 
+#include "2d/ActionManager.h"
 #include "2d/NodeNamePattern.h"
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
 #include "2d/Scene.h"
 #include "base/EngineContext.h"
+#include "base/Log.h"
 #include "2d/EventDispatcher.h"
 #include "base/MatrixStacks.h"
 #include "base/ScriptSupport.h"
@@ -12,6 +14,7 @@
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 
@@ -63,6 +66,9 @@ Node::Node()
     _scheduler = engine ? engine->getScheduler() : nullptr;
     if (_scheduler)
         _scheduler->retain();
+    _actionManager = engine ? engine->getActionManager() : nullptr;
+    if (_actionManager)
+        _actionManager->retain();
     _eventDispatcher = engine ? engine->getEventDispatcher() : nullptr;
     if (_eventDispatcher)
         _eventDispatcher->retain();
@@ -91,6 +97,8 @@ Node::~Node()
         _scheduler->unscheduleAllForTarget(this);
         safeRelease(_scheduler);
     }
+    // The manager's entry retains the node, so no action of this one can be left in it.
+    safeRelease(_actionManager);
 
     if (_eventDispatcher) {
         _eventDispatcher->removeEventListenersForTarget(this, false);
@@ -591,6 +599,7 @@ void Node::onExit()
 
 void Node::cleanup()
 {
+    stopAllActions();
     if (_scheduler)
         _scheduler->unscheduleAllForTarget(this);
     if (_scriptType != kScriptTypeNone)
@@ -603,6 +612,8 @@ void Node::pause()
 {
     if (_scheduler)
         _scheduler->pauseTarget(this);
+    if (_actionManager)
+        _actionManager->pauseTarget(this);
     if (_eventDispatcher)
         _eventDispatcher->pauseEventListenersForTarget(this);
 }
@@ -611,11 +622,59 @@ void Node::resume()
 {
     if (_scheduler)
         _scheduler->resumeTarget(this);
+    if (_actionManager)
+        _actionManager->resumeTarget(this);
     if (_eventDispatcher)
         _eventDispatcher->resumeEventListenersForTarget(this);
 }
 
+// ---- Actions --------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action)
+{
+    assert(action != nullptr);
+    if (!_actionManager) {
+        log("runAction: the node has no action manager (none was installed when it was made)");
+        return action;
+    }
+    _actionManager->addAction(action, this, !_running);
+    return action;
+}
+
+// A node without a manager has no actions to stop.
+void Node::stopAllActions()
+{
+    if (_actionManager)
+        _actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action)
+{
+    if (_actionManager)
+        _actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag)
+{
+    if (_actionManager)
+        _actionManager->removeActionByTag(tag, this);
+}
+
+ptrdiff_t Node::getNumberOfRunningActions() const
+{
+    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
 // ---- Services -------------------------------------------------------------------------------
+
+void Node::setActionManager(ActionManager* actionManager)
+{
+    if (actionManager == _actionManager)
+        return;
+    stopAllActions();
+    safeAssign(_actionManager, actionManager);
+}
+
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher)
 {

@@ -17,6 +17,8 @@
 
 namespace kaze {
 
+class Action;
+class ActionManager;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
@@ -187,6 +189,10 @@ public:
     // ---- Services ----------------------------------------------------------------------
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    // A new manager takes over from now on: the node's actions in the old one are removed.
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return _actionManager; }
+    virtual const ActionManager* getActionManagerConst() const { return _actionManager; }
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }
     virtual const Scheduler* getSchedulerConst() const { return _scheduler; }
@@ -256,9 +262,18 @@ public:
         _onExitTransitionDidStartCallback = callback;
     }
 
-    // Pause and resume the node's scheduled callbacks and event listeners.
+    // Pause and resume the node's scheduled callbacks, actions and event listeners.
     void pause();
     void resume();
+
+    // Hands the action to the action manager with this node as its target, paused while the
+    // node is not running. Returns the action.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    // Stops the first of the node's actions with that tag.
+    void stopActionByTag(int tag);
+    ptrdiff_t getNumberOfRunningActions() const;
 
     // Per-frame update(dt) through the scheduler; paused until the node runs.
     void scheduleUpdate() { scheduleUpdateWithPriority(0); }
@@ -350,6 +365,7 @@ protected:
     int _orderOfArrival = 0;
 
     Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;

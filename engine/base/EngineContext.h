@@ -7,6 +7,7 @@
 
 namespace kaze {
 
+class ActionManager;
 class Event;
 class EventDispatcher;
 class MatrixStacks;
@@ -28,6 +29,7 @@ public:
     virtual ~EngineContext() = default;
 
     virtual Scheduler* getScheduler() const = 0;
+    virtual ActionManager* getActionManager() const = 0;
     virtual EventDispatcher* getEventDispatcher() const = 0;
     // Delivers an event (touches, acceleration) to its listeners.
     virtual void dispatchEvent(Event* event) = 0;
@@ -38,6 +40,11 @@ public:
     // The model-view, projection and texture stacks nodes push and pop while they are visited.
     virtual MatrixStacks* getMatrixStacks() = 0;
     virtual Scene* getRunningScene() const = 0;
+    // Puts the scene in place of the running one at the next frame: how a finished transition
+    // hands over to its incoming scene.
+    virtual void replaceScene(Scene* scene) = 0;
+    // Whether the scene that is replaced gets cleaned up.
+    virtual bool isSendCleanupToScene() const = 0;
     // Window size in points, and pixels per point.
     virtual const Size& getWinSize() const = 0;
     virtual float getContentScaleFactor() const = 0;

@@ -1,8 +1,10 @@
 #include "director/Director.h"
 
+#include "2d/ActionManager.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "2d/Transition.h"
 #include "audio/KSSimpleAudioEngine.h"
 #include "platform/Configuration.h"
 #include "director/Console.h"
@@ -27,6 +29,7 @@
 #include <GLES2/gl2.h>
 
 #include <cfloat>
+#include <climits>
 #include <string>
 
 namespace kaze {
@@ -93,6 +96,9 @@ bool Director::init()
     _contentScaleFactor = 1.0f;
 
     _scheduler = new Scheduler();
+    // Actions are stepped before every other per-frame callback.
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, INT_MIN, false);
 
     _eventDispatcher = new EventDispatcher();
     _eventDispatcher->setEnabled(false);
@@ -160,6 +166,7 @@ Director::~Director()
     safeRelease(_runningScene);
     safeRelease(_notificationNode);
     safeRelease(_scheduler);
+    safeRelease(_actionManager);
 
     delete _eventAfterUpdate;
     delete _eventAfterDraw;
@@ -252,9 +259,12 @@ void Director::drawScene()
 
 void Director::setNextScene()
 {
-    // A transition will make the enter and exit calls of the scenes it joins; until a scene
-    // can be one, every switch makes them here.
-    if (_runningScene) {
+    // A transition makes the enter and exit calls of the scenes it joins: the Director neither
+    // exits a scene a transition replaces nor enters the scene that replaces a transition.
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+
+    if (_runningScene && !newIsTransition) {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
         if (_sendCleanupToScene)
@@ -264,7 +274,7 @@ void Director::setNextScene()
     safeAssign(_runningScene, _nextScene);
     _nextScene = nullptr;
 
-    if (_runningScene) {
+    if (_runningScene && !runningIsTransition) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }

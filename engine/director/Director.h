@@ -14,6 +14,7 @@
 
 namespace kaze {
 
+class ActionManager;
 class Console;
 class Event;
 class EventCustom;
@@ -66,9 +67,9 @@ public:
     void runWithScene(Scene* scene);
     // Puts the scene in place of the top of the scene stack; the switch happens at the next
     // drawn frame.
-    void replaceScene(Scene* scene);
+    void replaceScene(Scene* scene) override;
     Scene* getRunningScene() const override { return _runningScene; }
-    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    bool isSendCleanupToScene() const override { return _sendCleanupToScene; }
 
     // Asks for shutdown: the next mainLoop pass purges the Director and destroys it.
     void end() override;
@@ -114,6 +115,7 @@ public:
 
     // ---- Services and state ----------------------------------------------------------------
     Scheduler* getScheduler() const override { return _scheduler; }
+    ActionManager* getActionManager() const override { return _actionManager; }
     EventDispatcher* getEventDispatcher() const override { return _eventDispatcher; }
     void dispatchEvent(Event* event) override;
     Renderer* getRenderer() const override { return _renderer; }
@@ -154,6 +156,7 @@ private:
 
     MatrixStacks _matrixStacks;
     Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     EventCustom* _eventProjectionChanged = nullptr;
     EventCustom* _eventAfterDraw = nullptr;

@@ -22,12 +22,16 @@ public:
     ScopedEngineContext& operator=(const ScopedEngineContext&) = delete;
 
     kaze::Scheduler* scheduler = nullptr;
+    kaze::ActionManager* actionManager = nullptr;
     kaze::EventDispatcher* eventDispatcher = nullptr;
     kaze::Renderer* renderer = nullptr;
     kaze::TextureCache* textureCache = nullptr;
     kaze::MatrixStacks ownStacks;
     kaze::MatrixStacks* matrixStacks = &ownStacks;
     kaze::Scene* runningScene = nullptr;
+    // The scene last handed to replaceScene (not retained), and the cleanup flag to report.
+    kaze::Scene* replacedBy = nullptr;
+    bool sendCleanupToScene = false;
     kaze::Size winSize;
     float contentScaleFactor = 1.0f;
     uint32_t totalFrames = 0;
@@ -36,6 +40,7 @@ public:
     std::function<kaze::Vec2(const kaze::Vec2&)> toGL;
 
     kaze::Scheduler* getScheduler() const override { return scheduler; }
+    kaze::ActionManager* getActionManager() const override { return actionManager; }
     kaze::EventDispatcher* getEventDispatcher() const override { return eventDispatcher; }
     void dispatchEvent(kaze::Event* event) override
     {
@@ -46,6 +51,8 @@ public:
     kaze::TextureCache* getTextureCache() const override { return textureCache; }
     kaze::MatrixStacks* getMatrixStacks() override { return matrixStacks; }
     kaze::Scene* getRunningScene() const override { return runningScene; }
+    void replaceScene(kaze::Scene* scene) override { replacedBy = scene; }
+    bool isSendCleanupToScene() const override { return sendCleanupToScene; }
     const kaze::Size& getWinSize() const override { return winSize; }
     float getContentScaleFactor() const override { return contentScaleFactor; }
     uint32_t getTotalFrames() const override { return totalFrames; }

@@ -1,0 +1,135 @@
+#include "2d/ActionInstant.h"
+
+#include "2d/Node.h"
+
+namespace kaze {
+
+namespace {
+
+template <class T>
+T* autoreleased(T* action)
+{
+    action->autorelease();
+    return action;
+}
+
+} // namespace
+
+Show* Show::create()
+{
+    return autoreleased(new Show());
+}
+
+Show* Show::clone() const
+{
+    return create();
+}
+
+ActionInstant* Show::reverse() const
+{
+    return Hide::create();
+}
+
+void Show::update(float)
+{
+    if (_target)
+        _target->setVisible(true);
+}
+
+Hide* Hide::create()
+{
+    return autoreleased(new Hide());
+}
+
+Hide* Hide::clone() const
+{
+    return create();
+}
+
+ActionInstant* Hide::reverse() const
+{
+    return Show::create();
+}
+
+void Hide::update(float)
+{
+    if (_target)
+        _target->setVisible(false);
+}
+
+RemoveSelf* RemoveSelf::create(bool isNeedCleanUp)
+{
+    auto* action = new RemoveSelf();
+    action->_isNeedCleanUp = isNeedCleanUp;
+    return autoreleased(action);
+}
+
+RemoveSelf* RemoveSelf::clone() const
+{
+    return create(_isNeedCleanUp);
+}
+
+RemoveSelf* RemoveSelf::reverse() const
+{
+    return create(_isNeedCleanUp);
+}
+
+void RemoveSelf::update(float)
+{
+    // The action manager holds the node until the end of its turn, so it outlives this call.
+    if (_target)
+        _target->removeFromParentAndCleanup(_isNeedCleanUp);
+}
+
+CallFunc* CallFunc::create(const std::function<void()>& function)
+{
+    auto* action = new CallFunc();
+    action->_function = function;
+    return autoreleased(action);
+}
+
+CallFunc* CallFunc::clone() const
+{
+    return create(_function);
+}
+
+CallFunc* CallFunc::reverse() const
+{
+    return clone();
+}
+
+void CallFunc::update(float)
+{
+    execute();
+}
+
+void CallFunc::execute()
+{
+    if (_function)
+        _function();
+}
+
+CallFuncN* CallFuncN::create(const std::function<void(Node*)>& function)
+{
+    auto* action = new CallFuncN();
+    action->_functionN = function;
+    return autoreleased(action);
+}
+
+CallFuncN* CallFuncN::clone() const
+{
+    return create(_functionN);
+}
+
+CallFuncN* CallFuncN::reverse() const
+{
+    return clone();
+}
+
+void CallFuncN::execute()
+{
+    if (_functionN)
+        _functionN(_target);
+}
+
+} // namespace kaze

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "base/Ref.h"
+
+#include <cstddef>
+#include <unordered_map>
+
+namespace kaze {
+
+class Action;
+class Node;
+
+// Keeps the running actions of every node and steps them once per frame. Each node with actions
+// has an entry that retains the node and its actions; the entry goes when the node's last action
+// goes. Actions may add and remove actions of any node, their own node included, while they are
+// being stepped: a removed action lives until its own step returns, and the entry being stepped
+// lives until the end of its turn. Main thread only.
+class ActionManager : public Ref
+{
+public:
+    ActionManager() = default;
+    ~ActionManager() override;
+
+    // Appends the action to the node's actions (again, if it is already there) and starts it on
+    // the node. A node without an entry gets one with the given paused flag; an existing entry
+    // keeps its own. Neither may be null.
+    void addAction(Action* action, Node* target, bool paused);
+    // Removes the first occurrence of the action from the entry of its original target.
+    void removeAction(Action* action);
+    // Removes the first of the node's actions with that tag.
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    // The node's entry keeps its actions, untouched, while paused.
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    ptrdiff_t getNumberOfRunningActionsInTarget(const Node* target) const;
+
+    // Steps every action of every entry that is not paused, entries in the order they were made.
+    void update(float dt);
+
+private:
+    struct Entry;
+
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    Entry* findEntry(const Node* target) const;
+    void removeActionAtIndex(ptrdiff_t index, Entry* entry);
+    void deleteEntry(Entry* entry);
+
+    // Lookup by node; the list gives the order of making and survives deletions during a walk.
+    std::unordered_map<const Node*, Entry*> _entries;
+    Entry* _first = nullptr;
+    Entry* _last = nullptr;
+    Entry* _currentTarget = nullptr;
+    bool _currentTargetSalvaged = false;
+};
+
+} // namespace kaze
