@@ -1,6 +1,7 @@
 #pragma once
 
 #include "2d/Node.h"
+#include "2d/TextureProtocol.h"
 #include "base/Types.h"
 #include "base/Value.h"
 #include "math/Vec2.h"
@@ -43,7 +44,7 @@ struct Particle
 // A node that emits, moves, recolours, resizes and spins short-lived particles, configured from
 // a particle-designer plist or through its setters. Subclasses draw the living particles: each
 // update hands every one of them to updateQuadWithParticle, then calls postStep.
-class ParticleSystem : public Node
+class ParticleSystem : public Node, public TextureProtocol
 {
 public:
     enum class Mode : int32_t
@@ -140,10 +141,10 @@ public:
     virtual void setBatchNode(ParticleBatchNode* batchNode);
     virtual int32_t getTotalParticles() const { return _totalParticles; }
     virtual void setTotalParticles(int32_t totalParticles);
-    virtual Texture2D* getTexture() const { return _texture; }
-    virtual void setTexture(Texture2D* texture);
-    virtual void setBlendFunc(const BlendFunc& blendFunc);
-    virtual const BlendFunc& getBlendFunc() const { return _blendFunc; }
+    Texture2D* getTexture() const override { return _texture; }
+    void setTexture(Texture2D* texture) override;
+    void setBlendFunc(const BlendFunc& blendFunc) override;
+    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
     // Allocates `count` zeroed particle records and restores the default state. False for a
     // count that is negative or above MAX_PARTICLES, or when memory runs out.
     virtual bool initWithTotalParticles(int32_t count);

@@ -1,6 +1,7 @@
 #include "director/Director.h"
 
 #include "2d/ActionManager.h"
+#include "2d/AnimationCache.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
@@ -364,6 +365,7 @@ void Director::purgeDirector()
 
     // Caches go in a fixed order: what is built on textures and programs first, then the
     // programs, the files and the defaults store, and the GL state cache last.
+    AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     drawPrimitivesFree();
     GLProgramCache::destroyInstance();
