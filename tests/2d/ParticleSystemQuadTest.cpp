@@ -5,7 +5,7 @@
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "support/ImageFiles.h"
+#include "ParticleTestFiles.h"
 #include "support/TestFiles.h"
 
 #include <algorithm>
@@ -26,28 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string base64(const files::Bytes& bytes)
-{
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t n = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0)
-                           | (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
-    }
-    return out;
-}
+using kaze::test::base64;
 
-// A side x side PNG of one opaque colour.
 files::Bytes solidPng(int side, Color4B color)
 {
-    files::Bytes rows;
-    for (int i = 0; i < side * side; ++i)
-        rows.insert(rows.end(), {color.r, color.g, color.b, 255});
-    return files::encodePng(side, side, rows, files::PngOptions());
+    return kaze::test::solidPng(side, color.r, color.g, color.b);
 }
 
 // One particle of size 20 at (100, 100), white, living 10 s, emission left to the test.

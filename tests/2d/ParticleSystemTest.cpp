@@ -3,6 +3,8 @@
 #include "2d/ParticleSystem.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
+#include "platform/Image.h"
+#include "ParticleTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,12 @@ using kaze::ParticleSystem;
 using kaze::Value;
 using kaze::ValueMap;
 using kaze::Vec2;
+namespace files = kaze::imagefiles;
 namespace fs = std::filesystem;
 
 namespace {
+
+using kaze::test::base64;
 
 // A system that draws nothing: it records what each update hands to its subclass.
 class RecordingSystem : public ParticleSystem
@@ -435,10 +440,17 @@ TEST_F(ParticleSystemTest, FilesThatCannotMakeASystemAreRefused)
 
 TEST_F(ParticleSystemTest, OversizedEmbeddedImageIsRefusedBeforeDecoding)
 {
-    const std::string text(ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT + 4, 'A');
-    EXPECT_EQ(ParticleSystem::decodeEmbeddedImage(text), nullptr);
+    // A valid image behind line breaks, which base64 skips: only its length is wrong.
+    const std::string image = base64(files::gzip(kaze::test::solidPng(2, 255, 255, 255)));
+    kaze::Image* decoded = ParticleSystem::decodeEmbeddedImage(image);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->getWidth(), 2);
+    decoded->release();
+
+    const std::string padded = std::string(ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT, '\n') + image;
+    EXPECT_EQ(ParticleSystem::decodeEmbeddedImage(padded), nullptr);
     ValueMap file = gravityFile();
-    file["textureImageData"] = Value(text);
+    file["textureImageData"] = Value(padded);
     SystemRef system(RecordingSystem::make());
     EXPECT_FALSE(system->initWithDictionary(file, ""));
 }
