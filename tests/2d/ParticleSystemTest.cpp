@@ -350,6 +350,23 @@ TEST_F(ParticleSystemTest, RunningSystemUpdatesEveryFrameAndRemovesItselfWhenDon
     parent->onExit();
 }
 
+TEST_F(ParticleSystemTest, SystemHeldOnlyByItsParentGoesWhenItRemovesItself)
+{
+    Node* parent = Node::create();
+    parent->onEnter();
+    ValueMap file = gravityFile();
+    file["duration"] = Value(0.0625f);
+    file["particleLifespan"] = Value(0.125f);
+    RecordingSystem* system = systemFrom(file);
+    system->setAutoRemoveOnFinish(true);
+    parent->addChild(system);
+    system->release(); // the parent's reference is the last
+    for (int frame = 0; frame < 10; ++frame)
+        scheduler->update(0.0625f); // under AddressSanitizer: no use of the freed system
+    EXPECT_EQ(parent->getChildrenCount(), 0);
+    parent->onExit();
+}
+
 TEST_F(ParticleSystemTest, ExitingStopsTheUpdates)
 {
     Node* parent = Node::create();
