@@ -473,8 +473,11 @@ void ParticleSystem::update(float dt)
             if (_particleIdx != last)
                 *p = _particles[last];
             if (_batchNode) {
+                // The moved particle keeps drawing into its own slot; the dead one's slot is
+                // hidden and goes to the record left free at the end, the next to be born.
+                // Every living particle thus owns one slot and no slot shows a stale quad.
                 _batchNode->disableParticle(static_cast<ssize_t>(_atlasIndex) + deadAtlasIndex);
-                p->atlasIndex = deadAtlasIndex;
+                _particles[last].atlasIndex = deadAtlasIndex;
             }
             --_particleCount;
             if (_particleCount == 0 && _isAutoRemoveOnFinish) {

@@ -1,9 +1,11 @@
 #include "renderer/RendererFixture.h"
 
+#include "2d/ParticleBatchNode.h"
 #include "2d/ParticleSystemQuad.h"
 #include "base/AutoreleasePool.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "ParticleTestFiles.h"
 #include "support/TestFiles.h"
@@ -252,4 +254,53 @@ TEST_F(ParticleSystemQuadTest, DictionaryOfNoFileKeepsItsEmbeddedTextureOutOfThe
     ASSERT_NE(system->getTexture(), nullptr);
     EXPECT_EQ(system->getTexture()->getPixelsWide(), 2);
     EXPECT_EQ(cache->getCachedTextureInfo().find("#"), std::string::npos);
+}
+
+TEST_F(ParticleSystemQuadTest, BatchedSystemWritesIntoTheBatchAtlasAndHidesDeadParticles)
+{
+    const files::Bytes png = solidPng(2, Color4B::WHITE);
+    kaze::test::writeFileBytes(dir / "white.png", std::string(png.begin(), png.end()));
+    kaze::Texture2D* texture = cache->addImage((dir / "white.png").string());
+    ASSERT_NE(texture, nullptr);
+    kaze::ParticleBatchNode* batch = kaze::ParticleBatchNode::create(texture, 6);
+    ASSERT_NE(batch, nullptr);
+
+    ParticleSystemQuad* system = ParticleSystemQuad::createWithTotalParticles(2);
+    ASSERT_NE(system, nullptr);
+    system->setTexture(texture);
+    system->setStartSize(2.0f);
+    system->setEndSize(ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE);
+    system->setLife(1.0f);
+    system->setPosition(Vec2(50, 60));
+    system->setAtlasIndex(3);
+    system->setBatchNode(batch);
+    EXPECT_EQ(system->getQuads(), nullptr); // its quads now live in the batch
+    const kaze::V3F_C4B_T2F_Quad* atlas = batch->getTextureAtlas()->getQuads();
+    EXPECT_EQ(atlas[4].br.texCoords.u, 1.0f); // copied over with the system's texture coordinates
+
+    system->stopSystem();
+    ASSERT_TRUE(system->addParticle());
+    ASSERT_TRUE(system->addParticle());
+    system->getParticles()[0].timeToLive = 0.25f;
+    system->update(0.125f);
+    // The batch draws without the node's transform: the node's position is added.
+    EXPECT_EQ(xy(atlas[3].bl.vertices), Vec2(49, 59));
+    EXPECT_EQ(xy(atlas[4].tr.vertices), Vec2(51, 61));
+
+    system->update(0.25f); // the first particle dies: its slot is hidden, the second keeps its own
+    EXPECT_EQ(system->getParticleCount(), 1);
+    for (const Vec3& corner : {atlas[3].bl.vertices, atlas[3].br.vertices, atlas[3].tl.vertices, atlas[3].tr.vertices})
+        EXPECT_EQ(xy(corner), Vec2::ZERO);
+    EXPECT_EQ(xy(atlas[4].bl.vertices), Vec2(49, 59));
+    EXPECT_EQ(xy(atlas[4].tr.vertices), Vec2(51, 61));
+
+    ASSERT_TRUE(system->addParticle()); // born into the freed slot
+    system->update(0.125f);
+    EXPECT_EQ(xy(atlas[3].bl.vertices), Vec2(49, 59));
+    EXPECT_EQ(xy(atlas[4].bl.vertices), Vec2(49, 59));
+    EXPECT_NE(system->getParticles()[0].atlasIndex, system->getParticles()[1].atlasIndex);
+
+    system->setBatchNode(nullptr); // back to quads of its own over the batch's texture
+    ASSERT_NE(system->getQuads(), nullptr);
+    EXPECT_EQ(system->getTexture(), texture);
 }
