@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz targets into <dir>/<kind>/: every sample image into its
 // reader's folder and into image/ (the whole entry point reads them all), and a few small
 // samples for the other targets.
+#include "2d/ParticleTestFiles.h"
 #include "platform/PropertyList.h"
 #include "support/ImageFiles.h"
 #include "support/TestFiles.h"
@@ -93,5 +94,22 @@ int main(int argc, char** argv)
     charMap["itemHeight"] = kaze::Value(48);
     charMap["firstChar"] = kaze::Value(48);
     write("charmap", "digits.plist", kaze::PropertyList::serialize(charMap));
+
+    // Particle files in both emitter modes, one with an embedded gzip PNG.
+    kaze::ValueMap gravity;
+    for (const char* key : {"maxParticles", "particleLifespan", "speed", "startParticleSize"})
+        gravity[key] = kaze::Value(20);
+    gravity["emitterType"] = kaze::Value(0);
+    gravity["gravityy"] = kaze::Value(-9.5);
+    gravity["duration"] = kaze::Value(-1);
+    kaze::ValueMap radius = gravity;
+    radius["emitterType"] = kaze::Value(1);
+    radius["maxRadius"] = kaze::Value(40);
+    radius["minRadius"] = kaze::Value(-1);
+    radius["rotatePerSecond"] = kaze::Value(90);
+    radius["configName"] = kaze::Value("ring");
+    radius["textureImageData"] = kaze::Value(kaze::test::base64(kaze::imagefiles::gzip(kaze::test::solidPng(2, 200, 100, 0))));
+    write("particle", "gravity.plist", kaze::PropertyList::serialize(gravity));
+    write("particle", "radius.plist", kaze::PropertyList::serialize(radius));
     return 0;
 }

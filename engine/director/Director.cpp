@@ -3,6 +3,7 @@
 #include "2d/ActionManager.h"
 #include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
+#include "2d/AnimationCache.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
@@ -368,6 +369,7 @@ void Director::purgeDirector()
     // programs, the files and the defaults store, and the GL state cache last.
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
+    AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     drawPrimitivesFree();
     GLProgramCache::destroyInstance();
