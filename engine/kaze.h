@@ -118,6 +118,8 @@
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
 #include "2d/Scene.h"
+#include "2d/TMXObjectGroup.h"
+#include "2d/TMXXMLParser.h"
 #include "director/Console.h"
 #include "director/Director.h"
 #include "director/DisplayLinkDirector.h"
