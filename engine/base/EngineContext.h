@@ -13,6 +13,7 @@ class MatrixStacks;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 // What the layers below the Director ask of the engine that runs them: its per-frame services,
 // its clock and its window. The Director implements it and installs itself while it lives;
@@ -31,6 +32,9 @@ public:
     // Delivers an event (touches, acceleration) to its listeners.
     virtual void dispatchEvent(Event* event) = 0;
     virtual Renderer* getRenderer() const = 0;
+    // The cache that turns image files into textures. Null when the engine keeps none: nodes
+    // that load images then fail to, and log why.
+    virtual TextureCache* getTextureCache() const { return nullptr; }
     // The model-view, projection and texture stacks nodes push and pop while they are visited.
     virtual MatrixStacks* getMatrixStacks() = 0;
     virtual Scene* getRunningScene() const = 0;

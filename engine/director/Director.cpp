@@ -2,6 +2,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
 #include "audio/KSSimpleAudioEngine.h"
 #include "platform/Configuration.h"
 #include "director/Console.h"
@@ -353,6 +354,7 @@ void Director::purgeDirector()
 
     // Caches go in a fixed order: what is built on textures and programs first, then the
     // programs, the files and the defaults store, and the GL state cache last.
+    SpriteFrameCache::destroyInstance();
     drawPrimitivesFree();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();

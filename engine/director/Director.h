@@ -118,7 +118,7 @@ public:
     void dispatchEvent(Event* event) override;
     Renderer* getRenderer() const override { return _renderer; }
     MatrixStacks* getMatrixStacks() override { return &_matrixStacks; }
-    TextureCache* getTextureCache() const { return _textureCache; }
+    TextureCache* getTextureCache() const override { return _textureCache; }
     // Waits for the cache's loader thread, releases the cache and forgets it.
     void destroyTextureCache();
     Console* getConsole() const { return _console; }

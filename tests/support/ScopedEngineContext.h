@@ -24,6 +24,7 @@ public:
     kaze::Scheduler* scheduler = nullptr;
     kaze::EventDispatcher* eventDispatcher = nullptr;
     kaze::Renderer* renderer = nullptr;
+    kaze::TextureCache* textureCache = nullptr;
     kaze::MatrixStacks ownStacks;
     kaze::MatrixStacks* matrixStacks = &ownStacks;
     kaze::Scene* runningScene = nullptr;
@@ -42,6 +43,7 @@ public:
             eventDispatcher->dispatchEvent(event);
     }
     kaze::Renderer* getRenderer() const override { return renderer; }
+    kaze::TextureCache* getTextureCache() const override { return textureCache; }
     kaze::MatrixStacks* getMatrixStacks() override { return matrixStacks; }
     kaze::Scene* getRunningScene() const override { return runningScene; }
     const kaze::Size& getWinSize() const override { return winSize; }
