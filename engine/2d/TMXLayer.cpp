@@ -10,6 +10,7 @@
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kaze {
@@ -41,9 +42,12 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
         log("TMXLayer: the engine has no texture cache");
         return false;
     }
-    // The reader caps a map's cells, so these sizes are small enough for int.
+    // Room for a third of the cells, as most layers fill about that much, but never more than
+    // the tiles there are: a large, nearly empty layer must not reserve quads it never uses.
     const float total = layerInfo->layerSize.width * layerInfo->layerSize.height;
-    const auto capacity = static_cast<ssize_t>(total * 0.35f + 1);
+    const auto tileCount = static_cast<size_t>(
+        std::count_if(layerInfo->tiles.begin(), layerInfo->tiles.end(), [](uint32_t gid) { return gid != 0; }));
+    const auto capacity = static_cast<ssize_t>(std::min(double(total) * 0.35 + 1, double(tileCount) + 1));
     Texture2D* texture = tilesetInfo->sourceImage.empty() ? nullptr : cache->addImage(tilesetInfo->sourceImage);
     if (!texture || !SpriteBatchNode::initWithTexture(texture, capacity))
         return false;
@@ -60,7 +64,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _layerOrientation = mapInfo->getOrientation();
 
     setPosition(calculateLayerOffset(layerInfo->offset) / _contentScaleFactor);
-    _atlasIndexArray.reserve(static_cast<size_t>(total));
+    _atlasIndexArray.reserve(tileCount);
     setContentSize(Size(_layerSize.width * _mapTileSize.width, _layerSize.height * _mapTileSize.height)
                    * (1.0f / _contentScaleFactor));
     _useAutomaticVertexZ = false;

@@ -354,4 +354,20 @@ TEST_F(TMXTiledMapTest, TilesBelowTheTilesetAndMissingImagesDrawNothing)
     EXPECT_EQ(TMXTiledMap::create("nothing-here.tmx"), nullptr);
 }
 
+// The atlas is sized by the tiles a layer has, not by its cells.
+TEST_F(TMXTiledMapTest, ALargeNearlyEmptyLayerReservesOnlyWhatItUses)
+{
+    const int side = 4096; // 2^24 cells, the most a map may have
+    TMXTiledMap* map = loadMap("sparse.tmx", tmxfiles::map("orthogonal", side, side, 8, 8,
+                                                           tileset(1, "quarters", 8, 8, "quarters.png", 8, 8)
+                                                               + layer("sparse", side, side,
+                                                                       "<data><tile gid=\"1\"/><tile gid=\"1\"/></data>")));
+    ASSERT_NE(map, nullptr);
+    TMXLayer* sparse = layerAt(map, 0);
+    ASSERT_NE(sparse, nullptr);
+    EXPECT_EQ(sparse->getTextureAtlas()->getTotalQuads(), 2);
+    EXPECT_LE(sparse->getTextureAtlas()->getCapacity(), 8);
+    EXPECT_TRUE(sparse->getContentSize().equals(Size(side * 8.0f, side * 8.0f)));
+}
+
 } // namespace
