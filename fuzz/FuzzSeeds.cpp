@@ -4,6 +4,7 @@
 #include "2d/ParticleTestFiles.h"
 #include "platform/PropertyList.h"
 #include "support/ImageFiles.h"
+#include "support/TMXFiles.h"
 #include "support/TestFiles.h"
 
 #include <zlib.h>
@@ -111,5 +112,23 @@ int main(int argc, char** argv)
     radius["textureImageData"] = kaze::Value(kaze::test::base64(kaze::imagefiles::gzip(kaze::test::solidPng(2, 200, 100, 0))));
     write("particle", "gravity.plist", kaze::PropertyList::serialize(gravity));
     write("particle", "radius.plist", kaze::PropertyList::serialize(radius));
+
+    namespace tmx = kaze::tmxfiles;
+    const std::vector<uint32_t> gids = {1, 0, 2, 0x80000003u, 0x60000004u, 5};
+    std::string layers;
+    for (tmx::Encoding encoding : {tmx::Encoding::Base64, tmx::Encoding::Gzip, tmx::Encoding::Zlib, tmx::Encoding::Xml,
+                                   tmx::Encoding::Csv})
+        layers += tmx::layer(tmx::encodingName(encoding), 3, 2, tmx::data(gids, encoding), "opacity=\"0.5\" x=\"1\"");
+    const std::string tileset = tmx::tileset(1, "tiles", 16, 16, "tiles.png", 64, 48, 1, 2,
+                                             "  <tile id=\"1\"><properties><property name=\"p\" value=\"1\"/>"
+                                             "</properties></tile>\n");
+    const std::string objects = " <objectgroup name=\"g\" x=\"1\" y=\"1\">\n  <properties><property name=\"a\" value=\"b\"/>"
+                                "</properties>\n  <object name=\"o\" x=\"3\" y=\"4\" width=\"5\" height=\"6\">"
+                                "<polygon points=\"0,0 4,5 -2,3\"/></object>\n  <object x=\"1\" y=\"1\">"
+                                "<polyline points=\"1,1 2,2\"/></object>\n </objectgroup>\n";
+    write("tmx", "orthogonal.tmx", tmx::map("orthogonal", 3, 2, 16, 16, tileset + layers + objects));
+    write("tmx", "isometric.tmx", tmx::map("isometric", 3, 2, 32, 16, tileset + layers));
+    write("tmx", "hexagonal.tmx", tmx::map("hexagonal", 3, 2, 16, 16,
+                                           " <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n" + layers));
     return 0;
 }

@@ -11,11 +11,15 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace kaze {
+
+class Director;
+class Node;
 
 // The debug console: named text commands whose handlers answer on a descriptor, and a queue of
 // log lines for connected clients. This build opens no socket and starts no thread; the
@@ -71,8 +75,30 @@ public:
 private:
     void addCommand(const char* name, const char* help,
                     std::function<void(int, const std::string&)> callback);
-    void commandHelp(int fd, const std::string& args);
+    // The running Director; without one, says so on fd and answers null.
+    Director* directorFor(int fd);
+    // Runs the function on the main thread at the Director's next scheduler pass.
+    static void post(Director* director, std::function<void()> function);
+
+    void commandConfig(int fd, const std::string& args);
+    void commandDirector(int fd, const std::string& args);
     void commandExit(int fd, const std::string& args);
+    void commandFileUtils(int fd, const std::string& args);
+    void commandHelp(int fd, const std::string& args);
+    void commandProjection(int fd, const std::string& args);
+    void commandResolution(int fd, const std::string& args);
+    void commandSceneGraph(int fd, const std::string& args);
+    void commandTextures(int fd, const std::string& args);
+    void commandTouch(int fd, const std::string& args);
+    // Reads "<name> <base64 groups>\n" from fd and writes the decoded bytes to the writable
+    // folder under that name.
+    void commandUpload(int fd, const std::string& args);
+
+    // Main thread only.
+    void printFileUtilsInfo(int fd);
+    void printSceneGraphRoot(int fd, Node* root);
+    // Sends the node's line and its children's, each level one "-" deeper; answers the count.
+    int printSceneGraph(int fd, Node* node, int level);
 
     // The listening side stays closed in this build (no sockets are opened); the fields keep
     // the console's shape for the commands that use them.
@@ -88,7 +114,9 @@ private:
     std::atomic<bool> _sendDebugStrings{false};
     std::mutex _debugStringsMutex;
     std::deque<std::string> _debugStrings;
-    [[maybe_unused]] intptr_t _touchId = 0;
+    // The id of the last simulated gesture: every tap or swipe draws a fresh one.
+    intptr_t _touchId = 0;
+    std::minstd_rand _random;
 };
 
 } // namespace kaze

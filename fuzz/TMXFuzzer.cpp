@@ -1,0 +1,35 @@
+// The TMX map reader: whatever the document, a layer holds either no gids or exactly one per
+// cell, the layers stay within the map's cell budget, and every tile rectangle can be asked for.
+#include "FuzzSupport.h"
+
+#include "2d/TMXXMLParser.h"
+#include "base/AutoreleasePool.h"
+
+#include <cstdint>
+#include <string>
+
+using namespace kaze;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string xml(reinterpret_cast<const char*>(data), size);
+    if (TMXMapInfo* info = TMXMapInfo::createWithXML(xml, "")) {
+        int64_t cells = 0;
+        for (const TMXLayerInfo* layer : info->getLayers()) {
+            const int64_t layerCells = int64_t(layer->layerSize.width) * int64_t(layer->layerSize.height);
+            FUZZ_CHECK(layer->layerSize.width >= 0 && layer->layerSize.height >= 0);
+            FUZZ_CHECK(layer->tiles.empty() || int64_t(layer->tiles.size()) == layerCells);
+            cells += layerCells;
+        }
+        FUZZ_CHECK(cells <= TMXMapInfo::kMaxTileCells);
+        for (TMXTilesetInfo* tileset : info->getTilesets()) {
+            tileset->imageSize = Size(256, 256);
+            for (const TMXLayerInfo* layer : info->getLayers()) {
+                for (size_t i = 0; i < layer->tiles.size() && i < 64; ++i)
+                    tileset->getRectForGID(layer->tiles[i]);
+            }
+        }
+    }
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    return 0;
+}
