@@ -4,6 +4,7 @@
 #include "2d/FontFreeType.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
 #include "audio/KSSimpleAudioEngine.h"
 #include "platform/Configuration.h"
 #include "director/Console.h"
@@ -357,6 +358,7 @@ void Director::purgeDirector()
     // programs, the files and the defaults store, and the GL state cache last.
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
+    SpriteFrameCache::destroyInstance();
     drawPrimitivesFree();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();

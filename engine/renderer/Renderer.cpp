@@ -152,14 +152,14 @@ void Renderer::setupBuffer()
     }
 }
 
-void Renderer::setVertexFormat()
+void Renderer::setVertexFormat(uintptr_t firstByte)
 {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
+                          reinterpret_cast<GLvoid*>(firstByte + offsetof(V3F_C4B_T2F, vertices)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
+                          reinterpret_cast<GLvoid*>(firstByte + offsetof(V3F_C4B_T2F, colors)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
+                          reinterpret_cast<GLvoid*>(firstByte + offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 void Renderer::setupVBOAndVAO()

@@ -81,8 +81,8 @@ public:
     bool isRendering() const { return _isRendering; }
 
     // Points the position, colour and texture-coordinate arrays at V3F_C4B_T2F vertices from
-    // the start of the bound array buffer: the layout of every quad buffer.
-    static void setVertexFormat();
+    // the start of the bound array buffer (or firstByte into it): the layout of every quad buffer.
+    static void setVertexFormat(uintptr_t firstByte = 0);
 
 private:
     // Quads of one command taken into the batching buffer; a command too large for the buffer

@@ -21,6 +21,8 @@ namespace {
 
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(GLushort);
+// 16-bit indices address 65536 vertices: 16384 quads.
+constexpr ssize_t kQuadsPerIndexRange = 65536 / 4;
 
 } // namespace
 
@@ -96,7 +98,8 @@ void TextureAtlas::setupIndices()
     if (_indices == nullptr)
         return;
     for (ssize_t i = 0; i < _capacity; ++i) {
-        // Indices are 16-bit: quads past 16383 wrap, as GL reads them.
+        // Indices are 16-bit: past 16383 quads they start again from 0, and the draw points the
+        // vertex arrays at each run of 16384 quads in turn.
         const auto base = static_cast<GLushort>(i * 4);
         GLushort* six = _indices + i * 6;
         six[0] = base;
@@ -241,7 +244,6 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start)
 
     glStateBindTexture2D(_texture ? _texture->getName() : 0);
 
-    const auto indexOffset = reinterpret_cast<GLvoid*>(static_cast<uintptr_t>(start) * kIndexBytesPerQuad);
     if (_usesVAO) {
         if (_dirty) {
             // The buffer is specified again from its start, so it must take every quad up to
@@ -260,7 +262,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start)
             _dirty = false;
         }
         glStateBindVAO(_VAOname);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, indexOffset);
+        drawIndexRanges(count, start);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         if (_dirty) {
@@ -271,14 +273,40 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start)
         glStateEnableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         Renderer::setVertexFormat();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, indexOffset);
+        drawIndexRanges(count, start);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
+}
 
-    if (Renderer* renderer = directorBridge::renderer()) {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(count * 6);
+void TextureAtlas::drawIndexRanges(ssize_t count, ssize_t start)
+{
+    // One draw call per run of quads that the 16-bit indices can address, the vertex arrays
+    // pointed at the run's first quad: the wrapped indices then reach the run's own vertices.
+    // An atlas below 16384 quads draws in one call with the arrays as they were set up.
+    Renderer* renderer = directorBridge::renderer();
+    ssize_t boundBase = 0;
+    const ssize_t end = start + count;
+    for (ssize_t first = start; first < end;) {
+        const ssize_t base = first / kQuadsPerIndexRange * kQuadsPerIndexRange;
+        const ssize_t last = std::min(end, base + kQuadsPerIndexRange);
+        if (base != boundBase) {
+            glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            Renderer::setVertexFormat(static_cast<uintptr_t>(base) * kQuadBytes);
+            boundBase = base;
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<GLvoid*>(static_cast<uintptr_t>(first) * kIndexBytesPerQuad));
+        if (renderer) {
+            renderer->addDrawnBatches(1);
+            renderer->addDrawnVertices((last - first) * 6);
+        }
+        first = last;
+    }
+    if (boundBase != 0) {
+        // The vertex array object (or the plain arrays) start at quad 0 again for the next draw.
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        Renderer::setVertexFormat(0);
     }
 }
 

@@ -59,6 +59,8 @@ private:
     void setupVBOandVAO();
     void mapBuffers();
     void freeArrays();
+    // The glDrawElements calls of drawNumberOfQuads, with the buffers bound.
+    void drawIndexRanges(ssize_t count, ssize_t start);
 
     GLushort* _indices = nullptr;
     GLuint _VAOname = 0;

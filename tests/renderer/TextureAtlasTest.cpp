@@ -205,3 +205,54 @@ TEST_F(TextureAtlasTest, DrawingShowsTheQuadsAndCountsOneCall)
         glClear(GL_COLOR_BUFFER_BIT);
     }
 }
+
+TEST_F(TextureAtlasTest, AtlasesPastTheReachOfShortIndicesDrawEveryQuad)
+{
+    // 16-bit indices reach 16384 quads; the quads after them must still draw their own vertices,
+    // not wrap round to the first ones.
+    for (bool vertexArrays : {true, false}) {
+        SCOPED_TRACE(vertexArrays ? "vertex arrays" : "plain buffers");
+        if (!vertexArrays) {
+            withoutVertexArrays();
+            startFrame();
+        }
+        kaze::Texture2D* white = solidTexture(Color4B::WHITE);
+        const ssize_t total = 2 * 16384 + 10;
+        TextureAtlas& atlas = makeAtlas(total, white);
+        white->release();
+        const struct
+        {
+            ssize_t index;
+            V3F_C4B_T2F_Quad quad;
+        } marked[] = {
+            {0, quad(10, 10, 20, 20, Color4B::RED)},
+            {16384, quad(40, 10, 20, 20, Color4B::GREEN)},
+            {16385, quad(70, 10, 20, 20, Color4B::BLUE)},
+            {2 * 16384 + 9, quad(100, 10, 20, 20, Color4B::MAGENTA)},
+        };
+        // Every other slot is an empty quad.
+        for (const auto& m : marked)
+            atlas.updateQuad(&m.quad, m.index);
+        ASSERT_EQ(atlas.getTotalQuads(), total);
+
+        drawAtlas(atlas);
+        EXPECT_EQ(pixel(20, 20), Color4B::RED);
+        EXPECT_EQ(pixel(50, 20), Color4B::GREEN);
+        EXPECT_EQ(pixel(80, 20), Color4B::BLUE);
+        EXPECT_EQ(pixel(110, 20), Color4B::MAGENTA);
+        EXPECT_EQ(renderer->getDrawnVertices(), total * 6);
+
+        // A part that starts past the first range, and the small draw after it, find their own
+        // quads too.
+        glClear(GL_COLOR_BUFFER_BIT);
+        program(kaze::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR)->use();
+        program(kaze::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR)->setUniformsForBuiltins(kaze::Mat4::IDENTITY);
+        atlas.drawNumberOfQuads(2, 16384);
+        EXPECT_EQ(pixel(20, 20), Color4B::BLACK);
+        EXPECT_EQ(pixel(50, 20), Color4B::GREEN);
+        EXPECT_EQ(pixel(80, 20), Color4B::BLUE);
+        atlas.drawNumberOfQuads(1, 0);
+        EXPECT_EQ(pixel(20, 20), Color4B::RED);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}

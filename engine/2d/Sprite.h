@@ -1,0 +1,168 @@
+#pragma once
+
+#include "2d/Node.h"
+#include "2d/TextureProtocol.h"
+#include "base/Types.h"
+#include "math/Mat4.h"
+#include "math/Rect.h"
+#include "renderer/QuadCommand.h"
+
+#include <string>
+#include <sys/types.h>
+
+namespace kaze {
+
+class SpriteBatchNode;
+class SpriteFrame;
+class Texture2D;
+class TextureAtlas;
+
+// A node that shows one rectangle of a texture: a whole image, a rectangle of one, or a frame
+// of a sprite sheet (possibly trimmed and stored rotated).
+//
+// Self-rendered (the default), the sprite keeps its quad in local space and queues one quad
+// command per visit; the renderer merges consecutive commands of one material into one draw
+// call. Batched (inside a SpriteBatchNode), its quad is a slot of the batch node's atlas,
+// recomputed in the batch node's space only when the sprite has changed.
+class Sprite : public Node, public TextureProtocol
+{
+public:
+    static constexpr ssize_t INDEX_NOT_INITIALIZED = -1;
+    // The key of the opaque white texture all sprites without a texture share.
+    static constexpr const char* WHITE_TEXTURE_KEY = "/kz_2x2_white_image";
+
+    static Sprite* create();
+    // Null when the image cannot be loaded.
+    static Sprite* createWithFile(const std::string& filename);
+    static Sprite* createWithFileRect(const std::string& filename, const Rect& rect);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTextureRect(Texture2D* texture, const Rect& rect, bool rotated = false);
+    // Null for a null frame.
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    // Null when the sprite-frame cache knows no frame or alias of that name.
+    static Sprite* createWithSpriteFrameName(const std::string& name);
+
+    // ---- Batching ------------------------------------------------------------------------
+    virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    // Null makes the sprite self-rendered again, with its quad back in local space.
+    virtual void setBatchNode(SpriteBatchNode* batchNode);
+
+    // ---- Texture, rectangle and frame ----------------------------------------------------
+    // Loads the image through the texture cache and shows all of it; an image that cannot be
+    // loaded leaves the white texture and an empty rectangle.
+    virtual void setTextureWithFile(const std::string& filename);
+    // Null selects the shared white texture. Ignored while batched: a batched sprite draws with
+    // its batch node's texture.
+    void setTexture(Texture2D* texture) override;
+    Texture2D* getTexture() const override { return _texture; }
+    // Shows the rectangle (points), not rotated; the content size becomes its size.
+    virtual void setTextureRect(const Rect& rect);
+    // Shows the rectangle (points) inside a content box of the untrimmed size.
+    virtual void setTextureRectFull(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    virtual void setVertexRect(const Rect& rect) { _rect = rect; }
+    virtual void setSpriteFrameWithName(const std::string& name);
+    virtual void setSpriteFrame(SpriteFrame* frame);
+    virtual void setDisplayFrame(SpriteFrame* frame) { setSpriteFrame(frame); }
+    virtual bool isFrameDisplayed(SpriteFrame* frame) const;
+    // A new autoreleased frame of what the sprite shows.
+    virtual SpriteFrame* getSpriteFrame() const;
+    virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
+    virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
+
+    virtual bool isDirty() const { return _dirty; }
+    virtual void setDirty(bool dirty) { _dirty = dirty; }
+    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
+
+    // ---- Initialisation ------------------------------------------------------------------
+    bool init() override;
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithTextureRect(Texture2D* texture, const Rect& rect);
+    virtual bool initWithTextureRectRotated(Texture2D* texture, const Rect& rect, bool rotated);
+    virtual bool initWithSpriteFrame(SpriteFrame* frame);
+    virtual bool initWithSpriteFrameName(const std::string& name);
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFileRect(const std::string& filename, const Rect& rect);
+
+    virtual void setTextureCoords(const Rect& rect);
+    virtual void updateBlendFunc();
+    virtual void setReorderChildDirtyRecursively();
+    virtual void setDirtyRecursively(bool value);
+
+    // ---- Node ----------------------------------------------------------------------------
+    std::string getDescription() const override;
+    void setScaleX(float scaleX) override;
+    void setScaleY(float scaleY) override;
+    void setScale(float scale) override;
+    void setScaleXY(float scaleX, float scaleY) override;
+    void setPosition(const Vec2& position) override;
+    void setPositionXY(float x, float y) override;
+    void setPositionZ(float positionZ) override;
+    void setSkewX(float skewX) override;
+    void setSkewY(float skewY) override;
+    void setAnchorPoint(const Vec2& anchorPoint) override;
+    void setVisible(bool visible) override;
+    void setRotation(float rotation) override;
+    void setRotationSkewX(float rotationX) override;
+    void setRotationSkewY(float rotationY) override;
+    void setIgnoreAnchorPointForPosition(bool ignore) override;
+    void addChildWithTag(Node* child, int localZOrder, int tag) override;
+    void addChildWithName(Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void reorderChild(Node* child, int localZOrder) override;
+    void sortAllChildren() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void updateTransform() override;
+    void setOpacityModifyRGB(bool modify) override;
+    bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
+    void updateColor() override;
+
+    // ---- Not virtual ---------------------------------------------------------------------
+    void setFlippedX(bool flippedX);
+    bool isFlippedX() const { return _flippedX; }
+    void setFlippedY(bool flippedY);
+    bool isFlippedY() const { return _flippedY; }
+
+    const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
+    ssize_t getAtlasIndex() const { return _atlasIndex; }
+    void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+    const Rect& getTextureRect() const { return _rect; }
+    bool isTextureRectRotated() const { return _rectRotated; }
+    const Vec2& getOffsetPosition() const { return _offsetPosition; }
+    bool isInsideBounds() const { return _insideBounds; }
+
+protected:
+    Sprite() = default;
+    ~Sprite() override;
+
+    // Marks the quad for recomputation after a change of the sprite's transform.
+    void transformChanged();
+    // The quad's vertex positions in local space from the offset and the rectangle.
+    void setLocalVertices();
+
+    TextureAtlas* _textureAtlas = nullptr;
+    ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    SpriteBatchNode* _batchNode = nullptr;
+    bool _dirty = false;
+    bool _recursiveDirty = false;
+    bool _shouldBeHidden = false;
+    Mat4 _transformToBatch;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    Texture2D* _texture = nullptr;
+    QuadCommand _quadCommand;
+    Rect _rect;
+    bool _rectRotated = false;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
+    V3F_C4B_T2F_Quad _quad;
+    bool _opacityModifyRGB = false;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    bool _insideBounds = true;
+};
+
+} // namespace kaze
