@@ -1,6 +1,8 @@
 #include "2d/ActionInstant.h"
 
 #include "2d/Node.h"
+#include "2d/Sprite.h"
+#include "base/Log.h"
 
 namespace kaze {
 
@@ -55,6 +57,34 @@ void Hide::update(float)
 {
     if (_target)
         _target->setVisible(false);
+}
+
+FlipX* FlipX::create(bool flipX)
+{
+    auto* action = new FlipX();
+    action->_flipX = flipX;
+    return autoreleased(action);
+}
+
+FlipX* FlipX::clone() const
+{
+    return create(_flipX);
+}
+
+FlipX* FlipX::reverse() const
+{
+    return create(!_flipX);
+}
+
+void FlipX::update(float)
+{
+    if (!_target)
+        return;
+    // Only a sprite has texture coordinates to mirror; any other node is left as it is.
+    if (auto* sprite = dynamic_cast<Sprite*>(_target))
+        sprite->setFlippedX(_flipX);
+    else
+        log("FlipX: the target is not a sprite");
 }
 
 RemoveSelf* RemoveSelf::create(bool isNeedCleanUp)

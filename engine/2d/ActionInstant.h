@@ -35,6 +35,23 @@ private:
     Hide() = default;
 };
 
+// Mirrors the target sprite horizontally (true) or puts it back (false); it changes texture
+// coordinates only, never the scale.
+class FlipX : public ActionInstant
+{
+public:
+    static FlipX* create(bool flipX);
+
+    FlipX* clone() const override;
+    FlipX* reverse() const override; // the opposite flip
+    void update(float t) override;
+
+private:
+    FlipX() = default;
+
+    bool _flipX = false;
+};
+
 // Removes the target from its parent; with cleanup, its actions and timers stop too, this one
 // among them.
 class RemoveSelf : public ActionInstant

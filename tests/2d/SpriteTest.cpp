@@ -1,4 +1,5 @@
 #include "SpriteFixture.h"
+#include "2d/ActionInstant.h"
 
 #include <array>
 
@@ -269,4 +270,32 @@ TEST_F(SpriteNodeTest, SpritesOfOneTextureDrawInOneCall)
     EXPECT_EQ(renderer->getDrawnBatches(), 1);
     EXPECT_EQ(renderer->getDrawnVertices(), 20 * 6);
     EXPECT_EQ(root->getChildren().at(0)->getDescription().rfind("<Sprite | Tag = -1, TextureID = ", 0), 0u);
+}
+
+TEST_F(SpriteNodeTest, FlipActionsMirrorTheTargetSpriteAndTheirReverseUndoesIt)
+{
+    kaze::Texture2D* texture = cache->addImage("sheet.png");
+    ASSERT_NE(texture, nullptr);
+    Sprite* sprite = Sprite::createWithTextureRect(texture, Rect(8, 0, 4, 2), false);
+    const auto apply = [](kaze::FlipX* action, kaze::Node* target) {
+        action->startWithTarget(target);
+        action->update(1.0f);
+    };
+
+    kaze::FlipX* flip = kaze::FlipX::create(true);
+    apply(flip, sprite);
+    EXPECT_TRUE(sprite->isFlippedX());
+    expectTexCoord(sprite->getQuad().bl, 0.75f, 0.25f);
+    EXPECT_FLOAT_EQ(sprite->getScaleX(), 1.0f);
+
+    apply(flip->reverse(), sprite);
+    EXPECT_FALSE(sprite->isFlippedX());
+    expectTexCoord(sprite->getQuad().bl, 0.5f, 0.25f);
+    apply(flip->clone(), sprite);
+    EXPECT_TRUE(sprite->isFlippedX());
+
+    // A node that is not a sprite has nothing to mirror and is left alone.
+    kaze::Node* node = kaze::Node::create();
+    apply(flip, node);
+    EXPECT_FLOAT_EQ(node->getScaleX(), 1.0f);
 }
