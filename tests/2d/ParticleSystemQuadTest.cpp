@@ -11,6 +11,7 @@
 #include "support/TestFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -68,7 +69,7 @@ protected:
         RendererTest::SetUp();
         cache = new kaze::TextureCache();
         engine->textureCache = cache;
-        dir = fs::path(testing::TempDir()) / "particle-quads";
+        dir = fs::path(std::getenv("KAZE_TEST_SCRATCH")) / "particle-quads";
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

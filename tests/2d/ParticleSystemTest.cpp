@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -385,7 +386,7 @@ TEST_F(ParticleSystemTest, ExitingStopsTheUpdates)
 
 TEST_F(ParticleSystemTest, FileKeysReachTheirFields)
 {
-    const fs::path dir = fs::path(testing::TempDir()) / "particle-keys";
+    const fs::path dir = fs::path(std::getenv("KAZE_TEST_SCRATCH")) / "particle-keys";
     fs::create_directories(dir);
     ValueMap file = gravityFile();
     file["maxParticles"] = Value(30);
