@@ -1,4 +1,4 @@
-#include "shell/Bridge.h"
+#include "ShellBridgeFunctions.h"
 
 #include "shell/AppController.h"
 

@@ -23,6 +23,7 @@
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/VideoSystem.h"
 #include "audio/SimpleAudioEngine.h"
+#include "screens/BaseLayer.h"
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
 #include "shell/InputScript.h"
@@ -53,11 +54,10 @@ constexpr std::time_t kFirstScriptedTime = 1735689600;
 // The one finger of a script.
 constexpr intptr_t kScriptTouchId = 1;
 
-// The game's first scene. The game's screens are not part of the program yet: until they are,
-// it is an empty scene.
+// The game's one scene, the root layer's, fading in from black over two seconds.
 Scene* makeFirstScene()
 {
-    return Scene::create();
+    return TransitionFade::create(2.0f, BaseLayer::createScene(), Color3B::BLACK);
 }
 
 // Once a second of real time: the frame rate in the window title, or in the log without a
@@ -277,8 +277,6 @@ int main(int argc, char** argv)
         return 1;
     }
     director->setOpenGLView(view);
-    // The frame rate, draw calls and vertices in the lower-left corner.
-    director->setDisplayStats(true);
     shell.launch();
     director->setNotificationNode(shell.overlay());
 

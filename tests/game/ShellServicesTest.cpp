@@ -3,7 +3,7 @@
 #include "model/GameClock.h"
 #include "shell/AdConfiguration.h"
 #include "shell/AppController.h"
-#include "shell/Bridge.h"
+#include "ShellBridgeFunctions.h"
 #include "shell/ShellSettings.h"
 
 #include "2d/Node.h"
