@@ -9,8 +9,10 @@
 // commands: transforms, culling, quad writes), render (the renderer's batching plus the GL
 // calls: for raw, the upload and draw call); then finish in wall time (glFinish: the driver
 // rasterising on its own threads), and the whole frame in wall time. "engine CPU per sprite" is move + visit + render,
-// less the raw loop's render (the same bytes handed to the same driver), divided by N. Every
-// figure is the median over the frames.
+// less the raw loop's render (the same bytes handed to the same driver), divided by N: an
+// estimate, as the driver's share of render varies from run to run ("visit+move" is the scene
+// graph's part alone). Every figure is the median over the frames of the best of three
+// interleaved runs.
 // Figures only; nothing here is checked.
 #include "HeadlessGL.h"
 
@@ -402,13 +404,26 @@ int main(int argc, char** argv)
         return 1;
     g_context = &headless;
     std::printf("%d x %d, 32 x 32 sprites, every one moved every frame; times per frame in ms\n", kScreenW, kScreenH);
+    // Each way runs three times, interleaved with the others, and the best of its runs is
+    // printed: whatever else the machine does then slows one run, not the figure.
+    constexpr int kRuns = 3;
+    auto better = [](const Phases& a, const Phases& b) { return b.total.empty() || a.frame() < b.frame(); };
     for (int count : counts) {
-        const int frames = count >= 100000 ? 30 : 100;
-        const Phases raw = runRaw(count, frames);
+        const int frames = count >= 100000 ? 20 : 60;
+        Phases raw, sprites, batch;
         ssize_t spriteDraws = 0;
         ssize_t batchDraws = 0;
-        const Phases sprites = runEngine(count, frames, false, &spriteDraws);
-        const Phases batch = runEngine(count, frames, true, &batchDraws);
+        for (int run = 0; run < kRuns; ++run) {
+            Phases p = runRaw(count, frames);
+            if (better(p, raw))
+                raw = p;
+            p = runEngine(count, frames, false, &spriteDraws);
+            if (better(p, sprites))
+                sprites = p;
+            p = runEngine(count, frames, true, &batchDraws);
+            if (better(p, batch))
+                batch = p;
+        }
         print("raw", count, raw, nullptr, 1);
         print("sprites", count, sprites, &raw, spriteDraws);
         print("batch", count, batch, &raw, batchDraws);
