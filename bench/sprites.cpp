@@ -8,11 +8,11 @@
 // setPosition calls, or the raw loop's vertex writes), visit (the scene graph queueing its
 // commands: transforms, culling, quad writes), render (the renderer's batching plus the GL
 // calls: for raw, the upload and draw call); then finish in wall time (glFinish: the driver
-// rasterising on its own threads), and the whole frame in wall time. "engine CPU per sprite" is move + visit + render,
-// less the raw loop's render (the same bytes handed to the same driver), divided by N: an
-// estimate, as the driver's share of render varies from run to run ("visit+move" is the scene
-// graph's part alone). Every figure is the median over the frames of the best of three
-// interleaved runs.
+// rasterising on its own threads), and the whole frame in wall time. "engine CPU per sprite"
+// is move + visit + render, less the raw loop's render (the same bytes handed to the same
+// driver), divided by N: an estimate, as the driver's share of render varies from run to run
+// ("visit+move" is the scene graph's part alone). Every figure is the median over the frames
+// of the best of three interleaved runs.
 // Figures only; nothing here is checked.
 #include "HeadlessGL.h"
 
