@@ -4,11 +4,15 @@
 //            uploaded with one glBufferSubData and drawn with one call (32-bit indices);
 //   sprites  Sprite children of one node, queued as quad commands and merged by the renderer;
 //   batch    the same sprites in a SpriteBatchNode, drawn from its atlas with one command.
-// Each frame is timed in phases: move (the game's setPosition calls, or the raw loop's vertex
-// writes), visit (the scene graph queueing its commands: transforms, culling, quad writes),
-// render (the renderer's batching plus the GL calls: for raw, the upload and draw call) and
-// finish (glFinish: the driver rasterising). "engine CPU per sprite" is move + visit + render,
-// less the raw loop's render (the same bytes handed to the same driver), divided by N.
+// Each frame is timed in phases, the first three in this thread's CPU time: move (the game's
+// setPosition calls, or the raw loop's vertex writes), visit (the scene graph queueing its
+// commands: transforms, culling, quad writes), render (the renderer's batching plus the GL
+// calls: for raw, the upload and draw call); then finish in wall time (glFinish: the driver
+// rasterising on its own threads), and the whole frame in wall time. "engine CPU per sprite"
+// is move + visit + render, less the raw loop's render (the same bytes handed to the same
+// driver), divided by N: an estimate, as the driver's share of render varies from run to run
+// ("visit+move" is the scene graph's part alone). Every figure is the median over the frames
+// of the best of three interleaved runs.
 // Figures only; nothing here is checked.
 #include "HeadlessGL.h"
 
@@ -30,10 +34,12 @@
 
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +61,15 @@ benchgl::HeadlessContext* g_context = nullptr;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// This thread's CPU time in ms: what the engine itself spends, whatever else the machine runs
+// and however long the thread waits for the driver.
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // One moving sprite's state, the same for every way of drawing.
@@ -94,13 +109,31 @@ std::vector<Mover> movers(int count)
     return result;
 }
 
+// Per-frame times of each phase. Medians, not means: the machine may be shared, and a median
+// keeps one disturbed frame from moving the figure.
 struct Phases
 {
-    double move = 0, visit = 0, render = 0, finish = 0;
-    int frames = 0;
+    // move, visit and render in this thread's CPU time; finish and total in wall time.
+    std::vector<double> move, visit, render, finish, total;
 
-    double frame() const { return (move + visit + render + finish) / frames; }
-    double perFrame(double total) const { return total / frames; }
+    void add(double m, double v, double r, double f, double t)
+    {
+        move.push_back(m);
+        visit.push_back(v);
+        render.push_back(r);
+        finish.push_back(f);
+        total.push_back(t);
+    }
+    void clear() { *this = Phases(); }
+
+    static double median(std::vector<double> values)
+    {
+        if (values.empty())
+            return 0;
+        std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    }
+    double frame() const { return median(total); }
 };
 
 // ---- Raw GL -----------------------------------------------------------------------------------
@@ -192,9 +225,10 @@ Phases runRaw(int count, int frames)
     Phases phases;
     for (int frame = -10; frame < frames; ++frame) {
         if (frame == 0)
-            phases = Phases();
+            phases.clear();
         glClear(GL_COLOR_BUFFER_BIT);
-        auto start = Clock::now();
+        const auto frameStart = Clock::now();
+        double cpu = cpuMs();
         for (size_t i = 0; i < sprites.size(); ++i) {
             Mover& m = sprites[i];
             m.step();
@@ -204,16 +238,15 @@ Phases runRaw(int count, int frames)
             q.tl.vertices = Vec3(m.x, m.y + kSide, 0);
             q.tr.vertices = Vec3(m.x + kSide, m.y + kSide, 0);
         }
-        phases.move += msSince(start);
-        start = Clock::now();
+        const double move = cpuMs() - cpu;
+        cpu = cpuMs();
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quads.data());
         glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT, nullptr);
-        phases.render += msSince(start);
-        start = Clock::now();
+        const double render = cpuMs() - cpu;
+        const auto finishStart = Clock::now();
         g_context->swap();
         glFinish();
-        phases.finish += msSince(start);
-        ++phases.frames;
+        phases.add(move, 0, render, msSince(finishStart), msSince(frameStart));
     }
     glDisableVertexAttribArray(0);
     glDisableVertexAttribArray(1);
@@ -272,26 +305,26 @@ public:
         Phases phases;
         for (int frame = -10; frame < frames; ++frame) {
             if (frame == 0)
-                phases = Phases();
+                phases.clear();
             glClear(GL_COLOR_BUFFER_BIT);
-            auto start = Clock::now();
+            const auto frameStart = Clock::now();
+            double cpu = cpuMs();
             for (size_t i = 0; i < sprites.size(); ++i) {
                 Mover& m = state[i];
                 m.step();
                 sprites[i]->setPosition(Vec2(m.x, m.y));
             }
-            phases.move += msSince(start);
-            start = Clock::now();
+            const double move = cpuMs() - cpu;
+            cpu = cpuMs();
             root->visit(_renderer.get(), Mat4::IDENTITY, 0);
-            phases.visit += msSince(start);
-            start = Clock::now();
+            const double visit = cpuMs() - cpu;
+            cpu = cpuMs();
             _renderer->render();
-            phases.render += msSince(start);
-            start = Clock::now();
+            const double render = cpuMs() - cpu;
+            const auto finishStart = Clock::now();
             g_context->swap();
             glFinish();
-            phases.finish += msSince(start);
-            ++phases.frames;
+            phases.add(move, visit, render, msSince(finishStart), msSince(frameStart));
         }
         _drawCalls = _renderer->getDrawnBatches();
         return phases;
@@ -332,13 +365,26 @@ Phases runEngine(int count, int frames, bool batched, ssize_t* drawCalls)
     return phases;
 }
 
-void print(const char* name, int count, const Phases& p, const Phases& raw, ssize_t drawCalls)
+void print(const char* name, int count, const Phases& p, const Phases* raw, ssize_t drawCalls)
 {
-    const double engineCpu = p.perFrame(p.move + p.visit + p.render) - raw.perFrame(raw.render);
-    std::printf("%-8s %7d  frame %8.3f ms (%.2fx raw)  move %7.3f  visit %7.3f  render %7.3f  finish %8.3f  "
-                "draws %3zd  engine CPU %6.1f ns/sprite\n",
-                name, count, p.frame(), p.frame() / raw.frame(), p.perFrame(p.move), p.perFrame(p.visit),
-                p.perFrame(p.render), p.perFrame(p.finish), drawCalls, engineCpu * 1e6 / count);
+    const double move = Phases::median(p.move);
+    const double visit = Phases::median(p.visit);
+    const double render = Phases::median(p.render);
+    std::printf("%-8s %7d  frame %8.3f ms", name, count, p.frame());
+    if (raw)
+        std::printf(" (%.2fx raw)", p.frame() / raw->frame());
+    else
+        std::printf("            ");
+    std::printf("  move %7.3f  visit %7.3f  render %7.3f  finish %8.3f  draws %3zd", move, visit, render,
+                Phases::median(p.finish), drawCalls);
+    if (raw) {
+        // The raw loop's render is the upload and draw call of the same bytes: the driver's
+        // share, taken out of the engine's render.
+        const double engineCpu = move + visit + render - Phases::median(raw->render);
+        std::printf("  engine CPU %6.1f ns/sprite (visit+move %5.1f)", engineCpu * 1e6 / count,
+                    (move + visit) * 1e6 / count);
+    }
+    std::printf("\n");
 }
 
 } // namespace
@@ -358,18 +404,29 @@ int main(int argc, char** argv)
         return 1;
     g_context = &headless;
     std::printf("%d x %d, 32 x 32 sprites, every one moved every frame; times per frame in ms\n", kScreenW, kScreenH);
+    // Each way runs three times, interleaved with the others, and the best of its runs is
+    // printed: whatever else the machine does then slows one run, not the figure.
+    constexpr int kRuns = 3;
+    auto better = [](const Phases& a, const Phases& b) { return b.total.empty() || a.frame() < b.frame(); };
     for (int count : counts) {
-        const int frames = count >= 100000 ? 30 : 100;
-        const Phases raw = runRaw(count, frames);
+        const int frames = count >= 100000 ? 20 : 60;
+        Phases raw, sprites, batch;
         ssize_t spriteDraws = 0;
         ssize_t batchDraws = 0;
-        const Phases sprites = runEngine(count, frames, false, &spriteDraws);
-        const Phases batch = runEngine(count, frames, true, &batchDraws);
-        std::printf("%-8s %7d  frame %8.3f ms            move %7.3f  visit %7.3f  render %7.3f  finish %8.3f  draws   1\n",
-                    "raw", count, raw.frame(), raw.perFrame(raw.move), 0.0, raw.perFrame(raw.render),
-                    raw.perFrame(raw.finish));
-        print("sprites", count, sprites, raw, spriteDraws);
-        print("batch", count, batch, raw, batchDraws);
+        for (int run = 0; run < kRuns; ++run) {
+            Phases p = runRaw(count, frames);
+            if (better(p, raw))
+                raw = p;
+            p = runEngine(count, frames, false, &spriteDraws);
+            if (better(p, sprites))
+                sprites = p;
+            p = runEngine(count, frames, true, &batchDraws);
+            if (better(p, batch))
+                batch = p;
+        }
+        print("raw", count, raw, nullptr, 1);
+        print("sprites", count, sprites, &raw, spriteDraws);
+        print("batch", count, batch, &raw, batchDraws);
     }
     return 0;
 }

@@ -853,8 +853,9 @@ const Mat4& Node::getNodeToParentTransform() const
     m[14] = z;
     m[15] = 1.0f;
 
-    // The 3-D rotations turn about the anchor point.
-    if (!_ignoreAnchorPointForPosition)
+    // The 3-D rotations turn about the anchor point; without them the two moves cancel out.
+    const bool rotates3D = _rotationX != 0.0f || _rotationY != 0.0f;
+    if (rotates3D && !_ignoreAnchorPointForPosition)
         _transform.translate(anchor.x, anchor.y, 0.0f);
     if (_rotationY != 0.0f) {
         Mat4 rotation;
@@ -866,7 +867,7 @@ const Mat4& Node::getNodeToParentTransform() const
         Mat4::createRotationX(_rotationX * kDegreesToRadians, &rotation);
         _transform.multiply(rotation);
     }
-    if (!_ignoreAnchorPointForPosition)
+    if (rotates3D && !_ignoreAnchorPointForPosition)
         _transform.translate(-anchor.x, -anchor.y, 0.0f);
 
     if (needsSkew) {

@@ -399,10 +399,8 @@ std::string Sprite::getDescription() const
 
 // ---- Transform changes ----------------------------------------------------------------------
 
-void Sprite::transformChanged()
+void Sprite::markTransformChanged()
 {
-    if (_recursiveDirty)
-        return;
     _recursiveDirty = true;
     setDirty(true);
     if (!_children.empty())

@@ -139,8 +139,14 @@ protected:
     Sprite() = default;
     ~Sprite() override;
 
-    // Marks the quad for recomputation after a change of the sprite's transform.
-    void transformChanged();
+    // Marks the quad for recomputation after a change of the sprite's transform. Inline: every
+    // move of every sprite calls it, and after the first it only reads one flag.
+    void transformChanged()
+    {
+        if (!_recursiveDirty)
+            markTransformChanged();
+    }
+    void markTransformChanged();
     // The quad's vertex positions in local space from the offset and the rectangle.
     void setLocalVertices();
 

@@ -332,10 +332,13 @@ void Renderer::drawBatchedQuads()
         return;
     }
 
-    // The vertex buffer was sized for the whole batching buffer once; each flush writes over
-    // its start. Re-specifying the storage every flush (orphaning) would have the driver
-    // allocate and free up to a megabyte each time, for nothing the copy does not do.
+    // The vertex buffer was sized for the whole batching buffer once; the first flush of a
+    // frame writes over its start. A later flush of the same frame would overwrite quads the
+    // driver has not drawn yet and wait for it, so it re-specifies the storage first (orphaning):
+    // the driver then keeps drawing from the old storage while the new quads go to fresh memory.
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    if (_flushesThisFrame++ > 0)
+        glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * _numQuads,
                     _quads.get());
     if (_vaoInUse) {
@@ -383,6 +386,7 @@ void Renderer::drawBatchedQuads()
 
 void Renderer::clean()
 {
+    _flushesThisFrame = 0;
     for (RenderQueue& queue : _renderGroups)
         queue.clear();
     _batchedQuadCommands.clear();

@@ -119,6 +119,8 @@ private:
     bool _vaoInUse = false;
 
     int _numQuads = 0;
+    // Flushes of the batching buffer since the frame began: the later ones orphan its storage.
+    int _flushesThisFrame = 0;
     bool _glViewAssigned = false;
     ssize_t _drawnBatches = 0;
     ssize_t _drawnVertices = 0;
