@@ -36,6 +36,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +89,30 @@ private:
     std::chrono::steady_clock::time_point _since = std::chrono::steady_clock::now();
 };
 
+// Calls a function once the frame it was drawn in has been rendered: its command comes after
+// everything the running scene queued. It is a node rather than a listener of the Director's
+// after-draw event because a scene transition switches event delivery off while it runs.
+class FrameCapture : public Node
+{
+public:
+    static FrameCapture* create(std::function<void()> onRendered)
+    {
+        auto* node = new FrameCapture();
+        node->_command.func = std::move(onRendered);
+        node->autorelease();
+        return node;
+    }
+
+    void draw(Renderer* renderer, const Mat4&, uint32_t) override
+    {
+        _command.init(_globalZOrder);
+        renderer->addCommand(&_command);
+    }
+
+private:
+    CustomCommand _command;
+};
+
 // A run of a given number of frame steps on clocks of its own, with the script's actions
 // played before the frames they are set at.
 class SteppedRun
@@ -107,8 +133,10 @@ public:
         ManualFrameClock clock;
         FrameClock::setCurrent(&clock);
         KZRunLoop* loop = KZRunLoop::currentRunLoop();
-        Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-            Director::EVENT_AFTER_DRAW, [this](EventCustom*) { afterDraw(); });
+        // Drawn over everything else the frame holds, on the notification node.
+        FrameCapture* capture = FrameCapture::create([this] { afterDraw(); });
+        capture->setGlobalZOrder(std::numeric_limits<float>::max());
+        Director::getInstance()->getNotificationNode()->addChild(capture);
         // The first pass after the start only starts the frame clock (its step is 0).
         loop->stepFrames(1);
         size_t next = 0;
