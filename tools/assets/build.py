@@ -189,6 +189,10 @@ def main():
         import sound
         for name, secs in sorted(sound.build_sounds(shared, write_bytes).items()):
             report.append("sound   %-10s %5.2f s" % (name, secs))
+    # A full build into the repository's own assets records the sources it was made from.
+    if not args.only and os.path.abspath(args.root) == os.path.join(REPO, "assets"):
+        import sources
+        sources.record(sources.fingerprint())
     for line_ in report:
         print(line_)
     print("assets: %s in %.1f s" % (", ".join(parts), time.time() - start))

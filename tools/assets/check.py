@@ -40,6 +40,10 @@ def check_font():
 
 def check_reproducible():
     problems = []
+    sys.path.insert(0, HERE)
+    import sources
+    if sources.fingerprint() != sources.recorded():
+        problems.append("assets/sources.sha256 is not the fingerprint of the sources: run tools/assets/build")
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([sys.executable, os.path.join(HERE, "build.py"), "--root", tmp, "--contact", ""],
                        check=True, stdout=subprocess.DEVNULL)
