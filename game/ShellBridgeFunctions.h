@@ -18,6 +18,8 @@ void showNativeAdTrouble();
 void showBack2GameAd();
 // The game hears "sendTweet" or "cancelTweet".
 void sendTwitter(const char* text, const char* imageFile, const char* url);
+// Opens the store's page of the game.
+void requestReview();
 void sendAnalyticsScreenView(const char* screen);
 // A null label is sent as absent.
 void sendAnalyticsEvent(const char* category, const char* action, const char* label);
