@@ -646,9 +646,7 @@ void GameDialog::onTweetSent()
         _gameStatus->addGamblingAdd(kChanceBonus);
         closeDialog();
         _host->showChanceNotice();
-    } else if (_dialogType == Insurance && _actionButton->isVisible()) {
-        // Only the offer is settled; the result it turned into has no button and takes no
-        // second tweet.
+    } else if (_dialogType == Insurance) {
         showInsuranceResult();
     }
 }
