@@ -1,6 +1,7 @@
 #include "dialogs/GameDialog.h"
 
 #include "ShellBridgeFunctions.h"
+#include "core/TutorialArrow.h"
 #include "core/ZentriLayer.h"
 #include "model/FacilityRules.h"
 #include "model/GameStatus.h"
@@ -328,7 +329,12 @@ void GameDialog::showHireDialog()
     if (_gameStatus->getTutorialStatus() == 3) {
         const Vec2 button = _actionButton->getPosition();
         const float top = button.y + _actionButton->getContentSize().height / 2 + 20.0f;
-        _host->pointTutorialArrow(this, Vec2(button.x, top), 180.0f, 1);
+        Sprite* arrow = TutorialArrow::get();
+        arrow->setPosition(Vec2(button.x, top));
+        addChildAtZ(arrow, 1);
+        TutorialArrow::runBobbing();
+        // Turned last: asking for the pointer turns it back up.
+        arrow->setRotation(180.0f);
     }
 }
 
@@ -882,7 +888,7 @@ void GameDialog::startTutorial3()
         return;
     _tutorial3Started = true;
     _actionButton->setVisible(true);
-    _host->removeTutorialArrow();
+    TutorialArrow::remove();
     _host->setScreenTouchActive(1, false);
     runTutorialSteps({{2.0f, [this] { _gameStatus->forceRestAll(); }},
                       {2.0f, [this] { showTutorial3Dialog(); }}});
@@ -893,7 +899,7 @@ void GameDialog::endTutorial()
     if (_tutorialEndStarted)
         return;
     _tutorialEndStarted = true;
-    _host->removeTutorialArrow();
+    TutorialArrow::remove();
     _host->setScreenTouchActive(1, false);
     runTutorialSteps({{1.0f, [this] { showTutorialEndDialog(); }}});
 }
@@ -914,7 +920,7 @@ void GameDialog::showTutorial1Dialog()
 void GameDialog::showTutorial2Dialog()
 {
     _gameStatus->setTutorialStatus(3);
-    _host->removeTutorialArrow();
+    TutorialArrow::remove();
     _dialogType = Tutorial2;
     setContent("录取新戈布族吧!", "tutorial2.png", "点击＋键录取新戈布族吧!\n录取后会自动增加钱。");
     hideLines();

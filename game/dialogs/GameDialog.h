@@ -3,8 +3,6 @@
 #include "core/CustomListeners.h"
 #include "core/ZentriSprite.h"
 
-#include "math/Vec2.h"
-
 namespace kaze {
 class Label;
 class MenuItemSprite;
@@ -40,11 +38,6 @@ public:
     virtual void buyTapPowerItem(int item) = 0;
     // The equipment screen's floating notice that the investment chance rose.
     virtual void showChanceNotice() = 0;
-
-    // The tutorial's pointer: placed on `parent` at `position` with `rotation` (0 points up)
-    // and z, bobbing; removing it takes it off whatever it points at.
-    virtual void pointTutorialArrow(kaze::Node* parent, const kaze::Vec2& position, float rotation, int z) = 0;
-    virtual void removeTutorialArrow() = 0;
 };
 
 // The one dialog of the root layer, reused by every purchase, investment, reward and tutorial

@@ -3,6 +3,7 @@
 #include "RecordingBridge.h"
 
 #include "core/GameSound.h"
+#include "core/TutorialArrow.h"
 #include "core/ZentriLayer.h"
 #include "dialogs/GameDialog.h"
 #include "model/GameStatus.h"
@@ -95,22 +96,11 @@ public:
     }
     void showChanceNotice() override { ++chanceNotices; }
 
-    void pointTutorialArrow(kaze::Node* parent, const kaze::Vec2& position, float rotation, int) override
-    {
-        arrowParent = parent;
-        arrowPosition = position;
-        arrowRotation = rotation;
-    }
-    void removeTutorialArrow() override { arrowParent = nullptr; }
-
     int currentScreen = 2;
     bool touchActive[5] = {false, true, true, true, true};
     bool backButtonVisible = true;
     bool tabBarOpen = false;
     int chanceNotices = 0;
-    kaze::Node* arrowParent = nullptr;
-    kaze::Vec2 arrowPosition;
-    float arrowRotation = 0.0f;
 
 private:
     template <typename Buy>
@@ -193,6 +183,7 @@ protected:
 
     void TearDown() override
     {
+        TutorialArrow::remove();
         DirectorFixture::TearDown();
         GameSound::install(nullptr);
         clearStore();

@@ -48,15 +48,19 @@ TEST_F(TutorialDialog, HireAtTheHiringStepPointsAtTheButtonThenSleepersAndTheThi
     status->setSelectedFloor(1);
     status->addGamePoint(10.0);
     dispatch("facilityLevelUp");
-    ASSERT_EQ(host.arrowParent, dialog);
-    EXPECT_FLOAT_EQ(host.arrowRotation, 180.0f) << "pointing down at the button";
+    ASSERT_TRUE(TutorialArrow::isShown());
+    kaze::Node* pointer = nullptr;
+    for (kaze::Node* child : dialog->getChildren())
+        if (child->getRotation() == 180.0f)
+            pointer = child;
+    ASSERT_NE(pointer, nullptr) << "the pointer points down at the button";
     const kaze::MenuItemSprite* button = dialog->getActionButton();
-    EXPECT_EQ(host.arrowPosition, kaze::Vec2(117.0f, 24.0f + button->getContentSize().height / 2 + 20.0f));
+    EXPECT_EQ(pointer->getPosition(), kaze::Vec2(117.0f, 24.0f + button->getContentSize().height / 2 + 20.0f));
 
     pressAction();
     EXPECT_EQ(status->getFacilityLevel(1), 1);
     EXPECT_EQ(dialog->getDialogType(), GameDialog::None);
-    EXPECT_EQ(host.arrowParent, nullptr);
+    EXPECT_FALSE(TutorialArrow::isShown());
     EXPECT_FALSE(host.touchActive[1]);
     EXPECT_EQ(sound.count("ItemBuy.mp3"), 1);
     EXPECT_TRUE(hasEvent("升级", "区域1", "Lv.1"));
