@@ -28,6 +28,21 @@
 #include <string>
 #include <vector>
 
+// Empties the settings store (the process shares one), every key, since a hire saves the
+// whole game.
+inline void clearGameStore()
+{
+    kaze::UserDefault::getInstance();
+    kaze::UserDefaultsStore* store = kaze::UserDefaultsStore::standard();
+    store->synchronize();
+    kaze::ValueMap saved;
+    const std::string bytes = kaze::test::readFileBytes(store->getPath());
+    kaze::PropertyList::parseValueMap(bytes.data(), bytes.size(), saved);
+    for (const auto& entry : saved)
+        store->setValue(entry.first, kaze::Value());
+    store->synchronize();
+}
+
 // What the game played.
 class RecordingSound : public GameSound
 {
@@ -160,7 +175,7 @@ protected:
         for (const char* sheet : kSheets)
             ZentriLayer::loadSpriteSheet((std::string(sheet) + ".png").c_str(), (std::string(sheet) + ".plist").c_str());
 
-        clearStore();
+        clearGameStore();
         status = GameStatus::getInstance();
         status->load();
         ZentriStatus::getInstance()->setSoundOn(true);
@@ -186,20 +201,7 @@ protected:
         TutorialArrow::remove();
         DirectorFixture::TearDown();
         GameSound::install(nullptr);
-        clearStore();
-    }
-
-    static void clearStore()
-    {
-        kaze::UserDefault::getInstance();
-        kaze::UserDefaultsStore* store = kaze::UserDefaultsStore::standard();
-        store->synchronize();
-        kaze::ValueMap saved;
-        const std::string bytes = kaze::test::readFileBytes(store->getPath());
-        kaze::PropertyList::parseValueMap(bytes.data(), bytes.size(), saved);
-        for (const auto& entry : saved)
-            store->setValue(entry.first, kaze::Value());
-        store->synchronize();
+        clearGameStore();
     }
 
     void frames(int count)
