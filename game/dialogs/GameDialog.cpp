@@ -26,7 +26,8 @@ namespace {
 const char* const kFont = "mplus-1c-heavy.ttf";
 
 // Layout inside the 234 x 315 box.
-const Vec2 kBoxPosition(0.0f, 260.0f); // x is half the window's width
+// The box is centred across the window at this height.
+constexpr float kBoxY = 260.0f;
 const Vec2 kTitlePosition(117.0f, 287.0f);
 const Vec2 kImagePosition(117.0f, 215.0f);
 const Vec2 kTextPosition(117.0f, 96.0f);
@@ -92,7 +93,7 @@ bool GameDialog::initWithRoot(ZentriLayer* root, DialogHost* host)
     _gameStatus = GameStatus::getInstance();
     _savedSoundOn = root->isSoundOn();
 
-    setPositionXY(Director::getInstance()->getWinSize().width / 2, kBoxPosition.y);
+    setPositionXY(Director::getInstance()->getWinSize().width / 2, kBoxY);
     setVisible(false);
 
     _title = makeLabel(15.0f);
@@ -404,8 +405,7 @@ void GameDialog::showTapPowerItemDialog()
     setContent(GameStatus::getTapPowerItemName(item), GameStatus::getTapPowerItemImage(item),
                GameStatus::getTapPowerItemText(item));
     hideLines();
-    // Every tap-power item doubles the tap.
-    setLine(2, formatString("点击能力:%.0f倍", GameStatus::getTapPowerItemRate(2)));
+    setLine(2, formatString("点击能力:%.0f倍", GameStatus::getTapPowerItemRate(item)));
     setLine(3, formatString("价格:%s円", formatMoney(false, GameStatus::getTapPowerItemPrice(item)).c_str()));
     skinActionButton("buy_b.png", "fusoku_b.png");
     showActionButton(true, true);

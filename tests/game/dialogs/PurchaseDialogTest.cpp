@@ -29,6 +29,12 @@ TEST_F(PurchaseDialog, HireFollowsTheMoneyEveryFrameAndHiresAtTheButton)
     frames(1);
     ASSERT_TRUE(dialog->getActionButton()->isEnabled());
 
+    // While the root layer's touches are off (before play starts) the buttons are inert.
+    root->setTouchActive(false);
+    dialog->getActionButton()->activate();
+    EXPECT_EQ(status->getFacilityLevel(1), 0);
+    root->setTouchActive(true);
+
     pressAction();
     EXPECT_DOUBLE_EQ(status->getGamePoint(), 0.0);
     EXPECT_EQ(status->getFacilityLevel(1), 1);
