@@ -18,6 +18,9 @@
 #include "2d/Scene.h"
 #include "base/Formatter.h"
 
+#include <stdexcept>
+#include <string>
+
 using namespace kaze;
 
 namespace {
@@ -167,9 +170,8 @@ void BaseLayer::buildTabBar()
     _tabBarBack->setOpacity(0);
     addChildAtZ(_tabBarBack, 30);
 
-    // The boost offer belongs to the movie dialogs; the button is here so the driver can
-    // switch it with the movie ad's readiness.
-    _boostButton = createMenuItem("sns_on.png", "sns_off.png", false, "sns_on.png", true, [](Ref*) {}, Vec2(40, 80));
+    _boostButton = createMenuItem("sns_on.png", "sns_off.png", false, "sns_on.png", true,
+                                  [this](Ref* sender) { boostCallback(sender); }, Vec2(40, 80));
     _boostButton->setEnabled(isMovieRewardReady());
     _facilityTab = createMenuItem("setsubi_on.png", "setsubi_off.png", false, "setsubi_on.png", true,
                                   [this](Ref* sender) { facilityTabCallback(sender); }, Vec2(120, 80));
@@ -202,48 +204,8 @@ void BaseLayer::buildTabBar()
 
 void BaseLayer::buildDialog()
 {
-    _dialogBox = ZentriSprite::create("dialog_box.png");
-    _dialogBox->setVisible(false);
-    _dialogBox->setPosition(Vec2(_winSize.width / 2, 260));
-    addChildAtZ(_dialogBox, 100);
-
-    _dialogTitle = blackLabel(15);
-    _dialogTitle->setPosition(Vec2(117, 287));
-    _dialogImage = ZentriSprite::createEmpty();
-    _dialogImage->setPosition(Vec2(117, 215));
-    _dialogText = blackLabel(13);
-    _dialogText->setDimensions(210, 108);
-    _dialogText->setPosition(Vec2(117, 96));
-    _dialogLine1 = blackLabel(11);
-    _dialogLine1->setPosition(Vec2(117, 80));
-    _dialogLine2 = blackLabel(11);
-    _dialogLine2->setPosition(Vec2(117, 64));
-    _dialogLine3 = blackLabel(11);
-    _dialogLine3->setPosition(Vec2(117, 48));
-    _gamblingResultLabel = blackLabel(20);
-    _gamblingResultLabel->setAnchorPoint(Vec2(0, 0.5f));
-    _gamblingResultLabel->setVisible(false);
-    _gamblingResultLabel->setPosition(Vec2(46.8f, 157.5f));
-
-    _closeButton = createMenuItem("batu.png", "batu.png", true, "batu.png", true,
-                                  [this](Ref* sender) { closeCallback(sender); }, Vec2(232, 313));
-    // What the action button does belongs to each dialog.
-    _actionButton = createMenuItem("saiyou.png", "saiyou.png", true, "saiyou.png", true, [](Ref*) {}, Vec2(117, 24));
-    _lockSprite = ZentriSprite::create("lock.png");
-    _lockSprite->setVisible(false);
-    _lockSprite->setPosition(Vec2(_actionButton->getContentSize().width / 2, _actionButton->getContentSize().height / 2));
-    _actionButton->addChildAtZ(_lockSprite, 2);
-    Vector<MenuItem*> items;
-    items.pushBack(_closeButton);
-    items.pushBack(_actionButton);
-    _dialogMenu = Menu::createWithArray(items);
-    _dialogMenu->setPosition(Vec2::ZERO);
-
-    for (Node* widget : {static_cast<Node*>(_dialogTitle), static_cast<Node*>(_dialogImage),
-                         static_cast<Node*>(_dialogText), static_cast<Node*>(_dialogLine1),
-                         static_cast<Node*>(_dialogLine2), static_cast<Node*>(_dialogLine3),
-                         static_cast<Node*>(_gamblingResultLabel), static_cast<Node*>(_dialogMenu)})
-        _dialogBox->addChildAtZ(widget, 1);
+    _dialog = GameDialog::create(this, this);
+    addChildAtZ(_dialog, 100);
 }
 
 void BaseLayer::onEnter()
@@ -256,6 +218,7 @@ void BaseLayer::onEnter()
         changeScreen(1);
         startPlay();
         setTouchActive(true);
+        _dialog->settlePendingRewards();
     } else {
         // An unfinished tutorial restarts from its first step.
         _gameStatus->setTutorialStatus(1);
@@ -286,6 +249,7 @@ void BaseLayer::registerListeners()
     _listeners.add(_eventDispatcher, "endOpening", [this] {
         changeScreen(1);
         startPlay();
+        _dialog->startTutorial1();
         setTouchActive(true);
     });
 }
@@ -337,48 +301,16 @@ void BaseLayer::leaveCurrentScreen()
 
 void BaseLayer::closeDialog()
 {
-    switch (_dialogType) {
-    case kGamblingDialog:
-        playBackgroundMusic(_gameStatus->getBoostTime() > 0.0f ? "ShareBGM.mp3" : "GameBGM.mp3", true);
-        break;
-    case kGamblingSuccessDialog:
-    case kGamblingFailureDialog:
-        _gameStatus->resetGamblingCost();
-        break;
-    case kMovieBonusDialog:
-        _gameStatus->clearMovieRewardBonus();
-        break;
-    case kBoostDialog:
-        // Closed without watching: no boost may start from a later movie result.
-        _gameStatus->clearMovieRewardBoost();
-        break;
-    case kTutorial1Dialog:
-    case kTutorial1Dialog + 1:
-    case kTutorial3Dialog:
-        _keepOfficeInactive = true;
-        break;
-    default:
-        break;
-    }
-    _dialogType = kNoDialog;
-    const bool tutorialDone = _gameStatus->getTutorialStatus() == 5;
-    if (_currentScreen == 3) {
-        showNativeAdTrouble();
-    } else if (_currentScreen == 1) {
-        if (!_keepOfficeInactive)
-            _gameLayer->setTouchActive(true);
-        if (tutorialDone)
-            showNativeAdGame();
-    }
-    _keepOfficeInactive = false;
-    _dialogBox->setVisible(false);
+    _dialog->closeDialog();
 }
 
-void BaseLayer::closeCallback(Ref*)
+void BaseLayer::boostCallback(Ref*)
 {
     if (!_touchActive)
         return;
-    closeDialog();
+    if (_dialog->getDialogType() != GameDialog::None)
+        _dialog->closeCallback();
+    _dialog->showBoostDialog();
     playEffect("Tap.mp3");
 }
 
@@ -386,8 +318,8 @@ void BaseLayer::facilityTabCallback(Ref*)
 {
     if (!_touchActive)
         return;
-    if (_dialogType != kNoDialog)
-        closeCallback(nullptr);
+    if (_dialog->getDialogType() != GameDialog::None)
+        _dialog->closeCallback();
     playEffect("Tap.mp3");
 }
 
@@ -395,8 +327,8 @@ void BaseLayer::troubleTabCallback(Ref*)
 {
     if (!_touchActive)
         return;
-    if (_dialogType != kNoDialog)
-        closeCallback(nullptr);
+    if (_dialog->getDialogType() != GameDialog::None)
+        _dialog->closeCallback();
     playEffect("Tap.mp3");
 }
 
@@ -404,8 +336,8 @@ void BaseLayer::statusTabCallback(Ref*)
 {
     if (!_touchActive)
         return;
-    if (_dialogType != kNoDialog)
-        closeCallback(nullptr);
+    if (_dialog->getDialogType() != GameDialog::None)
+        _dialog->closeCallback();
     playEffect("Tap.mp3");
 }
 
@@ -413,8 +345,8 @@ void BaseLayer::backCallback(Ref*)
 {
     if (!_touchActive)
         return;
-    if (_dialogType != kNoDialog)
-        closeCallback(nullptr);
+    if (_dialog->getDialogType() != GameDialog::None)
+        _dialog->closeCallback();
     changeScreen(1);
     showBack2GameAd();
     playEffect("Tap.mp3");
@@ -432,7 +364,7 @@ void BaseLayer::gameLoop(float dt)
     updateHeader();
     updateCombo();
     updateIndicators();
-    updateDialog();
+    _dialog->updateDialog();
     BridgeShell shell;
     _gameStatus->updateMovieRewardTime(dt, shell);
 }
@@ -459,6 +391,8 @@ void BaseLayer::updateHeader()
             _bubbles->resetSystem();
         }
     }
+    if (_gameStatus->getTutorialStatus() == 2 && _gameStatus->getGamePoint() >= 10.0)
+        _dialog->startTutorial2();
 }
 
 void BaseLayer::updateCombo()
@@ -479,6 +413,8 @@ void BaseLayer::updateIndicators()
         startIndicator(_sleepIndicatorOn, nullptr, &_sleepSoundId, "sleep.mp3");
     } else {
         stopIndicator(_sleepIndicatorOn, nullptr, &_sleepSoundId);
+        if (_gameStatus->getTutorialStatus() == 4)
+            _dialog->endTutorial();
     }
     if (_gameStatus->hasTrouble())
         startIndicator(_smokeIndicatorOn, _smokeBadge, nullptr, nullptr);
@@ -518,21 +454,57 @@ void BaseLayer::stopIndicator(bool& on, Node* badge, unsigned int* soundId)
     on = false;
 }
 
-void BaseLayer::updateDialog()
+void BaseLayer::setScreenTouchActive(int screen, bool active)
 {
-    if (_dialogType == kHireDialog)
-        updateHireDialog();
+    if (screen != 1)
+        throw std::logic_error("only the office screen is built: no screen " + std::to_string(screen) + " to switch");
+    _gameLayer->setTouchActive(active);
 }
 
-void BaseLayer::updateHireDialog()
+void BaseLayer::setBackButtonVisible(bool visible)
 {
-    if (_dialogType != kHireDialog)
-        return;
-    const int floor = _gameStatus->getSelectedFloor();
-    const double price = _gameStatus->getHirePrice(floor);
-    _dialogLine2->setString(formatString("职工数:%s人", formatMoney(false, _gameStatus->getFacilityLevel(floor)).c_str()));
-    _dialogLine2->setVisible(true);
-    _dialogLine3->setString(formatString("契约金:%s円", formatMoney(false, price).c_str()));
-    _dialogLine3->setVisible(true);
-    _actionButton->setEnabled(_gameStatus->getGamePoint() >= price);
+    _backButton->setVisible(visible);
+}
+
+void BaseLayer::openTabBar()
+{
+    _boostButton->setVisible(true);
+    for (MenuItemSprite* tab : {_facilityTab, _troubleTab, _statusTab}) {
+        tab->setVisible(true);
+        tab->setEnabled(true);
+    }
+    _backButton->setVisible(false);
+    _backButton->setEnabled(true);
+}
+
+void BaseLayer::hireWorker(int floor)
+{
+    _gameLayer->hireWorker(floor);
+}
+
+// The equipment screen sells the items; until it is part of the root layer nothing can open
+// these dialogs, and asking for them is a mistake.
+void BaseLayer::buyFacilityItem(int, int)
+{
+    throw std::logic_error("no equipment screen to sell a floor item");
+}
+
+void BaseLayer::buyTroubleItem(int)
+{
+    throw std::logic_error("no equipment screen to sell an anti-smoking item");
+}
+
+void BaseLayer::buyRestItem(int)
+{
+    throw std::logic_error("no equipment screen to sell an anti-sleep item");
+}
+
+void BaseLayer::buyTapPowerItem(int)
+{
+    throw std::logic_error("no equipment screen to sell a tap-power item");
+}
+
+void BaseLayer::showChanceNotice()
+{
+    throw std::logic_error("no equipment screen to show the chance notice");
 }

@@ -2,6 +2,7 @@
 
 #include "core/CustomListeners.h"
 #include "core/ZentriLayer.h"
+#include "dialogs/GameDialog.h"
 
 #include "extensions/ScrollView.h"
 
@@ -21,23 +22,9 @@ class ZentriSprite;
 // (money, income, combo), the tab bar, the play screens in their scroll views, the one shared
 // dialog, the boost bubbles and the overlays. It is the hub of the game's custom events, and
 // once play starts its gameLoop drives the whole game every 1/60 s.
-class BaseLayer : public ZentriLayer, public kaze::extension::ScrollViewDelegate
+class BaseLayer : public ZentriLayer, public kaze::extension::ScrollViewDelegate, public DialogHost
 {
 public:
-    // The kinds of the shared dialog; 0 is closed.
-    enum DialogType {
-        kNoDialog = 0,
-        kHireDialog = 1,
-        kGamblingDialog = 6,
-        kGamblingSuccessDialog = 7,
-        kGamblingFailureDialog = 8,
-        kTweetDialog = 11,
-        kTutorial1Dialog = 16,
-        kTutorial3Dialog = 18,
-        kMovieBonusDialog = 20,
-        kBoostDialog = 23,
-    };
-
     static kaze::Scene* createScene();
     static BaseLayer* create();
     ~BaseLayer() override;
@@ -60,12 +47,23 @@ public:
     kaze::Label* getMoneyLabel() const { return _moneyLabel; }
     kaze::Label* getIncomeLabel() const { return _incomeLabel; }
     kaze::Label* getComboLabel() const { return _comboLabel; }
-    ZentriSprite* getDialogBox() const { return _dialogBox; }
-    int getDialogType() const { return _dialogType; }
-    // What the dialogs do when they open: the shared frame's kind.
-    void setDialogType(int type) { _dialogType = type; }
-    int getCurrentScreen() const { return _currentScreen; }
+    // The one shared dialog (GameDialog::Type tells which is open).
+    GameDialog* getDialog() const { return _dialog; }
+    int getDialogType() const { return _dialog->getDialogType(); }
     bool isPlaying() const { return _playing; }
+
+    // What the shared dialog asks of the root layer.
+    int getCurrentScreen() const override { return _currentScreen; }
+    const char* getScreenName() const override { return _screenName; }
+    void setScreenTouchActive(int screen, bool active) override;
+    void setBackButtonVisible(bool visible) override;
+    void openTabBar() override;
+    void hireWorker(int floor) override;
+    void buyFacilityItem(int floor, int item) override;
+    void buyTroubleItem(int floor) override;
+    void buyRestItem(int floor) override;
+    void buyTapPowerItem(int item) override;
+    void showChanceNotice() override;
 
 private:
     BaseLayer() = default;
@@ -77,7 +75,7 @@ private:
     void registerListeners();
     void startPlay();
 
-    void closeCallback(kaze::Ref* sender);
+    void boostCallback(kaze::Ref* sender);
     void facilityTabCallback(kaze::Ref* sender);
     void troubleTabCallback(kaze::Ref* sender);
     void statusTabCallback(kaze::Ref* sender);
@@ -86,8 +84,6 @@ private:
     void updateHeader();
     void updateCombo();
     void updateIndicators();
-    void updateDialog();
-    void updateHireDialog();
     void startIndicator(bool& on, kaze::Node* badge, unsigned int* soundId, const char* sound);
     void stopIndicator(bool& on, kaze::Node* badge, unsigned int* soundId);
 
@@ -98,9 +94,6 @@ private:
     bool _smokeIndicatorOn = false;
     bool _shopIndicatorOn = false;
     unsigned int _sleepSoundId = 0;
-    int _dialogType = kNoDialog;
-    // Set while closing a tutorial dialog: the office stays inert.
-    bool _keepOfficeInactive = false;
     bool _playing = false;
     const char* _screenName = nullptr;
 
@@ -121,18 +114,7 @@ private:
     kaze::MenuItemSprite* _backButton = nullptr;
     kaze::Menu* _tabMenu = nullptr;
 
-    ZentriSprite* _dialogBox = nullptr;
-    kaze::Label* _dialogTitle = nullptr;
-    ZentriSprite* _dialogImage = nullptr;
-    kaze::Label* _dialogText = nullptr;
-    kaze::Label* _dialogLine1 = nullptr;
-    kaze::Label* _dialogLine2 = nullptr;
-    kaze::Label* _dialogLine3 = nullptr;
-    kaze::Label* _gamblingResultLabel = nullptr;
-    ZentriSprite* _lockSprite = nullptr;
-    kaze::MenuItemSprite* _closeButton = nullptr;
-    kaze::MenuItemSprite* _actionButton = nullptr;
-    kaze::Menu* _dialogMenu = nullptr;
+    GameDialog* _dialog = nullptr;
 
     kaze::ParticleSystemQuad* _bubbles = nullptr;
     GameLayer* _gameLayer = nullptr;

@@ -190,9 +190,9 @@ TEST_F(GameScreenTest, ClosingTheBoostOfferClearsTheBoostRequest)
 {
     storeInt("tutorialStatus", 5);
     BaseLayer* base = startGame();
-    GameStatus::getInstance()->requestMovieRewardBoost();
-    base->setDialogType(BaseLayer::kBoostDialog);
+    base->getDialog()->showBoostDialog();
+    ASSERT_EQ(GameStatus::getInstance()->getMovieRewardBoost(), 1);
     base->closeDialog();
     EXPECT_EQ(GameStatus::getInstance()->getMovieRewardBoost(), 0);
-    EXPECT_EQ(base->getDialogType(), BaseLayer::kNoDialog);
+    EXPECT_EQ(base->getDialogType(), GameDialog::None);
 }

@@ -32,6 +32,7 @@ void closeNativeAdGame() { note("closeNativeAdGame"); }
 void showNativeAdTrouble() { note("showNativeAdTrouble"); }
 void showBack2GameAd() { note("showBack2GameAd"); }
 void sendTwitter(const char* textToPost, const char*, const char*) { note("sendTwitter " + text(textToPost)); }
+void requestReview() { note("requestReview"); }
 void sendAnalyticsScreenView(const char* screen) { note("screenView " + text(screen)); }
 void sendAnalyticsEvent(const char* category, const char* action, const char*)
 {

@@ -1,0 +1,1086 @@
+#include "dialogs/GameDialog.h"
+
+#include "ShellBridgeFunctions.h"
+#include "core/TutorialArrow.h"
+#include "core/ZentriLayer.h"
+#include "model/FacilityRules.h"
+#include "model/GameStatus.h"
+#include "model/MoneyFormat.h"
+#include "model/ShellBridge.h"
+
+#include "2d/ActionInstant.h"
+#include "2d/ActionInterval.h"
+#include "2d/EventDispatcher.h"
+#include "2d/Label.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
+#include "base/Formatter.h"
+#include "director/Director.h"
+
+#include <cmath>
+
+using namespace kaze;
+
+namespace {
+
+const char* const kFont = "mplus-1c-heavy.ttf";
+
+// Layout inside the 234 x 315 box.
+// The box is centred across the window at this height.
+constexpr float kBoxY = 260.0f;
+const Vec2 kTitlePosition(117.0f, 287.0f);
+const Vec2 kImagePosition(117.0f, 215.0f);
+const Vec2 kTextPosition(117.0f, 96.0f);
+const Size kTextDimensions(210.0f, 108.0f);
+const Vec2 kLinePositions[3] = {Vec2(117.0f, 80.0f), Vec2(117.0f, 64.0f), Vec2(117.0f, 48.0f)};
+const Vec2 kClosePosition(232.0f, 313.0f);
+const Vec2 kActionPosition(117.0f, 24.0f);
+const Vec2 kResultPosition(46.8f, 157.5f);
+
+// The chance a tweet or a movie adds to the next investment, in points and as a fraction.
+constexpr float kChanceBonusPoints = 10.0f;
+constexpr float kChanceBonus = 0.1f;
+constexpr float kTutorialGift = 100.0f;
+constexpr int kResultDots = 5;
+const char* const kMovieFailedText = "观看动画失败了。\n请过一段时间在信号好的地方再次尝试。";
+
+// The app shell as the model's tweet asks for it, reached through the bridge functions.
+class BridgeShell : public ShellBridge
+{
+public:
+    bool isMovieRewardReady() override { return ::isMovieRewardReady(); }
+    bool isReviewCompleted() override { return ::isReviewCompleted(); }
+    void sendTwitter(const std::string& text, const std::string& imageFile, const std::string& url) override
+    {
+        ::sendTwitter(text.c_str(), imageFile.c_str(), url.c_str());
+    }
+};
+
+Label* makeLabel(float size)
+{
+    Label* label = Label::createWithTTF("", kFont, size);
+    label->setColor(Color3B::BLACK);
+    return label;
+}
+
+// Whether the window is the short one (480 points), where the office's web ad would lie
+// under the dialog.
+bool isShortWindow()
+{
+    return Director::getInstance()->getWinSize().height == 480.0f;
+}
+
+} // namespace
+
+GameDialog* GameDialog::create(ZentriLayer* root, DialogHost* host)
+{
+    auto* dialog = new GameDialog();
+    if (!dialog->initWithRoot(root, host)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->autorelease();
+    return dialog;
+}
+
+bool GameDialog::initWithRoot(ZentriLayer* root, DialogHost* host)
+{
+    if (root == nullptr || host == nullptr || !ZentriSprite::init())
+        return false;
+    setFrameByName("dialog_box.png");
+    _root = root;
+    _host = host;
+    _gameStatus = GameStatus::getInstance();
+    _savedSoundOn = root->isSoundOn();
+
+    setPositionXY(Director::getInstance()->getWinSize().width / 2, kBoxY);
+    setVisible(false);
+
+    _title = makeLabel(15.0f);
+    _title->setPosition(kTitlePosition);
+    addChildAtZ(_title, 1);
+
+    _image = ZentriSprite::createEmpty();
+    _image->setPosition(kImagePosition);
+    addChildAtZ(_image, 1);
+
+    _text = makeLabel(13.0f);
+    _text->setDimensions(unsigned(kTextDimensions.width), unsigned(kTextDimensions.height));
+    _text->setPosition(kTextPosition);
+    addChildAtZ(_text, 1);
+
+    for (int i = 0; i < 3; ++i) {
+        _lines[i] = makeLabel(11.0f);
+        _lines[i]->setPosition(kLinePositions[i]);
+        addChildAtZ(_lines[i], 1);
+    }
+
+    _closeButton = ZentriLayer::createMenuItem("batu.png", "batu.png", true, "batu.png", true,
+                                               [this](Ref*) { closeCallback(); }, kClosePosition);
+    _actionButton = ZentriLayer::createMenuItem("saiyou.png", "saiyou.png", true, "saiyou.png", true,
+                                                [this](Ref*) { menuCallback(); }, kActionPosition);
+    _lockSprite = ZentriSprite::create("lock.png");
+    _lockSprite->setVisible(false);
+    const Size buttonSize = _actionButton->getContentSize();
+    _lockSprite->setPositionXY(buttonSize.width / 2, buttonSize.height / 2);
+    _actionButton->addChildAtZ(_lockSprite, 2);
+
+    Menu* menu = Menu::create(_closeButton, _actionButton, nullptr);
+    menu->setPosition(Vec2::ZERO);
+    addChildAtZ(menu, 1);
+
+    _resultLabel = makeLabel(20.0f);
+    _resultLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
+    _resultLabel->setVisible(false);
+    _resultLabel->setPosition(kResultPosition);
+    addChildAtZ(_resultLabel, 1);
+    return true;
+}
+
+void GameDialog::onEnter()
+{
+    ZentriSprite::onEnter();
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    _listeners.add(dispatcher, "sendTweet", [this] { onTweetSent(); });
+    _listeners.add(dispatcher, "facilityLevelUp", [this] { showHireDialog(); });
+    _listeners.add(dispatcher, "buyFacilityItem", [this] { showFacilityItemDialog(); });
+    _listeners.add(dispatcher, "buyTroubleItem", [this] { showTroubleItemDialog(); });
+    _listeners.add(dispatcher, "buyRestItem", [this] { showRestItemDialog(); });
+    _listeners.add(dispatcher, "buyTapPowerItem", [this] { showTapPowerItemDialog(); });
+    _listeners.add(dispatcher, "showGambling", [this] { showGamblingDialog(); });
+    _listeners.add(dispatcher, "tweetPreGambling", [this] { showTweetPreGamblingDialog(); });
+    _listeners.add(dispatcher, "showAchievement", [this] { showAchievementDialog(); });
+    _listeners.add(dispatcher, "showReview", [this] { showReviewDialog(); });
+    _listeners.add(dispatcher, "showMovieReward", [this] { showMovieBonusDialog(); });
+    _listeners.add(dispatcher, "successMovieReward", [this] { onMovieSucceeded(); });
+    _listeners.add(dispatcher, "failedMovieReward", [this] { onMovieFailed(); });
+}
+
+void GameDialog::onExit()
+{
+    _listeners.removeAll();
+    ZentriSprite::onExit();
+}
+
+// ---- The frame shared by every dialog ------------------------------------------------------
+
+void GameDialog::setContent(const std::string& title, const std::string& image, const std::string& text)
+{
+    _title->setString(title);
+    _title->setVisible(true);
+    _image->setVisible(true);
+    ZentriLayer::setSpriteFrame(_image, image.c_str());
+    _text->setString(text);
+    _text->setVisible(true);
+}
+
+void GameDialog::hideLines()
+{
+    for (Label* line : _lines)
+        line->setVisible(false);
+}
+
+void GameDialog::setLine(int line, const std::string& text)
+{
+    _lines[line - 1]->setString(text);
+    _lines[line - 1]->setVisible(true);
+}
+
+void GameDialog::skinActionButton(const char* image)
+{
+    skinActionButton(image, image);
+}
+
+void GameDialog::skinActionButton(const char* image, const char* disabledImage)
+{
+    // A disabled picture of its own ("fusoku_b.png") is shown as drawn, not greyed.
+    const bool tintDisabled = std::string(image) == disabledImage;
+    ZentriLayer::setMenuItemImages(_actionButton, image, image, true, disabledImage, tintDisabled);
+}
+
+void GameDialog::showActionButton(bool shown, bool enabled)
+{
+    _actionButton->setVisible(shown);
+    _actionButton->setEnabled(enabled);
+}
+
+void GameDialog::closeNativeAdOnShortWindow()
+{
+    if (isShortWindow())
+        closeNativeAdGame();
+}
+
+void GameDialog::sendAnalytics(const char* category, const char* action, const std::string& label)
+{
+    sendAnalyticsScreenView(_host->getScreenName());
+    sendAnalyticsEvent(category, action, label.c_str());
+}
+
+void GameDialog::playGameMusic()
+{
+    _root->playBackgroundMusic(_gameStatus->getBoostTime() > 0.0f ? "ShareBGM.mp3" : "GameBGM.mp3", true);
+}
+
+void GameDialog::closeDialog()
+{
+    bool keepOfficeInactive = false;
+    switch (_dialogType) {
+    case Gambling:
+        playGameMusic();
+        break;
+    case GamblingSuccess:
+    case GamblingFailure:
+        _gameStatus->resetGamblingCost();
+        break;
+    case MovieBonus:
+        _gameStatus->clearMovieRewardBonus();
+        break;
+    case Boost:
+        // Closed without watching: the request is over too, as the bonus offer's is.
+        _gameStatus->clearMovieRewardBoost();
+        break;
+    case Tutorial1:
+    case Tutorial2:
+    case Tutorial3:
+        // The tutorial decides when the office takes taps again.
+        keepOfficeInactive = true;
+        break;
+    default:
+        break;
+    }
+    _dialogType = None;
+
+    const bool tutorialDone = _gameStatus->getTutorialStatus() == 5;
+    switch (_host->getCurrentScreen()) {
+    case 3:
+        showNativeAdTrouble();
+        break;
+    case 2:
+        _host->setScreenTouchActive(2, true);
+        if (tutorialDone)
+            showNativeAdGame();
+        break;
+    case 1:
+        if (!keepOfficeInactive)
+            _host->setScreenTouchActive(1, true);
+        if (tutorialDone)
+            showNativeAdGame();
+        break;
+    default:
+        break;
+    }
+    setVisible(false);
+}
+
+void GameDialog::updateDialog()
+{
+    switch (_dialogType) {
+    case Hire:
+        updateHireDialog();
+        break;
+    case FacilityItem:
+        updateFacilityItemDialog();
+        break;
+    case TroubleItem:
+        updateTroubleItemDialog();
+        break;
+    case RestItem:
+        updateRestItemDialog();
+        break;
+    case TapPowerItem:
+        updateTapPowerItemDialog();
+        break;
+    case Gambling:
+        updateGamblingDialog();
+        break;
+    case TweetPreGambling:
+        updateTweetCooldown();
+        break;
+    default:
+        break;
+    }
+}
+
+void GameDialog::closeCallback()
+{
+    if (!_root->isTouchActive())
+        return;
+    closeDialog();
+    _root->playEffect("Tap.mp3");
+}
+
+// ---- Purchases -------------------------------------------------------------------------------
+
+void GameDialog::showHireDialog()
+{
+    const int floor = _gameStatus->getSelectedFloor();
+    closeNativeAdOnShortWindow();
+    _dialogType = Hire;
+    _host->setScreenTouchActive(1, false);
+    setContent(FacilityRules::getFacilityName(floor), FacilityRules::getCharacterImage(floor),
+               FacilityRules::getFacilityText(floor));
+    hideLines();
+    skinActionButton("saiyou.png", "fusoku_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    updateHireDialog();
+    openBox();
+
+    if (_gameStatus->getTutorialStatus() == 3) {
+        const Vec2 button = _actionButton->getPosition();
+        const float top = button.y + _actionButton->getContentSize().height / 2 + 20.0f;
+        Sprite* arrow = TutorialArrow::get();
+        arrow->setPosition(Vec2(button.x, top));
+        addChildAtZ(arrow, 1);
+        TutorialArrow::runBobbing();
+        // Turned last: asking for the pointer turns it back up.
+        arrow->setRotation(180.0f);
+    }
+}
+
+void GameDialog::showFacilityItemDialog()
+{
+    const int floor = _gameStatus->getSelectedFloor();
+    const int item = _gameStatus->getSelectedItem();
+    closeNativeAdOnShortWindow();
+    _dialogType = FacilityItem;
+    _host->setScreenTouchActive(2, false);
+    setContent(GameStatus::getFacilityItemName(floor, item), GameStatus::getFacilityItemImage(floor, item),
+               GameStatus::getFacilityItemText(floor, item));
+    hideLines();
+    setLine(2, formatString("新戈布族的能力:%.1f倍", GameStatus::getFacilityItemRate(floor, item)));
+    setLine(3, formatString("价格:%s円",
+                                   formatMoney(false, GameStatus::getFacilityItemPrice(floor, item)).c_str()));
+    skinActionButton("buy_b.png", "fusoku_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    updateFacilityItemDialog();
+    openBox();
+}
+
+void GameDialog::showTroubleItemDialog()
+{
+    const int floor = _gameStatus->getSelectedFloor();
+    closeNativeAdOnShortWindow();
+    _dialogType = TroubleItem;
+    _host->setScreenTouchActive(2, false);
+    setContent(GameStatus::getTroubleItemName(floor), GameStatus::getTroubleItemImage(floor),
+               GameStatus::getTroubleItemText(floor));
+    hideLines();
+    setLine(3, formatString("费用:%s円", formatMoney(false, GameStatus::getTroubleItemPrice(floor)).c_str()));
+    skinActionButton("saiyou.png", "fusoku_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    updateTroubleItemDialog();
+    openBox();
+}
+
+void GameDialog::showRestItemDialog()
+{
+    const int floor = _gameStatus->getSelectedFloor();
+    closeNativeAdOnShortWindow();
+    _dialogType = RestItem;
+    _host->setScreenTouchActive(2, false);
+    setContent(GameStatus::getRestItemName(floor), GameStatus::getRestItemImage(floor),
+               GameStatus::getRestItemText(floor));
+    hideLines();
+    setLine(3, formatString("费用:%s円", formatMoney(false, GameStatus::getRestItemPrice(floor)).c_str()));
+    skinActionButton("saiyou.png", "fusoku_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    updateRestItemDialog();
+    openBox();
+}
+
+void GameDialog::showTapPowerItemDialog()
+{
+    const int item = _gameStatus->getSelectedTapPowerItem();
+    closeNativeAdOnShortWindow();
+    _dialogType = TapPowerItem;
+    _host->setScreenTouchActive(2, false);
+    setContent(GameStatus::getTapPowerItemName(item), GameStatus::getTapPowerItemImage(item),
+               GameStatus::getTapPowerItemText(item));
+    hideLines();
+    setLine(2, formatString("点击能力:%.0f倍", GameStatus::getTapPowerItemRate(item)));
+    setLine(3, formatString("价格:%s円", formatMoney(false, GameStatus::getTapPowerItemPrice(item)).c_str()));
+    skinActionButton("buy_b.png", "fusoku_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    updateTapPowerItemDialog();
+    openBox();
+}
+
+void GameDialog::updateHireDialog()
+{
+    if (_dialogType != Hire)
+        return;
+    const int floor = _gameStatus->getSelectedFloor();
+    const double price = _gameStatus->getHirePrice(floor);
+    setLine(2, formatString("职工数:%s人", formatMoney(false, _gameStatus->getFacilityLevel(floor)).c_str()));
+    setLine(3, formatString("契约金:%s円", formatMoney(false, price).c_str()));
+    _actionButton->setEnabled(_gameStatus->getGamePoint() >= price);
+}
+
+void GameDialog::updateFacilityItemDialog()
+{
+    const int floor = _gameStatus->getSelectedFloor();
+    const int item = _gameStatus->getSelectedItem();
+    if (_gameStatus->hasFacilityItem(floor, item)) {
+        showActionButton(false, false);
+        _lockSprite->setVisible(false);
+        _lines[0]->setVisible(false);
+    } else if (_gameStatus->isFacilityItemLocked(floor, item)) {
+        showActionButton(true, false);
+        _lockSprite->setVisible(true);
+        setLine(1, formatString("购入条件:%dF的新戈布族%d人以上", floor,
+                                       GameStatus::getFacilityItemNeed(floor, item)));
+    } else {
+        showActionButton(true, _gameStatus->getGamePoint() >= GameStatus::getFacilityItemPrice(floor, item));
+        _lockSprite->setVisible(false);
+        _lines[0]->setVisible(false);
+    }
+}
+
+void GameDialog::updateOneTimeItem(bool bought, double price)
+{
+    if (bought)
+        showActionButton(false, false);
+    else
+        showActionButton(true, _gameStatus->getGamePoint() >= price);
+}
+
+void GameDialog::updateTroubleItemDialog()
+{
+    const int floor = _gameStatus->getSelectedFloor();
+    updateOneTimeItem(_gameStatus->hasTroubleItem(floor), GameStatus::getTroubleItemPrice(floor));
+}
+
+void GameDialog::updateRestItemDialog()
+{
+    const int floor = _gameStatus->getSelectedFloor();
+    updateOneTimeItem(_gameStatus->hasRestItem(floor), GameStatus::getRestItemPrice(floor));
+}
+
+void GameDialog::updateTapPowerItemDialog()
+{
+    const int item = _gameStatus->getSelectedTapPowerItem();
+    updateOneTimeItem(_gameStatus->hasTapPowerItem(item), GameStatus::getTapPowerItemPrice(item));
+}
+
+// ---- Investment ----------------------------------------------------------------------------
+
+void GameDialog::showGamblingDialog()
+{
+    closeNativeAdOnShortWindow();
+    _dialogType = Gambling;
+    _host->setScreenTouchActive(2, false);
+    setContent("这是赌上社运的事业投资!", "toushi.png",
+               formatString("投资成功后投资金额会变成%.0f倍。失败后因事业缩小动机较低的新戈布族会离开。",
+                                   GameStatus::getGamblingRewardRate()));
+    _lines[0]->setVisible(false);
+    if (_gameStatus->getReviewStatus() == 1) {
+        setLine(2, "成功率:90%");
+        setLine(3, "投资金额:评价奖励免费!!");
+    } else {
+        setLine(2, formatString("成功率:%.0f%%", _gameStatus->getInvestChance() * 100.0f));
+        setLine(3, formatString("投资金额:%s円", formatMoney(false, _gameStatus->getGamblingCost()).c_str()));
+    }
+    skinActionButton("toushi_button.png", "fusoku_b.png");
+    _actionButton->setVisible(true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    updateGamblingDialog();
+    openBox();
+    _root->playBackgroundMusic("InvestBGM.mp3", true);
+}
+
+void GameDialog::updateGamblingDialog()
+{
+    const bool free = _gameStatus->getReviewStatus() == 1;
+    _actionButton->setEnabled(free || _gameStatus->getGamePoint() >= _gameStatus->getGamblingCost());
+}
+
+void GameDialog::showTweetPreGamblingDialog()
+{
+    closeNativeAdOnShortWindow();
+    _dialogType = TweetPreGambling;
+    _host->setScreenTouchActive(2, false);
+    setContent("事业投资几率UP!!", "toushi.png",
+               formatString("分享后事业投资几率提升%.0f%%。\n每3小时可以使用一次。", kChanceBonusPoints));
+    const float chance = _gameStatus->getInvestChance() * 100.0f;
+    _lines[0]->setVisible(false);
+    setLine(2, formatString("现在成功率:%.0f%%→%.0f%%", chance, chance + kChanceBonusPoints));
+    _lines[2]->setVisible(false);
+    skinActionButton("dialog_shea_b.png");
+    _actionButton->setVisible(true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    updateTweetCooldown();
+    openBox();
+}
+
+void GameDialog::updateTweetCooldown()
+{
+    const long wait = _gameStatus->getTweetWaitTime();
+    if (wait > 0) {
+        setLine(3, formatString("下次推特分享还有 %02ld:%02ld:%02ld", wait / 3600, wait % 3600 / 60, wait % 60));
+        showActionButton(false, false);
+    } else {
+        _lines[2]->setVisible(false);
+        showActionButton(true, true);
+    }
+}
+
+void GameDialog::startGamblingFrame()
+{
+    _title->setVisible(false);
+    _image->setVisible(false);
+    _text->setVisible(false);
+    hideLines();
+    _actionButton->setVisible(false);
+    _closeButton->setVisible(false);
+    _host->setBackButtonVisible(false);
+    _root->stopBackgroundMusic();
+
+    _resultLabel->setString("结果是");
+    _resultLabel->setVisible(true);
+    Vector<FiniteTimeAction*> steps;
+    std::string dots;
+    for (int i = 0; i < kResultDots; ++i) {
+        dots += "・";
+        const std::string text = "结果是" + dots;
+        steps.pushBack(CallFunc::create([this, text] { _resultLabel->setString(text); }));
+        steps.pushBack(DelayTime::create(1.0f));
+    }
+    steps.pushBack(CallFunc::create([this] { endGamblingFrame(); }));
+    _resultLabel->runAction(Sequence::createWithVector(steps));
+}
+
+void GameDialog::endGamblingFrame()
+{
+    _title->setVisible(true);
+    _image->setVisible(true);
+    _text->setVisible(true);
+    _lines[0]->setVisible(false);
+    _lines[1]->setVisible(true);
+    _lines[2]->setVisible(true);
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    _host->setBackButtonVisible(true);
+    _resultLabel->setVisible(false);
+
+    // The model answers false both for a failure and for a stake the money no longer covers;
+    // only the first is a failed investment. The second changed nothing: the offer comes back,
+    // its button following the money.
+    const bool covered = _gameStatus->getReviewStatus() == 1 ||
+                         _gameStatus->getGamePoint() >= _gameStatus->getGamblingCost();
+    if (!covered) {
+        showGamblingDialog();
+        return;
+    }
+    if (_gameStatus->invest())
+        showGamblingSuccess();
+    else
+        showGamblingFailure();
+}
+
+void GameDialog::showGamblingSuccess()
+{
+    _dialogType = GamblingSuccess;
+    _root->playEffect("InvestOk.mp3");
+    setContent("投资大成功!", "toushi_win.png",
+               formatString("赌上社运的事业收买大成功！ %s円增收!",
+                                   formatMoney(false, _gameStatus->getGamblingReward()).c_str()));
+    hideLines();
+    _actionButton->setVisible(false);
+    _closeButton->setVisible(true);
+    playGameMusic();
+}
+
+void GameDialog::showGamblingFailure()
+{
+    _dialogType = GamblingFailure;
+    _root->playEffect("InvestNg.mp3");
+    setContent("投资失败…", "toushi_lose.png",
+               formatString("投资失败事业缩小…\n%d人新戈布族退职了…\n但是经验值提高收益率也提高了。",
+                                   _gameStatus->getLostWorkerCount()));
+    hideLines();
+    skinActionButton("dialog_insurance_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    playGameMusic();
+}
+
+void GameDialog::showInsuranceDialog()
+{
+    closeNativeAdOnShortWindow();
+    _dialogType = Insurance;
+    _host->setScreenTouchActive(2, false);
+    const int back = int(_gameStatus->getLostWorkerCount() * 0.8);
+    setContent("新戈布族保险", "toushi_lose.png", formatString("分享后能叫回约%d人的新戈布族。", back));
+    hideLines();
+    skinActionButton("dialog_shea_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::showInsuranceResult()
+{
+    closeNativeAdOnShortWindow();
+    _dialogType = Insurance;
+    _host->setScreenTouchActive(2, false);
+    const int back = _gameStatus->useInsurance();
+    setContent("新戈布族保险", "toushi_lose.png", formatString("%d人新戈布族回到了公司。", back));
+    hideLines();
+    _actionButton->setVisible(false);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::onTweetSent()
+{
+    if (_dialogType == TweetPreGambling) {
+        _gameStatus->setTweetTime();
+        _gameStatus->addGamblingAdd(kChanceBonus);
+        closeDialog();
+        _host->showChanceNotice();
+    } else if (_dialogType == Insurance) {
+        showInsuranceResult();
+    }
+}
+
+// ---- Movie rewards and the boost ----------------------------------------------------------
+
+void GameDialog::showMovieBonusDialog()
+{
+    _gameStatus->requestMovieRewardBonus();
+    _dialogType = MovieBonus;
+    setContent("动画广告", "dialog_reward.png",
+               formatString("如果能把扫地大妈拿来的动画广告看到最后事业投资几率会提升%.0f%%。",
+                                   kChanceBonusPoints));
+    hideLines();
+    skinActionButton("ok_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::showBoostDialog()
+{
+    _gameStatus->requestMovieRewardBoost();
+    _dialogType = Boost;
+    setContent("生意兴隆模式!", "toushi_win.png",
+               formatString("看完动画广告后%.0f分内进入销售额成为%.1f倍的生意兴隆模式！多让新戈布族工作提高销售额吧！",
+                                   2.0f, 1.5f));
+    hideLines();
+    skinActionButton("ok_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::onMovieSucceeded()
+{
+    if (_gameStatus->getMovieRewardBonus() == 1) {
+        showMovieBonusSuccess();
+    } else if (_gameStatus->getMovieRewardBoost() == 1) {
+        sendAnalytics("动画奖金", "观看提升成功", "");
+        startBoostAfterMovie();
+    }
+}
+
+void GameDialog::onMovieFailed()
+{
+    const int bonus = _gameStatus->getMovieRewardBonus();
+    const int boost = _gameStatus->getMovieRewardBoost();
+    if (bonus != 0 && bonus != 2)
+        showMovieBonusFailure();
+    else if (boost != 0 && boost != 2)
+        showBoostFailure();
+}
+
+void GameDialog::showMovieBonusSuccess()
+{
+    if (_gameStatus->getMovieRewardBonus() == 0)
+        return;
+    _gameStatus->earnMovieRewardBonus();
+    _gameStatus->resetMovieRewardTime();
+    restoreSound();
+    _dialogType = MovieBonusSuccess;
+    setContent("动画广告", "dialog_reward.png",
+               formatString("作为观看了动画的谢礼扫地大妈告诉了投资的诀窍。\v\n事业投资的几率上升了%.0f%%。",
+                                   kChanceBonusPoints));
+    hideLines();
+    skinActionButton("ok_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(false);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::startBoostAfterMovie()
+{
+    _gameStatus->startBoost();
+    closeDialog();
+    _gameStatus->clearMovieRewardBoost();
+    _gameStatus->resetMovieRewardTime();
+    restoreSound();
+}
+
+void GameDialog::showMovieBonusFailure()
+{
+    if (_gameStatus->getMovieRewardBonus() == 0)
+        return;
+    _gameStatus->resetMovieRewardTime();
+    restoreSound();
+    _dialogType = MovieBonusFailure;
+    setContent("动画广告", "dialog_reward.png", kMovieFailedText);
+    hideLines();
+    skinActionButton("ok_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(false);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::showBoostFailure()
+{
+    if (_gameStatus->getMovieRewardBoost() == 0)
+        return;
+    _gameStatus->resetMovieRewardTime();
+    restoreSound();
+    _dialogType = BoostFailure;
+    setContent("生意兴隆模式!", "toushi_win.png", kMovieFailedText);
+    hideLines();
+    skinActionButton("ok_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(false);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::playMovie(const char* analyticsAction)
+{
+    muteForMovie();
+    // A movie that cannot play may never be answered by the shell, which would leave the game
+    // muted and the request pending: its failure is settled here at once instead.
+    if (isReviewCompleted() && isMovieRewardReady())
+        showMovieReward();
+    else
+        onMovieFailed();
+    sendAnalytics("动画奖金", analyticsAction, "");
+}
+
+void GameDialog::muteForMovie()
+{
+    _savedSoundOn = _root->isSoundOn();
+    _root->stopBackgroundMusic();
+    _root->stopAllEffects();
+    _root->setSoundOnWithoutSave(false);
+}
+
+void GameDialog::restoreSound()
+{
+    _root->setSoundOn(_savedSoundOn);
+    playGameMusic();
+    if (_gameStatus->hasRest())
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("startRestSound");
+}
+
+void GameDialog::settlePendingRewards()
+{
+    if (_gameStatus->getMovieRewardBonus() == 2)
+        showMovieBonusSuccess();
+    else if (_gameStatus->getMovieRewardBoost() == 2)
+        startBoostAfterMovie();
+}
+
+// ---- The company building ------------------------------------------------------------------
+
+void GameDialog::showAchievementDialog()
+{
+    const int stage = _gameStatus->getSelectedFloor();
+    closeNativeAdOnShortWindow();
+    _dialogType = Achievement;
+    _host->setScreenTouchActive(2, false);
+    setContent(GameStatus::getBuildingName(stage), GameStatus::getBuildingImage(stage),
+               GameStatus::getBuildingText(stage));
+    hideLines();
+    _actionButton->setVisible(false);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::showGrowthDialog()
+{
+    const int floors = _gameStatus->getSelectedFloor();
+    closeNativeAdOnShortWindow();
+    _dialogType = Growth;
+    _host->setScreenTouchActive(2, false);
+    setContent("社屋成长了!", GameStatus::getBuildingImage(floors),
+               GameStatus::getBuildingName(floors) + "\n" + GameStatus::getBuildingText(floors));
+    hideLines();
+    _actionButton->setVisible(false);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::showReviewDialog()
+{
+    closeNativeAdOnShortWindow();
+    _dialogType = Review;
+    _host->setScreenTouchActive(2, false);
+    setContent("拜托分享m(_ _)m", "dialog_review.png",
+               "感谢玩新戈布族股票有限公司。\n如果可以的话欢迎评价。\n新戈布族们也会高兴的。");
+    hideLines();
+    skinActionButton("dialog_review_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+// ---- Tutorials -----------------------------------------------------------------------------
+
+void GameDialog::runTutorialSteps(std::initializer_list<std::pair<float, std::function<void()>>> steps)
+{
+    Vector<FiniteTimeAction*> actions;
+    for (const auto& step : steps) {
+        actions.pushBack(DelayTime::create(step.first));
+        actions.pushBack(CallFunc::create(step.second));
+    }
+    _root->runAction(Sequence::createWithVector(actions));
+}
+
+void GameDialog::startTutorial1()
+{
+    if (_tutorial1Started)
+        return;
+    _tutorial1Started = true;
+    _host->setScreenTouchActive(1, false);
+    runTutorialSteps({{2.0f, [this] { showTutorial1Dialog(); }}});
+}
+
+void GameDialog::startTutorial2()
+{
+    if (_tutorial2Started)
+        return;
+    _tutorial2Started = true;
+    _host->setScreenTouchActive(1, false);
+    runTutorialSteps({{1.0f, [this] { showTutorial2Dialog(); }}});
+}
+
+void GameDialog::startTutorial3()
+{
+    if (_tutorial3Started)
+        return;
+    _tutorial3Started = true;
+    _actionButton->setVisible(true);
+    TutorialArrow::remove();
+    _host->setScreenTouchActive(1, false);
+    runTutorialSteps({{2.0f, [this] { _gameStatus->forceRestAll(); }},
+                      {2.0f, [this] { showTutorial3Dialog(); }}});
+}
+
+void GameDialog::endTutorial()
+{
+    if (_tutorialEndStarted)
+        return;
+    _tutorialEndStarted = true;
+    TutorialArrow::remove();
+    _host->setScreenTouchActive(1, false);
+    runTutorialSteps({{1.0f, [this] { showTutorialEndDialog(); }}});
+}
+
+void GameDialog::showTutorial1Dialog()
+{
+    _gameStatus->setTutorialStatus(2);
+    _dialogType = Tutorial1;
+    setContent("存钱吧!", "tutorial1.png", "首先点击新戈布族的公司10次存钱吧!");
+    hideLines();
+    skinActionButton("ok_b.png");
+    _actionButton->setEnabled(true);
+    _closeButton->setVisible(false);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::showTutorial2Dialog()
+{
+    _gameStatus->setTutorialStatus(3);
+    TutorialArrow::remove();
+    _dialogType = Tutorial2;
+    setContent("录取新戈布族吧!", "tutorial2.png", "点击＋键录取新戈布族吧!\n录取后会自动增加钱。");
+    hideLines();
+    skinActionButton("ok_b.png");
+    _actionButton->setEnabled(true);
+    _closeButton->setVisible(false);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::showTutorial3Dialog()
+{
+    _gameStatus->setTutorialStatus(4);
+    _dialogType = Tutorial3;
+    setContent("新戈布族在偷懒。", "tutorial3.png",
+               "新戈布族工作一会后会打瞌睡或者去抽烟室偷懒。\n点击让他们工作吧!");
+    hideLines();
+    skinActionButton("ok_b.png");
+    _actionButton->setEnabled(true);
+    _closeButton->setVisible(false);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+void GameDialog::showTutorialEndDialog()
+{
+    _gameStatus->setTutorialStatus(5);
+    _dialogType = TutorialEnd;
+    setContent("教程结束", "dialog_review.png",
+               formatString("教程结束! 赠送%.0f円。\n在设备准备了很多特别的道具。多多购入使游戏继续发展吧！",
+                                   kTutorialGift));
+    hideLines();
+    skinActionButton("ok_b.png");
+    _actionButton->setEnabled(true);
+    _closeButton->setVisible(false);
+    _lockSprite->setVisible(false);
+    openBox();
+    _gameStatus->addGamePoint(kTutorialGift);
+    _root->playEffect("ItemBuy.mp3");
+}
+
+// ---- The action button ---------------------------------------------------------------------
+
+void GameDialog::menuCallback()
+{
+    if (!_root->isTouchActive())
+        return;
+    const int floor = _gameStatus->getSelectedFloor();
+    switch (_dialogType) {
+    case Hire: {
+        _host->hireWorker(floor);
+        updateHireDialog();
+        if (_gameStatus->getTutorialStatus() == 3) {
+            closeDialog();
+            startTutorial3();
+        }
+        _root->playEffect("ItemBuy.mp3");
+        // The hire may have opened a floor, which selects it.
+        const int hired = _gameStatus->getSelectedFloor();
+        sendAnalytics("升级", formatString("区域%d", hired).c_str(),
+                      formatString("Lv.%d", _gameStatus->getFacilityLevel(hired)));
+        break;
+    }
+    case FacilityItem: {
+        const int item = _gameStatus->getSelectedItem();
+        _host->buyFacilityItem(floor, item);
+        updateFacilityItemDialog();
+        _root->playEffect("ItemBuy.mp3");
+        sendAnalytics("购入区域道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(),
+                      formatString("道具%d", item));
+        break;
+    }
+    case TroubleItem:
+        _host->buyTroubleItem(floor);
+        updateTroubleItemDialog();
+        _root->playEffect("ItemBuy.mp3");
+        sendAnalytics("购入防止偷懒道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), "");
+        break;
+    case RestItem:
+        _host->buyRestItem(floor);
+        updateRestItemDialog();
+        _root->playEffect("ItemBuy.mp3");
+        sendAnalytics("购入防止睡眠道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), "");
+        break;
+    case TapPowerItem:
+        _host->buyTapPowerItem(_gameStatus->getSelectedTapPowerItem());
+        updateTapPowerItemDialog();
+        _root->playEffect("ItemBuy.mp3");
+        sendAnalytics("购入点击道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), "");
+        break;
+    case Gambling:
+        startGamblingFrame();
+        _root->playEffect("ItemBuy.mp3");
+        sendAnalytics("投资", "开始投资", "");
+        break;
+    case GamblingFailure:
+        _gameStatus->resetGamblingCost();
+        showInsuranceDialog();
+        _root->playEffect("Tap.mp3");
+        sendAnalytics("投资", "投资失败", "");
+        break;
+    case TweetPreGambling: {
+        BridgeShell shell;
+        _gameStatus->sendTweet(shell);
+        _root->playEffect("Tap.mp3");
+        sendAnalytics("推特", "通过推特投资几率UP", "");
+        break;
+    }
+    case Insurance: {
+        BridgeShell shell;
+        _gameStatus->sendTweet(shell);
+        _root->playEffect("Tap.mp3");
+        sendAnalytics("推特", "通过推特挽回投资失败", "");
+        break;
+    }
+    case Review:
+        requestReview();
+        _root->playEffect("Tap.mp3");
+        break;
+    case Tutorial1:
+    case Tutorial2:
+    case Tutorial3:
+        _host->setScreenTouchActive(1, true);
+        closeDialog();
+        _root->playEffect("Tap.mp3");
+        break;
+    case TutorialEnd:
+        _host->setScreenTouchActive(1, true);
+        closeDialog();
+        _host->openTabBar();
+        showAdForScreen("game");
+        _root->playEffect("Tap.mp3");
+        break;
+    case MovieBonus:
+    case Boost:
+        playMovie(_dialogType == MovieBonus ? "投资几率UP开始观看" : "提升开始观看");
+        break;
+    case MovieBonusSuccess:
+        _gameStatus->resetMovieRewardTime();
+        _gameStatus->addGamblingAdd(kChanceBonus);
+        _gameStatus->clearMovieRewardBonus();
+        closeDialog();
+        _root->playEffect("Tap.mp3");
+        sendAnalytics("动画奖金", "投资几率UP观看成功", "");
+        break;
+    case MovieBonusFailure:
+        _gameStatus->resetMovieRewardTime();
+        _gameStatus->clearMovieRewardBonus();
+        closeDialog();
+        _root->playEffect("Tap.mp3");
+        sendAnalytics("动画奖金", "投资几率UP观看失敗", "");
+        break;
+    case BoostFailure:
+        _gameStatus->resetMovieRewardTime();
+        _gameStatus->clearMovieRewardBoost();
+        closeDialog();
+        _root->playEffect("Tap.mp3");
+        sendAnalytics("动画奖金", "提升观看失败", "");
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,167 @@
+#include "DialogFixture.h"
+
+#include "screens/BaseLayer.h"
+#include "screens/GameLayer.h"
+#include "sprites/Facility.h"
+
+#include "base/AutoreleasePool.h"
+
+#include <cstdint>
+
+namespace {
+
+// The company building's centre on the window, the office scrolled to its bottom.
+constexpr float kBuildingX = 160.0f;
+constexpr float kBuildingY = 164.0f + 50.0f;
+
+} // namespace
+
+// The whole game from an empty store: the root layer with the office, driven frame by frame,
+// with touches injected through the GL view in design points.
+class FullTutorial : public DirectorFixture
+{
+protected:
+    static constexpr double kFrame = 0.016666668;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(context.isReady());
+        clearGameStore();
+        DirectorFixture::SetUp();
+        kaze::GLView* view = kaze::GLView::createWithEAGLView(context.view());
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(320, 480, kaze::ResolutionPolicy::EXACT_FIT);
+        kaze::FileUtils::getInstance()->setSearchPaths(
+            {std::string(ZENTRI_ASSETS_DIR) + "/for_iOS", std::string(ZENTRI_ASSETS_DIR) + "/for_iOS/normal"});
+        GameSound::install(&sound);
+        ZentriStatus::getInstance()->setSoundOn(true);
+        bridgeRecord() = BridgeRecord();
+        status = GameStatus::getInstance();
+        status->load();
+        status->addTapComboTime(60.0f); // no combo left over from an earlier test
+
+        kaze::Scene* scene = BaseLayer::createScene();
+        base = static_cast<BaseLayer*>(scene->getChildren().at(0));
+        director->runWithScene(scene);
+        frames(2);
+    }
+
+    void TearDown() override
+    {
+        TutorialArrow::remove();
+        DirectorFixture::TearDown();
+        GameSound::install(nullptr);
+        clearGameStore();
+        GameStatus::getInstance()->load();
+    }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            step(kFrame);
+    }
+
+    void tap(float x, float y)
+    {
+        kaze::GLView* view = director->getOpenGLView();
+        intptr_t ids[] = {1};
+        float xs[] = {x};
+        float ys[] = {480.0f - y}; // the view's touches start at the top
+        view->handleTouchesBegin(1, ids, xs, ys);
+        view->handleTouchesEnd(1, ids, xs, ys);
+    }
+    void tapNode(kaze::Node* node)
+    {
+        const kaze::Vec2 at = node->getParent()->convertToWorldSpace(node->getPosition());
+        tap(at.x, at.y);
+    }
+
+    GameDialog* dialog() const { return base->getDialog(); }
+    std::string title() const { return dialog()->getTitle()->getString(); }
+    void pressOk()
+    {
+        ASSERT_TRUE(dialog()->getActionButton()->isVisible());
+        ASSERT_TRUE(dialog()->getActionButton()->isEnabled());
+        tapNode(dialog()->getActionButton());
+    }
+    static int storedInt(const char* key)
+    {
+        return kaze::UserDefault::getInstance()->getIntegerForKey(key, -1);
+    }
+
+    GLTestContext context{320, 480};
+    RecordingSound sound;
+    GameStatus* status = nullptr;
+    BaseLayer* base = nullptr;
+};
+
+TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
+{
+    ASSERT_EQ(status->getTutorialStatus(), 1);
+    // The opening's skip button.
+    director->getEventDispatcher()->dispatchCustomEvent("endOpening");
+    frames(1);
+
+    // Taps while the first step is coming earn nothing.
+    tap(kBuildingX, kBuildingY);
+    frames(100);
+    EXPECT_DOUBLE_EQ(status->getGamePoint(), 0.0);
+    EXPECT_FALSE(dialog()->isVisible());
+    frames(25);
+    ASSERT_EQ(title(), "存钱吧!");
+    ASSERT_TRUE(dialog()->isVisible());
+    pressOk();
+    frames(1);
+    EXPECT_FALSE(dialog()->isVisible());
+
+    for (int i = 0; i < 10; ++i) {
+        tap(kBuildingX, kBuildingY);
+        frames(1);
+    }
+    EXPECT_NEAR(status->getGamePoint(), 10.09, 0.005);
+    EXPECT_EQ(base->getMoneyLabel()->getString(), "10.1円");
+    frames(65);
+    ASSERT_EQ(title(), "录取新戈布族吧!");
+    EXPECT_EQ(status->getTutorialStatus(), 3);
+    pressOk();
+    frames(1);
+
+    tapNode(base->getGameLayer()->getHireButton(1));
+    frames(1);
+    ASSERT_EQ(dialog()->getDialogType(), GameDialog::Hire);
+    EXPECT_EQ(dialog()->getLine(3)->getString(), "契约金:10円");
+    pressOk();
+    EXPECT_EQ(storedInt("facilityLevel0"), 1) << "a hire is saved at once";
+    EXPECT_FALSE(dialog()->isVisible());
+
+    frames(2 * 60 + 5);
+    ASSERT_TRUE(status->hasRest()) << "the tutorial puts the new worker to sleep";
+    frames(2 * 60);
+    ASSERT_EQ(title(), "新戈布族在偷懒。");
+    EXPECT_EQ(status->getTutorialStatus(), 4);
+    pressOk();
+    frames(1);
+
+    tapNode(base->getGameLayer()->getFloor(1));
+    frames(1);
+    EXPECT_EQ(sound.count("okosu.mp3"), 1);
+    // He wakes at the end of his waking animation.
+    int waking = 0;
+    while (status->hasRest() && waking < 3 * 60) {
+        frames(1);
+        ++waking;
+    }
+    ASSERT_FALSE(status->hasRest()) << "woken";
+    const double before = status->getGamePoint();
+    frames(55);
+    EXPECT_FALSE(dialog()->isVisible());
+    frames(8);
+    ASSERT_EQ(title(), "教程结束");
+    EXPECT_NEAR(status->getGamePoint() - before, 100.0, 0.5);
+    EXPECT_EQ(status->getTutorialStatus(), 5);
+    EXPECT_EQ(sound.count("ItemBuy.mp3"), 2) << "the hire and the gift";
+    pressOk();
+    frames(1);
+    EXPECT_FALSE(dialog()->isVisible());
+    EXPECT_EQ(bridgeRecord().adScreens.back(), "game");
+}
