@@ -24,7 +24,7 @@ constexpr float kSpriteSize = 8.0f;
 class HeadlessContext
 {
 public:
-    HeadlessContext()
+    explicit HeadlessContext(int width = kWidth, int height = kHeight)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -40,7 +40,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        _window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        _window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (_window == nullptr) {
             std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
             return;
@@ -51,7 +51,7 @@ public:
             return;
         }
         SDL_GL_SetSwapInterval(0);
-        glViewport(0, 0, kWidth, kHeight);
+        glViewport(0, 0, width, height);
     }
 
     ~HeadlessContext()

@@ -60,6 +60,18 @@ int main(int argc, char** argv)
     write("plist", "settings.plist", plist);
     write("plist", "array.plist", "<plist><array><string>x</string><real>0.25</real><date>2024</date></array></plist>");
     write("sax", "settings.plist", plist);
+    write("spritesheet", "format2.plist",
+          "<plist><dict><key>frames</key><dict><key>a.png</key><dict><key>frame</key><string>{{0,0},{4,2}}</string>"
+          "<key>rotated</key><true/><key>offset</key><string>{1,-1}</string><key>sourceSize</key><string>{6,4}</string>"
+          "</dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>");
+    write("spritesheet", "format3.plist",
+          "<plist><dict><key>frames</key><dict><key>b.png</key><dict><key>spriteSize</key><string>{3,4}</string>"
+          "<key>textureRect</key><string>{{1,2},{9,9}}</string><key>textureRotated</key><false/>"
+          "<key>aliases</key><array><string>hero</string></array></dict></dict>"
+          "<key>metadata</key><dict><key>format</key><integer>3</integer></dict></dict></plist>");
+    write("spritesheet", "format0.plist",
+          "<plist><dict><key>frames</key><dict><key>c</key><dict><key>x</key><real>1</real><key>width</key><real>2</real>"
+          "<key>originalWidth</key><integer>-4</integer></dict></dict></dict></plist>");
     write("sax", "attributes.xml", "<?xml version=\"1.0\"?><map w=\"2\" h='3'><!-- c --><tile id=\"1\"/>t&amp;<![CDATA[x]]></map>");
     write("base64", "text", "SGVs\nbG8s IHdvcmxkIQ==");
     write("base64", "unpadded", "QUJDRA");

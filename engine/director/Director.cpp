@@ -4,6 +4,7 @@
 #include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
 #include "2d/AnimationCache.h"
+#include "2d/LabelAtlas.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
@@ -12,6 +13,7 @@
 #include "platform/Configuration.h"
 #include "director/Console.h"
 #include "director/DisplayLinkDirector.h"
+#include "director/StatsImage.h"
 #include "base/EngineContext.h"
 #include "base/EventCustom.h"
 #include "2d/EventDispatcher.h"
@@ -21,6 +23,7 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/FrameClock.h"
+#include "platform/Image.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
@@ -33,6 +36,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstdio>
 #include <string>
 
 namespace kaze {
@@ -166,6 +170,7 @@ Director::~Director()
     if (EngineContext::current() == this)
         EngineContext::setCurrent(nullptr);
 
+    releaseStatsLabels();
     safeRelease(_runningScene);
     safeRelease(_notificationNode);
     safeRelease(_scheduler);
@@ -241,6 +246,9 @@ void Director::drawScene()
     }
     if (_notificationNode)
         _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+
+    if (_displayStats)
+        showStats();
 
     _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
@@ -365,6 +373,8 @@ void Director::purgeDirector()
     if (_textureCache)
         _textureCache->waitForQuit();
 
+    releaseStatsLabels();
+
     // Caches go in a fixed order: what is built on textures and programs first, then the
     // programs, the files and the defaults store, and the GL state cache last.
     FontFNT::purgeCachedData();
@@ -412,6 +422,7 @@ void Director::setOpenGLView(GLView* view)
 
     setGLDefaultValues();
     _renderer->initGLView();
+    createStatsLabel();
 
     _eventDispatcher->setEnabled(true);
 }
@@ -420,6 +431,7 @@ void Director::applyDesignResolution(const Size& designSize)
 {
     _winSizeInPoints = designSize;
     setGLDefaultValues();
+    createStatsLabel();
 }
 
 Size Director::getWinSizeInPixels() const
@@ -438,6 +450,103 @@ void Director::setContentScaleFactor(float scaleFactor)
     if (scaleFactor == _contentScaleFactor)
         return;
     _contentScaleFactor = scaleFactor;
+    createStatsLabel();
+}
+
+// ---- Statistics -----------------------------------------------------------------------------
+
+namespace {
+
+const char* const kStatsTextureKey = "/kz_fps_images";
+
+} // namespace
+
+void Director::releaseStatsLabels()
+{
+    safeRelease(_FPSLabel);
+    safeRelease(_drawnBatchesLabel);
+    safeRelease(_drawnVerticesLabel);
+}
+
+void Director::createStatsLabel()
+{
+    if (_FPSLabel) {
+        releaseStatsLabels();
+        _textureCache->removeTextureForKey(kStatsTextureKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    if (_textureCache == nullptr)
+        return;
+    // New labels show their first texts: the next counts are written over them whatever they are.
+    _prevCalls = 0;
+    _prevVerts = 0;
+
+    const Texture2D::PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+
+    auto* image = new Image();
+    if (!image->initWithImageData(kStatsImagePng, ssize_t(kStatsImagePngSize))) {
+        image->release();
+        Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+        return;
+    }
+    Texture2D* texture = _textureCache->addImage(image, kStatsTextureKey);
+    image->release();
+
+    const float factor = _contentScaleFactor;
+    LabelAtlas** labels[] = {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel};
+    const char* const texts[] = {"00.0", "000", "00000"};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = LabelAtlas::create();
+        label->retain();
+        label->setIgnoreContentScaleFactor(true);
+        label->initWithString(texts[i], texture, 12, 32, '.');
+        label->setScale(1.0f / factor);
+        *labels[i] = label;
+    }
+    Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+
+    const float spacing = float(int(22.0f / factor));
+    const Vec2 origin = getVisibleOrigin();
+    _drawnVerticesLabel->setPosition(origin + Vec2(0, spacing * 2));
+    _drawnBatchesLabel->setPosition(origin + Vec2(0, spacing));
+    _FPSLabel->setPosition(origin);
+}
+
+void Director::showStats()
+{
+    ++_frames;
+    _accumDt += _deltaTime;
+    if (!_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel)
+        return;
+
+    char text[30];
+    if (_accumDt > 0.1f) {
+        _frameRate = float(_frames) / _accumDt;
+        _frames = 0;
+        _accumDt = 0;
+        std::snprintf(text, sizeof text, "%.1f / %.3f", double(_frameRate), double(_secondsPerFrame));
+        _FPSLabel->setString(text);
+    }
+
+    // The renderer still holds the counts of the previous frame: it refills them when it
+    // renders, after this.
+    const auto calls = static_cast<unsigned long>(_renderer->getDrawnBatches());
+    const auto verts = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    if (calls != _prevCalls) {
+        std::snprintf(text, sizeof text, "GL calls:%6lu", calls);
+        _drawnBatchesLabel->setString(text);
+        _prevCalls = calls;
+    }
+    if (verts != _prevVerts) {
+        std::snprintf(text, sizeof text, "GL verts:%6lu", verts);
+        _drawnVerticesLabel->setString(text);
+        _prevVerts = verts;
+    }
+
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
 

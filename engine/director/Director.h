@@ -20,6 +20,7 @@ class Event;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scheduler;
@@ -132,6 +133,13 @@ public:
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
+    // (Re)builds the three statistics labels from the compiled-in character image; without a
+    // decodable image there are none and nothing is shown.
+    void createStatsLabel();
+    // The frame-rate, draw-call and vertex labels (null until built).
+    LabelAtlas* getFPSLabel() const { return _FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
 
     // Drawn above the running scene each frame (retained).
     Node* getNotificationNode() const { return _notificationNode; }
@@ -143,6 +151,9 @@ protected:
     void purgeDirector();
     void setNextScene();
     void calculateDeltaTime();
+    // Updates the statistics labels and queues them above the scene.
+    void showStats();
+    void releaseStatsLabels();
     // The frame clock in microseconds; false when it cannot be read.
     static bool readClock(int64_t& microseconds);
 
@@ -174,6 +185,12 @@ private:
     uint32_t _totalFrames = 0;
     uint32_t _frames = 0;
     float _secondsPerFrame = 0.0f;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    // The counts the statistics labels show now.
+    unsigned long _prevCalls = 0;
+    unsigned long _prevVerts = 0;
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr; // held by the scene stack
     bool _sendCleanupToScene = false;

@@ -73,6 +73,8 @@ public:
         _launched = true;
         director->setOpenGLView(view);
         director->setAnimationInterval(1.0 / 60);
+        // Frame rate, draw calls and vertices in the lower-left corner.
+        director->setDisplayStats(true);
 
         _tapSound = makeTapSound();
         if (!_tapSound.empty())

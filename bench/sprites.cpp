@@ -1,0 +1,375 @@
+// The sprite path's speed: N moving 32 x 32 alpha-blended sprites on a 640 x 960 headless
+// screen, every sprite moved every frame and bouncing off the edges, drawn three ways in one run:
+//   raw      a minimal GLES 2 loop: the positions written straight into a client vertex array,
+//            uploaded with one glBufferSubData and drawn with one call (32-bit indices);
+//   sprites  Sprite children of one node, queued as quad commands and merged by the renderer;
+//   batch    the same sprites in a SpriteBatchNode, drawn from its atlas with one command.
+// Each frame is timed in phases: move (the game's setPosition calls, or the raw loop's vertex
+// writes), visit (the scene graph queueing its commands: transforms, culling, quad writes),
+// render (the renderer's batching plus the GL calls: for raw, the upload and draw call) and
+// finish (glFinish: the driver rasterising). "engine CPU per sprite" is move + visit + render,
+// less the raw loop's render (the same bytes handed to the same driver), divided by N.
+// Figures only; nothing here is checked.
+#include "HeadlessGL.h"
+
+#include "2d/Node.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteBatchNode.h"
+#include "base/AutoreleasePool.h"
+#include "base/MatrixStacks.h"
+#include "base/Scheduler.h"
+#include "platform/Application.h"
+#include "platform/Configuration.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "support/ScopedEngineContext.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace kaze;
+
+namespace {
+
+constexpr int kScreenW = 640;
+constexpr int kScreenH = 960;
+constexpr float kSide = 32.0f;
+
+using Clock = std::chrono::steady_clock;
+
+// The 640 x 960 context of this program (not the helpers' shared 320 x 480 one).
+benchgl::HeadlessContext* g_context = nullptr;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One moving sprite's state, the same for every way of drawing.
+struct Mover
+{
+    float x, y, vx, vy;
+
+    void step()
+    {
+        x += vx;
+        y += vy;
+        if (x < 0 || x > kScreenW - kSide) {
+            vx = -vx;
+            x += 2 * vx;
+        }
+        if (y < 0 || y > kScreenH - kSide) {
+            vy = -vy;
+            y += 2 * vy;
+        }
+    }
+};
+
+std::vector<Mover> movers(int count)
+{
+    std::vector<Mover> result;
+    result.reserve(static_cast<size_t>(count));
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < count; ++i) {
+        const float x = next() * (kScreenW - kSide);
+        const float y = next() * (kScreenH - kSide);
+        result.push_back({x, y, next() * 4 - 2, next() * 4 - 2});
+    }
+    return result;
+}
+
+struct Phases
+{
+    double move = 0, visit = 0, render = 0, finish = 0;
+    int frames = 0;
+
+    double frame() const { return (move + visit + render + finish) / frames; }
+    double perFrame(double total) const { return total / frames; }
+};
+
+// ---- Raw GL -----------------------------------------------------------------------------------
+
+const char* const kVertexShader = R"(
+precision highp float;
+uniform mat4 u_projection;
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+varying lowp vec4 v_fragmentColor;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_Position = u_projection * a_position;
+    v_fragmentColor = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kFragmentShader = R"(
+precision lowp float;
+uniform sampler2D u_texture;
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+void main()
+{
+    gl_FragColor = v_fragmentColor * texture2D(u_texture, v_texCoord);
+}
+)";
+
+GLuint compile(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+Phases runRaw(int count, int frames)
+{
+    GLuint program = glCreateProgram();
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "a_position");
+    glBindAttribLocation(program, 1, "a_color");
+    glBindAttribLocation(program, 2, "a_texCoord");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    glUseProgram(program);
+    const float w = kScreenW;
+    const float h = kScreenH;
+    const float projection[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, -1.0f / 1024, 0, -1, -1, 0, 1};
+    glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection);
+    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    const GLuint texture = benchgl::makeSpriteTexture();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    std::vector<Mover> sprites = movers(count);
+    std::vector<V3F_C4B_T2F_Quad> quads(static_cast<size_t>(count));
+    for (V3F_C4B_T2F_Quad& q : quads) {
+        q.tl = {Vec3(0, 0, 0), Color4B::WHITE, {0, 0}};
+        q.bl = {Vec3(0, 0, 0), Color4B::WHITE, {0, 1}};
+        q.tr = {Vec3(0, 0, 0), Color4B::WHITE, {1, 0}};
+        q.br = {Vec3(0, 0, 0), Color4B::WHITE, {1, 1}};
+    }
+    std::vector<uint32_t> indices;
+    indices.reserve(static_cast<size_t>(count) * 6);
+    for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i)
+        for (uint32_t k : {0u, 1u, 2u, 3u, 2u, 1u})
+            indices.push_back(i * 4 + k);
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    const auto bytes = static_cast<GLsizeiptr>(quads.size() * sizeof(V3F_C4B_T2F_Quad));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    Renderer::setVertexFormat();
+
+    Phases phases;
+    for (int frame = -10; frame < frames; ++frame) {
+        if (frame == 0)
+            phases = Phases();
+        glClear(GL_COLOR_BUFFER_BIT);
+        auto start = Clock::now();
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            Mover& m = sprites[i];
+            m.step();
+            V3F_C4B_T2F_Quad& q = quads[i];
+            q.bl.vertices = Vec3(m.x, m.y, 0);
+            q.br.vertices = Vec3(m.x + kSide, m.y, 0);
+            q.tl.vertices = Vec3(m.x, m.y + kSide, 0);
+            q.tr.vertices = Vec3(m.x + kSide, m.y + kSide, 0);
+        }
+        phases.move += msSince(start);
+        start = Clock::now();
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quads.data());
+        glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT, nullptr);
+        phases.render += msSince(start);
+        start = Clock::now();
+        g_context->swap();
+        glFinish();
+        phases.finish += msSince(start);
+        ++phases.frames;
+    }
+    glDisableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glDisableVertexAttribArray(2);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDeleteBuffers(2, buffers);
+    glDeleteTextures(1, &texture);
+    glDeleteProgram(program);
+    glUseProgram(0);
+    return phases;
+}
+
+// ---- The engine ---------------------------------------------------------------------------------
+
+// The engine's services as the Director sets them up, with a 640 x 960 window.
+class Engine
+{
+public:
+    Engine()
+    {
+        Configuration::getInstance()->gatherGPUInfo();
+        glStateInvalidateCache();
+        _stacks.setProjection(MatrixStacks::Projection::_2D, Size(kScreenW, kScreenH));
+        _renderer = std::make_unique<Renderer>();
+        _scheduler = new Scheduler();
+        _cache = new TextureCache();
+        _engine.renderer = _renderer.get();
+        _engine.matrixStacks = &_stacks;
+        _engine.scheduler = _scheduler;
+        _engine.textureCache = _cache;
+        _engine.winSize = Size(kScreenW, kScreenH);
+        _renderer->initGLView();
+
+        const std::vector<uint8_t> texels = benchgl::spriteTexels();
+        _texture = new Texture2D();
+        _texture->initWithData(texels.data(), static_cast<ssize_t>(texels.size()), PixelFormat::RGBA8888, 32, 32,
+                               Size(32, 32));
+    }
+
+    ~Engine()
+    {
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        _texture->release();
+        _cache->release();
+        _scheduler->release();
+        _renderer.reset();
+        GLProgramStateCache::destroyInstance();
+        GLProgramCache::destroyInstance();
+        glStateInvalidateCache();
+    }
+
+    // Draws frames of the root holding the sprites.
+    Phases run(Node* root, const std::vector<Sprite*>& sprites, std::vector<Mover> state, int frames)
+    {
+        Phases phases;
+        for (int frame = -10; frame < frames; ++frame) {
+            if (frame == 0)
+                phases = Phases();
+            glClear(GL_COLOR_BUFFER_BIT);
+            auto start = Clock::now();
+            for (size_t i = 0; i < sprites.size(); ++i) {
+                Mover& m = state[i];
+                m.step();
+                sprites[i]->setPosition(Vec2(m.x, m.y));
+            }
+            phases.move += msSince(start);
+            start = Clock::now();
+            root->visit(_renderer.get(), Mat4::IDENTITY, 0);
+            phases.visit += msSince(start);
+            start = Clock::now();
+            _renderer->render();
+            phases.render += msSince(start);
+            start = Clock::now();
+            g_context->swap();
+            glFinish();
+            phases.finish += msSince(start);
+            ++phases.frames;
+        }
+        _drawCalls = _renderer->getDrawnBatches();
+        return phases;
+    }
+
+    Texture2D* texture() const { return _texture; }
+    ssize_t drawCalls() const { return _drawCalls; }
+
+private:
+    MatrixStacks _stacks;
+    ScopedEngineContext _engine;
+    std::unique_ptr<Renderer> _renderer;
+    Scheduler* _scheduler = nullptr;
+    TextureCache* _cache = nullptr;
+    Texture2D* _texture = nullptr;
+    ssize_t _drawCalls = 0;
+};
+
+Phases runEngine(int count, int frames, bool batched, ssize_t* drawCalls)
+{
+    Engine engine;
+    Node* root = batched ? static_cast<Node*>(SpriteBatchNode::createWithTexture(engine.texture(), count))
+                         : Node::create();
+    root->retain();
+    std::vector<Sprite*> sprites;
+    sprites.reserve(static_cast<size_t>(count));
+    const std::vector<Mover> state = movers(count);
+    for (int i = 0; i < count; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(engine.texture());
+        sprite->setAnchorPoint(Vec2::ZERO);
+        root->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    const Phases phases = engine.run(root, sprites, state, frames);
+    *drawCalls = engine.drawCalls();
+    root->release();
+    return phases;
+}
+
+void print(const char* name, int count, const Phases& p, const Phases& raw, ssize_t drawCalls)
+{
+    const double engineCpu = p.perFrame(p.move + p.visit + p.render) - raw.perFrame(raw.render);
+    std::printf("%-8s %7d  frame %8.3f ms (%.2fx raw)  move %7.3f  visit %7.3f  render %7.3f  finish %8.3f  "
+                "draws %3zd  engine CPU %6.1f ns/sprite\n",
+                name, count, p.frame(), p.frame() / raw.frame(), p.perFrame(p.move), p.perFrame(p.visit),
+                p.perFrame(p.render), p.perFrame(p.finish), drawCalls, engineCpu * 1e6 / count);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kaze::Application::tuneAllocatorForDrawing();
+    // Optional: the sprite counts to run (default 1000 10000 100000).
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
+    if (counts.empty())
+        counts = {1000, 10000, 100000};
+
+    static benchgl::HeadlessContext headless(kScreenW, kScreenH);
+    if (!headless.ready())
+        return 1;
+    g_context = &headless;
+    std::printf("%d x %d, 32 x 32 sprites, every one moved every frame; times per frame in ms\n", kScreenW, kScreenH);
+    for (int count : counts) {
+        const int frames = count >= 100000 ? 30 : 100;
+        const Phases raw = runRaw(count, frames);
+        ssize_t spriteDraws = 0;
+        ssize_t batchDraws = 0;
+        const Phases sprites = runEngine(count, frames, false, &spriteDraws);
+        const Phases batch = runEngine(count, frames, true, &batchDraws);
+        std::printf("%-8s %7d  frame %8.3f ms            move %7.3f  visit %7.3f  render %7.3f  finish %8.3f  draws   1\n",
+                    "raw", count, raw.frame(), raw.perFrame(raw.move), 0.0, raw.perFrame(raw.render),
+                    raw.perFrame(raw.finish));
+        print("sprites", count, sprites, raw, spriteDraws);
+        print("batch", count, batch, raw, batchDraws);
+    }
+    return 0;
+}
