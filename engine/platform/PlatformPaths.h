@@ -22,7 +22,13 @@ public:
     // logged, with the folder used instead, the first time only.
     static std::string getResourceRoot();
 
-    // $XDG_DATA_HOME/<name>/, or ~/.local/share/<name>/ when that is unset or relative.
+    // Puts the documents directory at `folder` instead of the XDG one (a program's --data
+    // option); empty goes back to the XDG folder. Call it before the first file is written:
+    // the settings store keeps the folder it first found.
+    static void setDocumentsDirectory(const std::string& folder);
+
+    // $XDG_DATA_HOME/<name>/, or ~/.local/share/<name>/ when that is unset or relative, unless
+    // setDocumentsDirectory named another folder.
     // Created (with its parents) when missing; the path is answered even if that fails, and
     // *createError (when given) then tells why, else is cleared.
     static std::string getDocumentsDirectory(std::error_code* createError = nullptr);

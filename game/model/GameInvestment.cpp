@@ -18,7 +18,8 @@ namespace {
 constexpr double kMinimumGamblingCost = 1000.0;
 constexpr float kMovieOfferSeconds = 90.0f;
 constexpr long kTweetWaitSeconds = 10800;
-const char* const kGamePageUrl = "https://zentri.example.com/rodizoz/";
+// The game's page on the maker's site; the app shell puts it on the site its settings name.
+const char* const kGamePageUrl = "/rodizoz/";
 
 // The game's random draw: rand() times 2^-31, a float in [0, 1).
 float randomUnit()

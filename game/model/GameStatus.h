@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FacilityRules.h"
+#include "model/GameClock.h"
 
 #include "base/Ref.h"
 
@@ -35,14 +36,14 @@ public:
     void load();
     // Stamps the save time and writes every key in one write of the store: a crash at any moment
     // leaves either the previous save or this one.
-    void save() { save(std::time(nullptr)); }
+    void save() { save(GameClock::time()); }
     void save(std::time_t now);
     // What the app shell calls when the program is about to end (the window closes, a stop
     // signal): the progress since the last save is kept.
     void saveOnExit() { save(); }
     // Pays the income earned while the game was away and lets workers leave as their timers ran
     // out; nothing on the first start.
-    void applyOfflineProgress() { applyOfflineProgress(std::time(nullptr)); }
+    void applyOfflineProgress() { applyOfflineProgress(GameClock::time()); }
     void applyOfflineProgress(std::time_t now);
 
     // Money.
@@ -196,9 +197,9 @@ public:
     float getMovieRewardTime() const { return _movieRewardTime; }
     static std::string getMovieRewardImage() { return "movie_pr.png"; }
     void sendTweet(ShellBridge& shell);
-    void setTweetTime() { setTweetTime(std::time(nullptr)); }
+    void setTweetTime() { setTweetTime(GameClock::time()); }
     void setTweetTime(std::time_t now) { _tweetTime = now; }
-    long getTweetWaitTime() const { return getTweetWaitTime(std::time(nullptr)); }
+    long getTweetWaitTime() const { return getTweetWaitTime(GameClock::time()); }
     long getTweetWaitTime(std::time_t now) const;
 
 private:

@@ -12,16 +12,34 @@ namespace zentri {
 namespace {
 
 constexpr long kMaxFrames = 1000000;
+constexpr double kMinStep = 0.001;
+constexpr double kMaxStep = 10.0;
+
+// The value after an option that takes a text, or false with the error.
+bool textValue(int argc, const char* const* argv, int* i, const char* need, std::string* value, std::string* error)
+{
+    if (*i + 1 >= argc || argv[*i + 1][0] == '\0') {
+        *error = need;
+        return false;
+    }
+    *value = argv[++*i];
+    return true;
+}
 
 } // namespace
 
-const char* const kShellUsage = "usage: zentri [--headless] [--frames N] [--screenshot out.png]\n";
+const char* const kShellUsage =
+    "usage: zentri [--headless] [--frames N] [--step S] [--input FILE] [--screenshot FILE] [--data DIR]\n";
 
 const char* const kShellHelp =
-    "usage: zentri [--headless] [--frames N] [--screenshot out.png]\n"
+    "usage: zentri [--headless] [--frames N] [--step S] [--input FILE] [--screenshot FILE] [--data DIR]\n"
     "  --headless         draw without a window, even when there is a display\n"
-    "  --frames N         draw N frames (1 to 1000000) as fast as they come, then end\n"
-    "  --screenshot FILE  write the last of those frames as a PNG file (needs --frames)\n"
+    "  --frames N         run N frame steps (1 to 1000000) as fast as they come, then end\n"
+    "  --step S           each frame step is S seconds (0.001 to 10), and the wall clock is the\n"
+    "                     game's own, starting at the store's last save (needs --frames)\n"
+    "  --input FILE       play the taps, drags and lifecycle events of a script (needs --frames)\n"
+    "  --screenshot FILE  write the frame of the last step as a PNG file (needs --frames)\n"
+    "  --data DIR         keep the saved game, the settings and the service logs in DIR\n"
     "  --help             show this text\n";
 
 bool parseShellOptions(int argc, const char* const* argv, ShellOptions* options, std::string* error)
@@ -48,20 +66,48 @@ bool parseShellOptions(int argc, const char* const* argv, ShellOptions* options,
                 return false;
             }
             options->frames = static_cast<int>(frames);
-        } else if (arg == "--screenshot") {
-            if (!hasValue || argv[i + 1][0] == '\0') {
-                *error = "--screenshot needs a file name";
+        } else if (arg == "--step") {
+            if (!hasValue) {
+                *error = "--step needs a number of seconds";
                 return false;
             }
-            options->screenshot = argv[++i];
+            const char* value = argv[++i];
+            char* end = nullptr;
+            errno = 0;
+            const double step = std::strtod(value, &end);
+            if (end == value || *end != '\0' || errno != 0 || !(step >= kMinStep && step <= kMaxStep)) {
+                *error = std::string("--step takes seconds from 0.001 to 10, not '") + value + "'";
+                return false;
+            }
+            options->step = step;
+        } else if (arg == "--screenshot") {
+            if (!textValue(argc, argv, &i, "--screenshot needs a file name", &options->screenshot, error))
+                return false;
+        } else if (arg == "--input") {
+            if (!textValue(argc, argv, &i, "--input needs a file name", &options->input, error))
+                return false;
+        } else if (arg == "--data") {
+            if (!textValue(argc, argv, &i, "--data needs a folder", &options->data, error))
+                return false;
         } else {
             *error = "unknown option '" + arg + "'";
             return false;
         }
     }
-    if (!options->screenshot.empty() && options->frames < 0) {
-        *error = "--screenshot needs --frames N";
-        return false;
+    const struct
+    {
+        bool given;
+        const char* error;
+    } needFrames[] = {
+        {!options->screenshot.empty(), "--screenshot needs --frames N"},
+        {options->step > 0.0, "--step needs --frames N"},
+        {!options->input.empty(), "--input needs --frames N"},
+    };
+    for (const auto& need : needFrames) {
+        if (need.given && options->frames < 0) {
+            *error = need.error;
+            return false;
+        }
     }
     return true;
 }

@@ -6,13 +6,16 @@ namespace zentri {
 
 // The main program's command line:
 //
-//   zentri [--headless] [--frames N] [--screenshot out.png]
+//   zentri [--headless] [--frames N] [--step S] [--input FILE] [--screenshot FILE] [--data DIR]
 struct ShellOptions
 {
     bool help = false;
     bool headless = false;
     int frames = -1; // run until the window is closed
+    double step = 0.0; // seconds a frame; 0: the display's 1/60 s and the real wall clock
+    std::string input;
     std::string screenshot;
+    std::string data; // empty: the XDG data folder
 };
 
 // The usage line printed after a command-line mistake, and the fuller text --help prints;

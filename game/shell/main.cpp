@@ -1,125 +1,71 @@
-// The main program. Until the game lands it opens the game's window (headless when there is no
-// display) with the Director ticking, shows the frame rate, clears to a colour that changes on
-// every tap, plays a short generated click on every tap and exits cleanly when the window is
-// closed.
+// The program's entry: it opens the game's window (headless when there is no display), starts
+// the app shell with its offline stand-ins and the game's application, and runs frames until
+// the window is closed, or a given number of frame steps.
 //
-//   zentri [--headless] [--frames N] [--screenshot out.png]
+//   zentri [--headless] [--frames N] [--step S] [--input FILE] [--screenshot FILE] [--data DIR]
 //
-// --frames N draws N frames as fast as they come, on a clock that moves exactly one frame each
-// time, then ends; --screenshot writes the last frame drawn as a PNG. A run of N frames that is
-// stopped early (a closed window, SIGINT or SIGTERM, which SDL turns into a quit request) says so
-// and exits with 1. Command-line mistakes exit with 2.
+// --frames N runs N frame steps as fast as they come; --step makes each step S seconds and
+// the wall clock the game's own, so a run is the same every time; --input plays a script of
+// touches and lifecycle events; --screenshot writes the frame of the last step as a PNG. A
+// closed window, SIGINT and SIGTERM (which SDL turns into a quit request) save the game before
+// the program ends; a run of N steps stopped that way says so and exits with 1. Command-line
+// mistakes exit with 2.
 #include "kaze.h"
+#include "model/GameClock.h"
+#include "model/GameStatus.h"
 #include "platform/Application.h"
-#include "platform/GLView.h"
 #include "platform/FrameClock.h"
+#include "platform/GLView.h"
+#include "platform/PlatformPaths.h"
 #include "platform/sdl/KZEAGLView.h"
+#include "platform/sdl/KZEventPump.h"
 #include "platform/sdl/KZRunLoop.h"
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/VideoSystem.h"
 #include "audio/SimpleAudioEngine.h"
-#include "audio/KSSimpleAudioEngine.h"
-#include "platform/FileUtils.h"
+#include "shell/AppController.h"
+#include "shell/AppDelegate.h"
+#include "shell/InputScript.h"
 #include "shell/ShellOptions.h"
-#include "shell/TapSound.h"
+#include "shell/ShellSettings.h"
 
-#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace kaze;
 
 namespace {
 
+using zentri::ScriptAction;
 using zentri::ShellOptions;
 
-// The colours a tap steps through.
-const Color4F kPalette[] = {
-    Color4F(0.10f, 0.12f, 0.20f, 1.0f),
-    Color4F(0.85f, 0.35f, 0.20f, 1.0f),
-    Color4F(0.20f, 0.60f, 0.35f, 1.0f),
-    Color4F(0.25f, 0.40f, 0.85f, 1.0f),
-    Color4F(0.90f, 0.80f, 0.30f, 1.0f),
-};
-constexpr int kPaletteSize = sizeof(kPalette) / sizeof(kPalette[0]);
+// Scripts are text made by hand: a few megabytes is already a very long game.
+constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
+// Where the game's own wall clock starts for a store that was never saved (2025-01-01 UTC).
+constexpr std::time_t kFirstScriptedTime = 1735689600;
+// The one finger of a script.
+constexpr intptr_t kScriptTouchId = 1;
 
-// The game has no sound files yet: the click is made into the writable folder.
-std::string makeTapSound()
+// The game's first scene. The game's screens are not part of the program yet: until they are,
+// it is an empty scene.
+Scene* makeFirstScene()
 {
-    const std::string path = FileUtils::getInstance()->getWritablePath() + "tap.wav";
-    return zentri::ensureTapSound(path) ? path : std::string();
+    return Scene::create();
 }
 
-class ShellApplication : public Application
+// Once a second of real time: the frame rate in the window title, or in the log without a
+// window.
+class FrameRate
 {
 public:
-    explicit ShellApplication(const ShellOptions& options)
-        : _options(options)
-    {
-    }
-
-    bool applicationDidFinishLaunching() override
-    {
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("Zentri");
-        if (view == nullptr) {
-            kaze::log("no OpenGL ES 2 window could be made");
-            return false;
-        }
-        _view = view;
-        _launched = true;
-        director->setOpenGLView(view);
-        director->setAnimationInterval(1.0 / 60);
-        // Frame rate, draw calls and vertices in the lower-left corner.
-        director->setDisplayStats(true);
-
-        _tapSound = makeTapSound();
-        if (!_tapSound.empty())
-            KazeSound::SimpleAudioEngine::getInstance()->preloadEffect(_tapSound.c_str());
-
-        Scene* scene = Scene::create();
-        auto* taps = EventListenerTouchOneByOne::create();
-        taps->onTouchBegan = [this](Touch*, Event*) {
-            _colour = (_colour + 1) % kPaletteSize;
-            if (!_tapSound.empty())
-                KazeSound::SimpleAudioEngine::getInstance()->playEffect(_tapSound.c_str());
-            return true;
-        };
-        director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(taps, scene);
-
-        director->getScheduler()->schedulePerFrame([this](float) { countFrame(); }, this, 0,
-                                                   false);
-        // The Director clears with GL's clear colour; it is set again after every frame, since
-        // a change of the design resolution resets it to black.
-        applyColour();
-        director->getEventDispatcher()->addCustomEventListener(
-            Director::EVENT_AFTER_DRAW, [this](EventCustom*) { afterDraw(); });
-
-        director->runWithScene(scene);
-        _since = std::chrono::steady_clock::now();
-        return true;
-    }
-
-    void applicationDidEnterBackground() override { Director::getInstance()->stopAnimation(); }
-    void applicationWillEnterForeground() override { Director::getInstance()->startAnimation(); }
-
-    bool launched() const { return _launched; }
-    bool screenshotFailed() const { return _screenshotFailed; }
-    int framesDrawn() const { return _framesDrawn; }
-
-private:
-    void applyColour()
-    {
-        const Color4F& c = kPalette[_colour];
-        glClearColor(c.r, c.g, c.b, c.a);
-    }
-
-    // Once a second of real time: the frame rate in the window title, or in the log without a
-    // window.
-    void countFrame()
+    void count(GLView* view)
     {
         ++_frames;
         const auto now = std::chrono::steady_clock::now();
@@ -128,61 +74,141 @@ private:
             return;
         char text[64];
         std::snprintf(text, sizeof(text), "Zentri - %.1f fps", _frames / elapsed);
-        if (VideoSystem::isHeadless())
+        if (VideoSystem::isHeadless() || view == nullptr)
             kaze::log("%s", text);
         else
-            SDL_SetWindowTitle(_view->getEAGLView()->getWindow(), text);
+            SDL_SetWindowTitle(view->getEAGLView()->getWindow(), text);
         _frames = 0;
         _since = now;
     }
 
-    void afterDraw()
+private:
+    int _frames = 0;
+    std::chrono::steady_clock::time_point _since = std::chrono::steady_clock::now();
+};
+
+// A run of a given number of frame steps on clocks of its own, with the script's actions
+// played before the frames they are set at.
+class SteppedRun
+{
+public:
+    SteppedRun(const ShellOptions& options, std::vector<ScriptAction> script, ManualGameClock* wallClock)
+        : _options(options)
+        , _script(std::move(script))
+        , _wallClock(wallClock)
     {
-        ++_framesDrawn;
-        applyColour();
-        // The frame counter moves on after this event: this is the last frame when it reads N-1.
-        // Read before the swap, which may discard the back buffer.
-        Director* director = Director::getInstance();
-        if (!_options.screenshot.empty()
-            && static_cast<int>(director->getTotalFrames()) + 1 == _options.frames) {
-            const Size size = _view->getFrameSize();
-            if (!saveFramebufferToPNG(_options.screenshot, static_cast<int>(size.width),
-                                      static_cast<int>(size.height))) {
-                kaze::log("could not write %s", _options.screenshot.c_str());
-                _screenshotFailed = true;
+    }
+
+    // Runs the steps; the number of steps that ran (fewer when the program was told to stop).
+    int run(AppDelegate& application)
+    {
+        const int64_t stepMicroseconds = _options.step > 0.0 ? std::llround(_options.step * 1e6)
+                                                             : KZDisplayLink::kRefreshPeriodMicroseconds;
+        ManualFrameClock clock;
+        FrameClock::setCurrent(&clock);
+        KZRunLoop* loop = KZRunLoop::currentRunLoop();
+        Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_DRAW, [this](EventCustom*) { afterDraw(); });
+        // The first pass after the start only starts the frame clock (its step is 0).
+        loop->stepFrames(1);
+        size_t next = 0;
+        const std::time_t wallStart = _wallClock != nullptr ? _wallClock->now() : 0;
+        std::time_t away = 0;
+        int64_t elapsed = 0;
+        for (_step = 0; _step < _options.frames; ++_step) {
+            if (Director::getInstanceIfExists() == nullptr)
+                break;
+            for (; next < _script.size() && _script[next].frame == _step; ++next) {
+                if (_script[next].kind == ScriptAction::Kind::Away)
+                    away += _script[next].seconds;
+                else
+                    play(_script[next]);
             }
+            clock.advance(stepMicroseconds);
+            elapsed += stepMicroseconds;
+            if (_wallClock != nullptr)
+                _wallClock->set(wallStart + away + static_cast<std::time_t>(elapsed / 1000000));
+            loop->stepFrames(1);
+        }
+        const int ran = _step;
+        if (Director* director = Director::getInstanceIfExists()) {
+            application.applicationWillTerminate();
+            director->end();
+            loop->stepFrames(1);
+        }
+        FrameClock::setCurrent(nullptr);
+        return ran;
+    }
+
+    bool screenshotWritten() const { return _screenshotWritten; }
+    bool screenshotFailed() const { return _screenshotFailed; }
+
+private:
+    // A touch at a point in design points, handed to the GL view as the window's pixels.
+    static void touch(ScriptAction::Kind kind, float x, float y)
+    {
+        GLView* view = Director::getInstance()->getOpenGLView();
+        if (view == nullptr)
+            return;
+        const Rect& viewport = view->getViewPortRect();
+        const Size& design = view->getDesignResolutionSize();
+        intptr_t ids[] = {kScriptTouchId};
+        float xs[] = {x * view->getScaleX() + viewport.origin.x};
+        float ys[] = {(design.height - y) * view->getScaleY() + viewport.origin.y};
+        if (kind == ScriptAction::Kind::Down)
+            view->handleTouchesBegin(1, ids, xs, ys);
+        else if (kind == ScriptAction::Kind::Move)
+            view->handleTouchesMove(1, ids, xs, ys);
+        else
+            view->handleTouchesEnd(1, ids, xs, ys);
+    }
+
+    static void play(const ScriptAction& action)
+    {
+        switch (action.kind) {
+        case ScriptAction::Kind::Down:
+        case ScriptAction::Kind::Move:
+        case ScriptAction::Kind::Up:
+            touch(action.kind, action.x, action.y);
+            break;
+        case ScriptAction::Kind::Background:
+            KZEventPump::enterBackground();
+            break;
+        case ScriptAction::Kind::Foreground:
+            KZEventPump::enterForeground();
+            break;
+        case ScriptAction::Kind::Away:
+            break;
         }
     }
 
-    ShellOptions _options;
-    std::string _tapSound;
-    GLView* _view = nullptr; // held by the Director
-    int _colour = 0;
-    int _frames = 0;
-    int _framesDrawn = 0;
-    std::chrono::steady_clock::time_point _since;
-    bool _launched = false;
+    // Read before the swap, which may discard the back buffer.
+    void afterDraw()
+    {
+        if (_options.screenshot.empty() || _step != _options.frames - 1)
+            return;
+        const Size size = Director::getInstance()->getOpenGLView()->getFrameSize();
+        if (saveFramebufferToPNG(_options.screenshot, static_cast<int>(size.width), static_cast<int>(size.height))) {
+            _screenshotWritten = true;
+        } else {
+            kaze::log("could not write %s", _options.screenshot.c_str());
+            _screenshotFailed = true;
+        }
+    }
+
+    const ShellOptions& _options;
+    std::vector<ScriptAction> _script;
+    ManualGameClock* _wallClock;
+    int _step = 0;
+    bool _screenshotWritten = false;
     bool _screenshotFailed = false;
 };
 
-// Draws the frames asked for on a clock that moves one frame per pass, then ends the Director.
-void runFrames(int frames)
+// Mistakes found before anything runs: reported with exit status 2.
+int usageError(const std::string& message, bool withUsage)
 {
-    ManualFrameClock clock;
-    FrameClock::setCurrent(&clock);
-    KZRunLoop* loop = KZRunLoop::currentRunLoop();
-    // The first pass after the start is skipped by design; a few spare passes cover that.
-    for (int pass = 0; pass < frames + 8; ++pass) {
-        Director* director = Director::getInstanceIfExists();
-        if (director == nullptr || static_cast<int>(director->getTotalFrames()) >= frames)
-            break;
-        loop->stepFrames(1, &clock);
-    }
-    if (Director* director = Director::getInstanceIfExists()) {
-        director->end();
-        loop->stepFrames(1, &clock);
-    }
-    FrameClock::setCurrent(nullptr);
+    std::fprintf(stderr, "zentri: %s\n%s", message.c_str(), withUsage ? zentri::kShellUsage : "");
+    return 2;
 }
 
 } // namespace
@@ -191,10 +217,8 @@ int main(int argc, char** argv)
 {
     ShellOptions options;
     std::string error;
-    if (!zentri::parseShellOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "zentri: %s\n%s", error.c_str(), zentri::kShellUsage);
-        return 2;
-    }
+    if (!zentri::parseShellOptions(argc, argv, &options, &error))
+        return usageError(error, true);
     if (options.help) {
         std::fputs(zentri::kShellHelp, stdout);
         return 0;
@@ -202,35 +226,92 @@ int main(int argc, char** argv)
     // Found out now rather than after all the frames have been drawn.
     if (!options.screenshot.empty()) {
         const std::string reason = zentri::whyNotWritable(options.screenshot);
-        if (!reason.empty()) {
-            std::fprintf(stderr, "zentri: cannot write the screenshot %s: %s\n",
-                         options.screenshot.c_str(), reason.c_str());
-            return 2;
-        }
+        if (!reason.empty())
+            return usageError("cannot write the screenshot " + options.screenshot + ": " + reason, false);
+    }
+    std::vector<ScriptAction> script;
+    if (!options.input.empty()) {
+        std::string text;
+        if (!zentri::readSmallFile(options.input, kMaxScriptBytes, &text, &error))
+            return usageError("cannot read the input script: " + error, false);
+        if (!zentri::parseInputScript(text, &script, &error))
+            return usageError(options.input + ": " + error, false);
+        for (const ScriptAction& action : script)
+            if (action.kind == ScriptAction::Kind::Away && options.step <= 0.0)
+                return usageError(options.input + ": 'away' moves the game's own wall clock, which needs --step",
+                                  false);
+    }
+    if (!options.data.empty()) {
+        std::error_code made;
+        std::filesystem::create_directories(options.data, made);
+        if (made || !std::filesystem::is_directory(options.data))
+            return usageError("cannot use the data folder " + options.data + ": "
+                                  + (made ? made.message() : std::string("not a folder")),
+                              false);
+        PlatformPaths::setDocumentsDirectory(options.data);
     }
     if (options.headless)
         VideoSystem::setHeadlessRequested(true);
 
-    ShellApplication application(options);
-    application.run();
-    if (!application.launched()) {
-        if (Director* director = Director::getInstanceIfExists()) {
-            director->end();
-            director->mainLoop();
-        }
-        return 1;
+    // A stepped run keeps its own wall clock, from the store's last save on: the same script
+    // on the same store then gives the same game.
+    std::unique_ptr<ManualGameClock> wallClock;
+    if (options.step > 0.0) {
+        GameStatus stored;
+        stored.load();
+        wallClock = std::make_unique<ManualGameClock>(stored.getSaveTime() > 0 ? stored.getSaveTime()
+                                                                                : kFirstScriptedTime);
+        GameClock::setCurrent(wallClock.get());
     }
 
-    if (options.frames > 0)
-        runFrames(options.frames);
-    else
-        KZRunLoop::currentRunLoop()->run();
-    kaze::SimpleAudioEngine::end();
-    if (options.frames > 0 && application.framesDrawn() < options.frames) {
-        std::fprintf(stderr, "zentri: interrupted after %d of %d frames%s\n",
-                     application.framesDrawn(), options.frames,
-                     options.screenshot.empty() ? "" : "; no screenshot written");
+    const std::string dataFolder = PlatformPaths::getDocumentsDirectory();
+    AppController shell(zentri::loadShellSettings(dataFolder), dataFolder);
+    AppController::setCurrent(&shell);
+
+    Director* director = Director::getInstance();
+    GLView* view = GLView::create("Zentri");
+    if (view == nullptr) {
+        kaze::log("no OpenGL ES 2 window could be made");
+        director->end();
+        director->mainLoop();
         return 1;
     }
-    return application.screenshotFailed() ? 1 : 0;
+    director->setOpenGLView(view);
+    shell.launch();
+    director->setNotificationNode(shell.overlay());
+
+    AppDelegate application(shell, *GameStatus::getInstance(), makeFirstScene);
+    // Closing the window and the stop signals end the program: the game is saved first.
+    const int quitListener = KZEventPump::addListener([&application](const SDL_Event& event) {
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            application.applicationWillTerminate();
+        return false;
+    });
+    FrameRate rate;
+    director->getScheduler()->schedulePerFrame([&rate, view](float) { rate.count(view); }, &rate, 0, false);
+
+    application.run();
+
+    int status = 0;
+    if (options.frames > 0) {
+        SteppedRun run(options, std::move(script), wallClock.get());
+        const int ran = run.run(application);
+        if (ran < options.frames) {
+            std::fprintf(stderr, "zentri: interrupted after %d of %d frames%s\n", ran, options.frames,
+                         options.screenshot.empty() ? "" : "; no screenshot written");
+            status = 1;
+        } else if (run.screenshotFailed()) {
+            status = 1;
+        } else if (!options.screenshot.empty() && !run.screenshotWritten()) {
+            std::fprintf(stderr, "zentri: the game was in the background at the last frame step; no screenshot written\n");
+            status = 1;
+        }
+    } else {
+        KZRunLoop::currentRunLoop()->run();
+    }
+    KZEventPump::removeListener(quitListener);
+    AppController::setCurrent(nullptr);
+    GameClock::setCurrent(nullptr);
+    kaze::SimpleAudioEngine::end();
+    return status;
 }

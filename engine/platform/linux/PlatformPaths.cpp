@@ -22,6 +22,7 @@ namespace {
 
 std::mutex s_nameMutex;
 std::string s_applicationName = "zentri";
+std::string s_documentsOverride;
 
 std::string withSlash(std::string path)
 {
@@ -116,11 +117,24 @@ std::string PlatformPaths::chooseUserDirectory(const char* xdgValue, const std::
     return withSlash(withSlash(home) + homeFallback);
 }
 
+void PlatformPaths::setDocumentsDirectory(const std::string& folder)
+{
+    std::error_code error;
+    const fs::path absolute = folder.empty() ? fs::path() : fs::absolute(folder, error);
+    std::lock_guard<std::mutex> lock(s_nameMutex);
+    s_documentsOverride = folder.empty() ? std::string() : withSlash((error ? fs::path(folder) : absolute).lexically_normal().string());
+}
+
 std::string PlatformPaths::getDocumentsDirectory(std::error_code* createError)
 {
-    const std::string path =
-        chooseUserDirectory(std::getenv("XDG_DATA_HOME"), homeDirectory(), ".local/share")
-        + withSlash(getApplicationName());
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(s_nameMutex);
+        path = s_documentsOverride;
+    }
+    if (path.empty())
+        path = chooseUserDirectory(std::getenv("XDG_DATA_HOME"), homeDirectory(), ".local/share")
+               + withSlash(getApplicationName());
     std::error_code error;
     fs::create_directories(path, error);
     // The library calls a file in the folder's place "File exists": say what is wrong with it.

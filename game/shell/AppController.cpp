@@ -1,0 +1,433 @@
+#include "shell/AppController.h"
+
+#include "model/GameClock.h"
+
+#include "2d/EventDispatcher.h"
+#include "2d/Layer.h"
+#include "2d/Node.h"
+#include "base/EngineContext.h"
+#include "base/Log.h"
+#include "base/Scheduler.h"
+#include "platform/UserDefault.h"
+
+#include <stdexcept>
+
+namespace {
+
+// The app's own short version string, compared with the version under review.
+const char* const kAppVersion = "1.0";
+// Ad configuration documents are small; a larger file is not one.
+constexpr size_t kMaxAdConfigurationBytes = 1024 * 1024;
+// The delay of a movie's end and of a posted tweet's bonus check.
+constexpr float kAnswerDelaySeconds = 1.0f;
+const kaze::Color4B kBannerColour(128, 128, 128, 255);
+
+const char* const kOfficePanel = "/rodizoz_ad/keijiban.html";
+const char* const kTroublePanels = "/rodizoz_ad/01.html /rodizoz_ad/02.html";
+
+AppController* s_current = nullptr;
+
+const char* tweetOutcomeName(zentri::TweetOutcome outcome)
+{
+    switch (outcome) {
+    case zentri::TweetOutcome::Post:
+        return "post";
+    case zentri::TweetOutcome::Cancel:
+        return "cancel";
+    case zentri::TweetOutcome::Offline:
+        break;
+    }
+    return "offline";
+}
+
+} // namespace
+
+AppController::AppController(zentri::ShellSettings settings, const std::string& dataFolder)
+    : _settings(std::move(settings))
+    , _log(dataFolder)
+{
+    _overlay = kaze::Node::create();
+    _overlay->retain();
+}
+
+AppController::~AppController()
+{
+    if (s_current == this)
+        s_current = nullptr;
+    if (_scheduler != nullptr) {
+        _scheduler->unscheduleAllForTarget(this);
+        _scheduler->release();
+    }
+    _overlay->release();
+}
+
+AppController* AppController::current()
+{
+    return s_current;
+}
+
+void AppController::setCurrent(AppController* controller)
+{
+    s_current = controller;
+}
+
+void AppController::launch()
+{
+    kaze::EngineContext* engine = kaze::EngineContext::current();
+    if (engine == nullptr || engine->getScheduler() == nullptr)
+        throw std::logic_error("the app shell needs a running engine's scheduler");
+    if (_scheduler != engine->getScheduler()) {
+        if (_scheduler != nullptr) {
+            _scheduler->unscheduleAllForTarget(this);
+            _scheduler->release();
+        }
+        _scheduler = engine->getScheduler();
+        _scheduler->retain();
+        _scheduler->schedulePerFrame([this](float seconds) { update(seconds); }, this, 0, false);
+    }
+    readAdConfiguration();
+    _interstitialCount = kaze::UserDefault::getInstance()->getIntegerForKey("interstitialShowCount", 0);
+    _moviePlaying = false;
+    _log.write("ads", zentri::LogRecord()
+                          .text("op", "movieClient")
+                          .text("appId", _settings.movieAppId)
+                          .flag("ready", isMovieRewardReady()));
+}
+
+void AppController::willEnterForeground()
+{
+    readAdConfiguration();
+}
+
+// The document is a local file, read without waiting: a start or a return never hangs on it.
+void AppController::readAdConfiguration()
+{
+    std::string text = zentri::kDefaultAdConfiguration;
+    std::string source = "built-in";
+    if (!_settings.adConfig.empty()) {
+        source = _settings.adConfig;
+        std::string why;
+        if (!zentri::readSmallFile(_settings.adConfig, kMaxAdConfigurationBytes, &text, &why)) {
+            kaze::log("the ad configuration cannot be read (%s): no ads", why.c_str());
+            text.clear();
+        }
+    }
+    _adConfiguration = zentri::parseAdConfiguration(text, zentri::adSpotKeys());
+    zentri::LogRecord record;
+    record.text("op", "config").text("source", source).flag("read", _adConfiguration.read);
+    for (const std::string& key : zentri::adSpotKeys())
+        record.number(key, _adConfiguration.kindOf(key));
+    record.flag("reviewCompleted", isReviewCompleted());
+    _log.write("ads", record);
+}
+
+bool AppController::isReviewCompleted()
+{
+    return _adConfiguration.read && _adConfiguration.hasVersionUnderReview
+           && _adConfiguration.versionUnderReview != kAppVersion;
+}
+
+bool AppController::isEnableShowInterstitial()
+{
+    const bool show = _interstitialCount > 1;
+    _interstitialCount = _interstitialCount < 2 ? _interstitialCount + 1 : 0;
+    return show;
+}
+
+void AppController::setBootAd()
+{
+    showPopUpAd();
+}
+
+void AppController::setAppBackAd()
+{
+    showPopUpAd();
+}
+
+void AppController::showPopUpAd()
+{
+    if (!isReviewCompleted() || _adConfiguration.kindOf("GOBU04") != 2)
+        return;
+    _log.write("ads", zentri::LogRecord().text("op", "popup").text("spot", "GOBU04").number("kind", 2));
+}
+
+void AppController::showAdForScreen(const std::string& screen)
+{
+    kaze::EngineContext* engine = kaze::EngineContext::current();
+    if (engine == nullptr)
+        throw std::logic_error("the app shell's ads need a running engine");
+    const float height = engine->getWinSize().height;
+    if (screen == "opening") {
+        setBannerAd("GOBU01", 0.0f, height - 50.0f, 320.0f, 50.0f);
+    } else if (screen == "game") {
+        closeAd();
+        setWebPanel(kTroublePanels, &_troublePanelsShown, false);
+        setBannerAd("GOBU01", 0.0f, height - 50.0f, 320.0f, 50.0f);
+    } else if (screen == "facility" || screen == "trouble" || screen == "status" || screen == "howTo") {
+        closeAd();
+        if (screen == "trouble") {
+            setWebPanel(kOfficePanel, &_gamePanelShown, false);
+        } else {
+            setWebPanel(kTroublePanels, &_troublePanelsShown, false);
+            if (screen != "facility")
+                setWebPanel(kOfficePanel, &_gamePanelShown, false);
+        }
+        setBannerAd("GOBU01", 0.0f, height - 100.0f, 320.0f, 50.0f);
+        showInterstitialAd();
+        if (screen == "trouble")
+            setWebPanel(kTroublePanels, &_troublePanelsShown, true);
+    }
+}
+
+// The frame is the phone's: y measured down from the top of the screen, in points.
+void AppController::setBannerAd(const std::string& key, float x, float y, float width, float height)
+{
+    closeAd();
+    const int kind = _adConfiguration.kindOf(key);
+    _log.write("ads", zentri::LogRecord()
+                          .text("op", "banner")
+                          .text("spot", key)
+                          .number("kind", kind)
+                          .numbers("frame", {x, y, width, height}));
+    if (kind != 1 && kind != 2 && kind != 4 && kind != 5)
+        return;
+    kaze::EngineContext* engine = kaze::EngineContext::current();
+    const float screenHeight = engine != nullptr ? engine->getWinSize().height : 0.0f;
+    _banner = kaze::LayerColor::create(kBannerColour, width, height);
+    _banner->setPosition(kaze::Vec2(x, screenHeight - y - height));
+    _overlay->addChild(_banner);
+}
+
+void AppController::closeAd()
+{
+    if (_banner == nullptr)
+        return;
+    _overlay->removeChild(_banner, true);
+    _banner = nullptr;
+}
+
+void AppController::showWallAd()
+{
+    if (!isReviewCompleted())
+        return;
+    const int kind = _adConfiguration.kindOf("GOBU03");
+    if (kind == 4 || kind == 1)
+        _log.write("ads", zentri::LogRecord().text("op", "interstitial").text("spot", "GOBU03").number("kind", kind));
+}
+
+void AppController::showInterstitialAd()
+{
+    if (!isReviewCompleted() || !isEnableShowInterstitial())
+        return;
+    const int kind = _adConfiguration.kindOf("GOBU02");
+    if (kind == 5 || kind == 1)
+        _log.write("ads", zentri::LogRecord().text("op", "interstitial").text("spot", "GOBU02").number("kind", kind));
+}
+
+void AppController::setWebPanel(const char* panel, bool* shown, bool show)
+{
+    *shown = show;
+    _log.write("ads", zentri::LogRecord().text("op", show ? "showPanel" : "hidePanel").text("pages", panel));
+}
+
+void AppController::showNativeAdGame()
+{
+    setWebPanel(kOfficePanel, &_gamePanelShown, true);
+}
+
+void AppController::closeNativeAdGame()
+{
+    setWebPanel(kOfficePanel, &_gamePanelShown, false);
+}
+
+void AppController::showNativeAdTrouble()
+{
+    setWebPanel(kTroublePanels, &_troublePanelsShown, true);
+}
+
+void AppController::closeNativeAdTrouble()
+{
+    setWebPanel(kTroublePanels, &_troublePanelsShown, false);
+    _log.write("ads", zentri::LogRecord().text("op", "reloadPanel").text("pages", kTroublePanels));
+}
+
+bool AppController::isMovieRewardReady()
+{
+    return _settings.movieReady && !_moviePlaying;
+}
+
+// A movie that cannot play answers failure at once, the review check included: the game mutes
+// itself while it offers a movie and only an answer lets it sound again.
+void AppController::showMovieReward()
+{
+    const bool plays = isReviewCompleted() && isMovieRewardReady();
+    _log.write("ads", zentri::LogRecord().text("op", "movie").flag("plays", plays));
+    if (!plays) {
+        dispatch("failedMovieReward");
+        return;
+    }
+    _moviePlaying = true;
+    after(kAnswerDelaySeconds, [this] {
+        _moviePlaying = false;
+        const bool watched = _settings.movieResult == zentri::MovieResult::Success;
+        _log.write("ads", zentri::LogRecord().text("op", "movieEnded").flag("watched", watched));
+        dispatch(watched ? "successMovieReward" : "failedMovieReward");
+    });
+}
+
+std::string AppController::onSite(const std::string& path) const
+{
+    if (path.empty() || path[0] != '/' || _settings.site.empty())
+        return path;
+    const bool slash = _settings.site.back() == '/';
+    return (slash ? _settings.site.substr(0, _settings.site.size() - 1) : _settings.site) + path;
+}
+
+void AppController::sendTwitter(const std::string& text, const std::string& imageFile, const std::string& url)
+{
+    const zentri::TweetOutcome outcome = _settings.tweet;
+    _log.write("tweets", zentri::LogRecord()
+                             .text("op", "compose")
+                             .text("text", text)
+                             .text("image", imageFile)
+                             .text("url", onSite(url))
+                             .text("outcome", tweetOutcomeName(outcome)));
+    switch (outcome) {
+    case zentri::TweetOutcome::Offline:
+        // The player reads the alert and presses its one button.
+        _log.write("tweets", zentri::LogRecord()
+                                 .text("op", "alert")
+                                 .text("title", "ネットワークに接続できません")
+                                 .text("message", "ネットワークに接続できません。ネットワークの状態を確認してください。"));
+        dispatch("cancelTweet");
+        break;
+    case zentri::TweetOutcome::Cancel:
+        dispatch("cancelTweet");
+        break;
+    case zentri::TweetOutcome::Post:
+        // The bonus goes out only when the network is still there a second later.
+        after(kAnswerDelaySeconds, [this] {
+            const bool online = _settings.tweet != zentri::TweetOutcome::Offline;
+            _log.write("tweets", zentri::LogRecord().text("op", "bonusCheck").flag("online", online));
+            dispatch(online ? "sendTweet" : "cancelTweet");
+        });
+        break;
+    }
+}
+
+void AppController::requestReview()
+{
+    const std::string url = "itms-apps://" + _settings.storeHost + "/app/id" + _settings.storeId;
+    _log.write("review", zentri::LogRecord().text("op", "open").text("url", url));
+}
+
+// Only times really ahead are scheduled: a zero delay would call the player back at once.
+void AppController::setLocalNotification(int seconds, const std::string& text)
+{
+    if (seconds < 1)
+        return;
+    const Notification notification{GameClock::time() + seconds, text, 1};
+    _notifications.push_back(notification);
+    _log.write("notifications", zentri::LogRecord()
+                                    .text("op", "schedule")
+                                    .number("fireTime", static_cast<double>(notification.fireTime))
+                                    .text("text", text)
+                                    .number("badge", notification.badge)
+                                    .text("sound", "default")
+                                    .text("action", "davu"));
+}
+
+void AppController::clearLocalNotification()
+{
+    _notifications.clear();
+    _badge = 0;
+    _log.write("notifications", zentri::LogRecord().text("op", "clear").number("badge", 0));
+}
+
+int AppController::applicationBadge() const
+{
+    int badge = _badge;
+    const std::time_t now = GameClock::time();
+    for (const Notification& notification : _notifications)
+        if (notification.fireTime <= now)
+            badge = notification.badge;
+    return badge;
+}
+
+void AppController::initAnalyticsTracker(const std::string& trackingId)
+{
+    _log.write("analytics", zentri::LogRecord()
+                                .text("op", "init")
+                                .text("trackingId", trackingId)
+                                .number("dispatchInterval", 20)
+                                .flag("reportUncaughtExceptions", true));
+}
+
+void AppController::sendAnalyticsScreenView(const std::string& screen)
+{
+    _log.write("analytics", zentri::LogRecord().text("op", "screen").text("name", screen));
+}
+
+void AppController::sendAnalyticsEvent(const std::string& category, const std::string& action, const char* label)
+{
+    zentri::LogRecord record;
+    record.text("op", "event").text("category", category).text("action", action);
+    if (label != nullptr)
+        record.text("label", label);
+    _log.write("analytics", record);
+}
+
+void AppController::sendAnalyticsSessionStart()
+{
+    _log.write("analytics", zentri::LogRecord().text("op", "screen").text("session", "start"));
+}
+
+void AppController::sendAnalyticsSessionFinish()
+{
+    _log.write("analytics", zentri::LogRecord().text("op", "screen").text("session", "end"));
+}
+
+void AppController::setAudienceDataValue(const std::string& key, const std::string& value)
+{
+    _log.write("audience", zentri::LogRecord().text("op", "set").text("key", key).text("value", value));
+}
+
+void AppController::launchAudienceData()
+{
+    if (_audienceLaunched)
+        return;
+    _audienceLaunched = true;
+    _log.write("audience", zentri::LogRecord().text("op", "launch"));
+}
+
+void AppController::after(float seconds, std::function<void()> job)
+{
+    if (_scheduler == nullptr)
+        throw std::logic_error("the app shell answers later only once launched");
+    _delayed.push_back({seconds, std::move(job)});
+}
+
+void AppController::update(float seconds)
+{
+    std::vector<std::function<void()>> due;
+    for (auto it = _delayed.begin(); it != _delayed.end();) {
+        it->remaining -= seconds;
+        if (it->remaining <= 0.0f) {
+            due.push_back(std::move(it->job));
+            it = _delayed.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& job : due)
+        job();
+}
+
+void AppController::dispatch(const char* event)
+{
+    kaze::EngineContext* engine = kaze::EngineContext::current();
+    kaze::EventDispatcher* dispatcher = engine != nullptr ? engine->getEventDispatcher() : nullptr;
+    if (dispatcher == nullptr)
+        throw std::logic_error(std::string("the shell's answer ") + event + " needs a running engine's event dispatcher");
+    dispatcher->dispatchCustomEvent(event);
+}

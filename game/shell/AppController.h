@@ -1,0 +1,134 @@
+#pragma once
+
+#include "model/ShellBridge.h"
+#include "shell/AdConfiguration.h"
+#include "shell/ServiceLog.h"
+#include "shell/ShellSettings.h"
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kaze {
+class Node;
+class LayerColor;
+class Scheduler;
+} // namespace kaze
+
+// The app shell's side of the game: ads, the rewarded movie, tweets, the review page, local
+// notifications, analytics and audience data. Every outside service is an offline stand-in: it
+// writes what it was asked to do to its log in the data folder and answers as the settings say;
+// nothing goes to the network. Answers that come later reach the game as custom events of the
+// engine's event dispatcher ("successMovieReward", "failedMovieReward", "sendTweet",
+// "cancelTweet").
+//
+// Main thread only. launch() needs a running engine (its scheduler and event dispatcher).
+class AppController : public ShellBridge
+{
+public:
+    // A pending local notification.
+    struct Notification
+    {
+        std::time_t fireTime;
+        std::string text;
+        int badge;
+    };
+
+    AppController(zentri::ShellSettings settings, const std::string& dataFolder);
+    ~AppController() override;
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    // The controller the bridge functions reach; null when none is installed.
+    static AppController* current();
+    // Installs `controller` (not owned); null uninstalls.
+    static void setCurrent(AppController* controller);
+
+    // The launch of the ad clients: reads the ad configuration, the interstitial counter, and
+    // starts the delayed answers' clock (a per-frame callback of the engine's scheduler).
+    void launch();
+    // On every return to the foreground, before the game's own work: reads the configuration
+    // again.
+    void willEnterForeground();
+
+    zentri::ShellSettings& settings() { return _settings; }
+    const zentri::AdConfiguration& adConfiguration() const { return _adConfiguration; }
+    // The node banners are drawn on, above the game (the program makes it the Director's
+    // notification node).
+    kaze::Node* overlay() const { return _overlay; }
+
+    // Ads.
+    void setBootAd();
+    void setAppBackAd();
+    void showAdForScreen(const std::string& screen);
+    void setBannerAd(const std::string& key, float x, float y, float width, float height);
+    void closeAd();
+    void showWallAd();
+    void showInterstitialAd();
+    void showNativeAdGame();
+    void closeNativeAdGame();
+    void showNativeAdTrouble();
+    void closeNativeAdTrouble();
+    // Every third call answers true.
+    bool isEnableShowInterstitial();
+    bool isReviewCompleted() override;
+    bool isMovieRewardReady() override;
+    void showMovieReward();
+
+    // Sharing and review.
+    void sendTwitter(const std::string& text, const std::string& imageFile, const std::string& url) override;
+    void requestReview();
+
+    // Local notifications: one that fires `seconds` from now; all cancelled and the badge 0.
+    void setLocalNotification(int seconds, const std::string& text);
+    void clearLocalNotification();
+    const std::vector<Notification>& pendingNotifications() const { return _notifications; }
+    // The number on the app's icon: that of the last notification already due, until cleared.
+    int applicationBadge() const;
+
+    // Analytics and audience data.
+    void initAnalyticsTracker(const std::string& trackingId);
+    void sendAnalyticsScreenView(const std::string& screen);
+    // A null label goes out without one.
+    void sendAnalyticsEvent(const std::string& category, const std::string& action, const char* label);
+    void sendAnalyticsSessionStart();
+    void sendAnalyticsSessionFinish();
+    void setAudienceDataValue(const std::string& key, const std::string& value);
+    void launchAudienceData();
+
+    // Runs the delayed answers that are due.
+    void update(float seconds);
+
+    std::string logPath(const std::string& service) const { return _log.pathOf(service); }
+
+private:
+    void readAdConfiguration();
+    void showPopUpAd();
+    void after(float seconds, std::function<void()> job);
+    void dispatch(const char* event);
+    void setWebPanel(const char* panel, bool* shown, bool show);
+    // A path of the maker's site as a full address.
+    std::string onSite(const std::string& path) const;
+
+    struct Delayed
+    {
+        float remaining;
+        std::function<void()> job;
+    };
+
+    zentri::ShellSettings _settings;
+    zentri::ServiceLog _log;
+    zentri::AdConfiguration _adConfiguration;
+    kaze::Node* _overlay = nullptr;     // retained
+    kaze::LayerColor* _banner = nullptr; // a child of the overlay while shown
+    kaze::Scheduler* _scheduler = nullptr; // retained while the controller runs
+    std::vector<Delayed> _delayed;
+    std::vector<Notification> _notifications;
+    int _badge = 0;
+    int _interstitialCount = 0;
+    bool _moviePlaying = false;
+    bool _audienceLaunched = false;
+    bool _gamePanelShown = false;
+    bool _troublePanelsShown = false;
+};
