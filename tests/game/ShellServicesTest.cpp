@@ -1,0 +1,372 @@
+// The app shell's offline stand-ins: their settings, the ad configuration, ad pacing and the
+// review gate, the movie, tweets, notifications and the bridge functions.
+#include "model/GameClock.h"
+#include "shell/AdConfiguration.h"
+#include "shell/AppController.h"
+#include "shell/Bridge.h"
+#include "shell/ShellSettings.h"
+
+#include "2d/Node.h"
+#include "base/EventCustom.h"
+#include "base/EventListenerCustom.h"
+#include "support/EngineContextFixture.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using kaze::test::readFileBytes;
+using kaze::test::writeFileBytes;
+using zentri::ShellSettings;
+
+namespace {
+
+// Every line of a service log.
+std::vector<std::string> logLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::string text = readFileBytes(path);
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+size_t countContaining(const std::vector<std::string>& lines, const std::string& part)
+{
+    size_t count = 0;
+    for (const std::string& line : lines)
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+TEST(ShellSettings, FileAndEnvironmentSetTheAnswersAndSayWhatTheyRefuse)
+{
+    ShellSettings settings;
+    std::vector<std::string> problems;
+    zentri::applyShellSettingsText(&settings,
+                                   "# the stand-ins\n"
+                                   "movie_ready = no\n"
+                                   "  movie_result=failure   # a comment\n"
+                                   "tweet = offline\n"
+                                   "site = https://maker.test/\n"
+                                   "tweet = sometimes\n"
+                                   "colour = red\n"
+                                   "just words\n",
+                                   &problems);
+    EXPECT_FALSE(settings.movieReady);
+    EXPECT_EQ(settings.movieResult, zentri::MovieResult::Failure);
+    EXPECT_EQ(settings.tweet, zentri::TweetOutcome::Offline); // the refused line kept it
+    EXPECT_EQ(settings.site, "https://maker.test/");
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0], "line 6: tweet is post, cancel or offline, not 'sometimes'");
+    EXPECT_EQ(problems[1], "line 7: unknown setting 'colour'");
+    EXPECT_EQ(problems[2], "line 8: a setting is 'key = value', not 'just words'");
+
+    // The environment wins over the file.
+    const std::map<std::string, const char*> environment = {
+        {"ZENTRI_TWEET", "cancel"}, {"ZENTRI_MOVIE_READY", "yes"}, {"ZENTRI_STORE_ID", "42"}, {"ZENTRI_MOVIE_RESULT", "?"}};
+    problems.clear();
+    zentri::applyShellSettingsEnvironment(&settings, [&](const char* name) -> const char* {
+        const auto found = environment.find(name);
+        return found != environment.end() ? found->second : nullptr;
+    }, &problems);
+    EXPECT_EQ(settings.tweet, zentri::TweetOutcome::Cancel);
+    EXPECT_TRUE(settings.movieReady);
+    EXPECT_EQ(settings.storeId, "42");
+    EXPECT_EQ(settings.movieResult, zentri::MovieResult::Failure);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "ZENTRI_MOVIE_RESULT: movie_result is success or failure, not '?'");
+
+    // No identifier is compiled in.
+    const ShellSettings defaults;
+    for (const std::string* id : {&defaults.trackingId, &defaults.audienceDmid, &defaults.audienceCid,
+                                  &defaults.movieAppId, &defaults.storeId, &defaults.storeHost, &defaults.site})
+        EXPECT_EQ(*id, "");
+}
+
+TEST(AdConfiguration, DocumentsGiveEachSpotItsNetwork)
+{
+    const auto& keys = zentri::adSpotKeys();
+    const struct
+    {
+        const char* json;
+        bool read;
+        const char* version; // null: none
+        std::vector<int> kinds; // GOBU01..04
+    } cases[] = {
+        {zentri::kDefaultAdConfiguration, true, "0", {1, 1, 1, 2}},
+        {R"({"ex_version":"1.0","advertisement":{"ad_space_key":["GOBU04","GOBU01"],"ad_present":["network5","network4"]}})",
+         true, "1.0", {4, 0, 0, 5}},
+        // A key without a word at its index, a word that names nothing, and a word that is no text.
+        {R"({"advertisement":{"ad_space_key":["GOBU01","GOBU02","GOBU03","GOBU04"],"ad_present":["nope",7,"network2"]}})",
+         true, nullptr, {0, 0, 2, 0}},
+        {R"({"ex_version":3})", true, nullptr, {0, 0, 0, 0}},
+        {"not json", false, nullptr, {0, 0, 0, 0}},
+        {"[1,2]", false, nullptr, {0, 0, 0, 0}},
+        {"", false, nullptr, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const zentri::AdConfiguration configuration = zentri::parseAdConfiguration(c.json, keys);
+        EXPECT_EQ(configuration.read, c.read);
+        EXPECT_EQ(configuration.hasVersionUnderReview, c.version != nullptr);
+        if (c.version != nullptr) {
+            EXPECT_EQ(configuration.versionUnderReview, c.version);
+        }
+        for (size_t i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(configuration.kindOf(keys[i]), c.kinds[i]) << keys[i];
+    }
+    // Deep nesting is refused without running the stack out.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    EXPECT_TRUE(zentri::parseAdConfiguration(deep, keys).kinds.empty());
+}
+
+// A controller on a test engine, logging into a scratch folder, with a clock the test sets.
+class AppShellTest : public EngineContextTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineContextTest::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::path(std::getenv("KAZE_TEST_SCRATCH")) / (std::string("shell-") + info->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        GameClock::setCurrent(&clock);
+        for (const char* name : {"successMovieReward", "failedMovieReward", "sendTweet", "cancelTweet"})
+            dispatcher->addCustomEventListener(name, [this, name](kaze::EventCustom*) { heard.push_back(name); });
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        GameClock::setCurrent(nullptr);
+        EngineContextTest::TearDown();
+    }
+
+    AppController& launch(ShellSettings settings = ShellSettings())
+    {
+        controller = std::make_unique<AppController>(settings, folder.string());
+        controller->launch();
+        return *controller;
+    }
+
+    // Runs the engine's frames for so many seconds, in frames of 1/60 s.
+    void run(float seconds)
+    {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += 1.0f / 60.0f)
+            scheduler->update(1.0f / 60.0f);
+    }
+
+    std::vector<std::string> log(const char* service) const { return logLines(controller->logPath(service)); }
+
+    fs::path folder;
+    ManualGameClock clock{1700000000};
+    std::unique_ptr<AppController> controller;
+    std::vector<std::string> heard;
+};
+
+TEST_F(AppShellTest, InterstitialsComeOnEveryThirdSwitchAndBannersOnEveryScreen)
+{
+    AppController& shell = launch();
+    ASSERT_TRUE(shell.isReviewCompleted());
+    for (int i = 0; i < 6; ++i)
+        shell.showAdForScreen("facility");
+    const auto lines = log("ads");
+    EXPECT_EQ(countContaining(lines, R"("op":"interstitial","spot":"GOBU02")"), 2u);
+    // The third and the sixth switch: two banners placed before the first interstitial.
+    size_t banners = 0;
+    for (const std::string& line : lines) {
+        if (line.find(R"("op":"interstitial")") != std::string::npos) {
+            EXPECT_EQ(banners % 3, 0u) << line;
+        }
+        banners += line.find(R"("op":"banner")") != std::string::npos ? 1 : 0;
+    }
+    // One 320 x 50 banner at a time, 100 points up from the bottom on the equipment screen,
+    // at the bottom on the office.
+    ASSERT_EQ(shell.overlay()->getChildrenCount(), 1u);
+    kaze::Node* banner = shell.overlay()->getChildren().at(0);
+    EXPECT_EQ(banner->getContentSize().width, 320.0f);
+    EXPECT_EQ(banner->getContentSize().height, 50.0f);
+    EXPECT_EQ(banner->getPosition().y, 50.0f);
+    shell.showAdForScreen("game");
+    ASSERT_EQ(shell.overlay()->getChildrenCount(), 1u);
+    EXPECT_EQ(shell.overlay()->getChildren().at(0)->getPosition().y, 0.0f);
+    // "base" and an unknown name change no ad.
+    const size_t before = log("ads").size();
+    shell.showAdForScreen("base");
+    shell.showAdForScreen("lobby");
+    EXPECT_EQ(log("ads").size(), before);
+}
+
+TEST_F(AppShellTest, AVersionUnderReviewShowsBannersButNoOffers)
+{
+    const fs::path document = folder / "ads.json";
+    writeFileBytes(document, R"({"ex_version":"1.0","advertisement":{"ad_space_key":["GOBU01","GOBU02","GOBU03","GOBU04"],)"
+                             R"("ad_present":["network4","network1","network4","network2"]}})");
+    ShellSettings settings;
+    settings.adConfig = document.string();
+    AppController& shell = launch(settings);
+    EXPECT_FALSE(shell.isReviewCompleted());
+    for (int i = 0; i < 3; ++i)
+        shell.showAdForScreen("status");
+    shell.setBootAd();
+    shell.showWallAd();
+    shell.showMovieReward();
+    const auto lines = log("ads");
+    EXPECT_EQ(countContaining(lines, R"("op":"interstitial")"), 0u);
+    EXPECT_EQ(countContaining(lines, R"("op":"popup")"), 0u);
+    EXPECT_EQ(shell.overlay()->getChildrenCount(), 1u);
+    // A movie that cannot play answers at once, or the muted game would stay muted.
+    EXPECT_EQ(heard, std::vector<std::string>{"failedMovieReward"});
+
+    // The document is read again on return, and a missing one means no ads at all.
+    fs::remove(document);
+    shell.willEnterForeground();
+    EXPECT_FALSE(shell.adConfiguration().read);
+    shell.showAdForScreen("game");
+    EXPECT_EQ(shell.overlay()->getChildrenCount(), 0u);
+}
+
+TEST_F(AppShellTest, ReadingTheAdConfigurationNeverWaits)
+{
+    // A pipe without a writer would hold a plain read for ever.
+    const fs::path pipe = folder / "ads.fifo";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ShellSettings settings;
+    settings.adConfig = pipe.string();
+    controller = std::make_unique<AppController>(settings, folder.string());
+    auto launched = std::async(std::launch::async, [this] { controller->launch(); });
+    const bool done = launched.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!done) {
+        // Let the stuck read go so the test can end.
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        launched.wait();
+        ::close(writer);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(controller->adConfiguration().read);
+}
+
+TEST_F(AppShellTest, AMovieEndsASecondLaterAsTheSettingsSay)
+{
+    for (const bool success : {true, false}) {
+        SCOPED_TRACE(success);
+        heard.clear();
+        ShellSettings settings;
+        settings.movieResult = success ? zentri::MovieResult::Success : zentri::MovieResult::Failure;
+        AppController& shell = launch(settings);
+        ASSERT_TRUE(shell.isMovieRewardReady());
+        shell.showMovieReward();
+        EXPECT_FALSE(shell.isMovieRewardReady());
+        run(0.9f);
+        EXPECT_TRUE(heard.empty());
+        run(0.2f);
+        EXPECT_EQ(heard, std::vector<std::string>{success ? "successMovieReward" : "failedMovieReward"});
+        EXPECT_TRUE(shell.isMovieRewardReady());
+    }
+    // No movie ready: failure at once.
+    heard.clear();
+    ShellSettings none;
+    none.movieReady = false;
+    launch(none).showMovieReward();
+    EXPECT_EQ(heard, std::vector<std::string>{"failedMovieReward"});
+}
+
+TEST_F(AppShellTest, TweetsArePostedCancelledOrRefusedOffline)
+{
+    struct Case
+    {
+        zentri::TweetOutcome outcome;
+        bool networkDropsWithinASecond;
+        const char* atOnce;     // heard before any frame, or null
+        const char* aSecondOn;  // heard after a second, or null
+    };
+    const Case cases[] = {
+        {zentri::TweetOutcome::Post, false, nullptr, "sendTweet"},
+        {zentri::TweetOutcome::Post, true, nullptr, "cancelTweet"},
+        {zentri::TweetOutcome::Cancel, false, "cancelTweet", nullptr},
+        {zentri::TweetOutcome::Offline, false, "cancelTweet", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.outcome) * 2 + c.networkDropsWithinASecond);
+        heard.clear();
+        ShellSettings settings;
+        settings.tweet = c.outcome;
+        settings.site = "https://maker.test/";
+        AppController& shell = launch(settings);
+        AppController::setCurrent(&shell);
+        sendTwitter("总额赚了 1円！", "gobu_tweet_pop3.png", "/rodizoz/");
+        std::vector<std::string> expected;
+        if (c.atOnce != nullptr)
+            expected.push_back(c.atOnce);
+        EXPECT_EQ(heard, expected);
+        if (c.networkDropsWithinASecond)
+            shell.settings().tweet = zentri::TweetOutcome::Offline;
+        run(1.1f);
+        if (c.aSecondOn != nullptr)
+            expected.push_back(c.aSecondOn);
+        EXPECT_EQ(heard, expected);
+        const auto lines = log("tweets");
+        EXPECT_EQ(countContaining(lines, R"("text":"总额赚了 1円！","image":"gobu_tweet_pop3.png","url":"https://maker.test/rodizoz/")"),
+                  1u);
+        EXPECT_EQ(countContaining(lines, R"("op":"alert")"), c.outcome == zentri::TweetOutcome::Offline ? 1u : 0u);
+        fs::remove(controller->logPath("tweets"));
+        AppController::setCurrent(nullptr);
+    }
+}
+
+TEST_F(AppShellTest, NotificationsAreScheduledOnlyForTimesAhead)
+{
+    AppController& shell = launch();
+    shell.setLocalNotification(0, "now");
+    shell.setLocalNotification(-5, "past");
+    shell.setLocalNotification(1, "soon");
+    ASSERT_EQ(shell.pendingNotifications().size(), 1u);
+    EXPECT_EQ(shell.pendingNotifications()[0].fireTime, clock.now() + 1);
+    EXPECT_EQ(shell.pendingNotifications()[0].badge, 1);
+    EXPECT_EQ(shell.applicationBadge(), 0);
+    clock.advance(1);
+    EXPECT_EQ(shell.applicationBadge(), 1);
+    shell.clearLocalNotification();
+    EXPECT_TRUE(shell.pendingNotifications().empty());
+    EXPECT_EQ(shell.applicationBadge(), 0);
+    const auto lines = log("notifications");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], R"({"op":"schedule","fireTime":1700000001,"text":"soon","badge":1,"sound":"default","action":"davu"})");
+    EXPECT_EQ(lines[1], R"({"op":"clear","badge":0})");
+}
+
+TEST_F(AppShellTest, TheBridgeReachesTheInstalledShellAndNothingElse)
+{
+    EXPECT_THROW(isMovieRewardReady(), std::logic_error);
+    AppController& shell = launch();
+    AppController::setCurrent(&shell);
+    EXPECT_TRUE(isMovieRewardReady());
+    sendAnalyticsScreenView("游戏画面");
+    sendAnalyticsEvent("推特", "通过推特挽回投资失败", nullptr);
+    sendAnalyticsEvent("a", "b", "c");
+    requestReview();
+    EXPECT_STREQ(screenShown("game"), "game");
+    AppController::setCurrent(nullptr);
+    EXPECT_THROW(sendAnalyticsSessionStart(), std::logic_error);
+    const auto lines = log("analytics");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"op":"screen","name":"游戏画面"})");
+    EXPECT_EQ(lines[1], R"({"op":"event","category":"推特","action":"通过推特挽回投资失败"})");
+    EXPECT_EQ(lines[2], R"({"op":"event","category":"a","action":"b","label":"c"})");
+    EXPECT_EQ(log("review"), std::vector<std::string>{R"({"op":"open","url":"itms-apps:///app/id"})"});
+}
+
+} // namespace
