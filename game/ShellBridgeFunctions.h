@@ -8,6 +8,9 @@ void showAdForScreen(const char* screen);
 // Hooks around a screen's transitions; they answer the name given.
 const char* screenShown(const char* screen);
 const char* screenHidden(const char* screen);
+// The wall ad behind the equipment and status screens' wall buttons.
+void showFacilityReward();
+void showStatusReward();
 // Plays the movie ad; the game hears "successMovieReward" or "failedMovieReward".
 void showMovieReward();
 bool isMovieRewardReady();
@@ -15,6 +18,7 @@ bool isReviewCompleted();
 void showNativeAdGame();
 void closeNativeAdGame();
 void showNativeAdTrouble();
+void closeNativeAdTrouble();
 void showBack2GameAd();
 // The game hears "sendTweet" or "cancelTweet".
 void sendTwitter(const char* text, const char* imageFile, const char* url);
