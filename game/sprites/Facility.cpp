@@ -154,11 +154,14 @@ void Facility::refresh()
 
 void Facility::assignSlots(int workers, int smokers, int sleepers)
 {
-    // Sleepers first, then those at work, then the smokers: with more than 24 workers the
-    // smokers are the ones without a figure.
+    // Sleepers first, then those at work, then the smokers. With more than 24 workers the
+    // sleepers and smokers keep their figures (they are the ones to tap back or fetch) and the
+    // workers at work are the ones without.
     const int asleepEnd = std::min(sleepers, kSlotCount);
-    const int workingEnd = std::min(asleepEnd + std::max(workers - smokers - sleepers, 0), kSlotCount);
-    const int awayEnd = std::min(workingEnd + smokers, kSlotCount);
+    const int away = std::min(smokers, kSlotCount - asleepEnd);
+    const int working = std::min(std::max(workers - smokers - sleepers, 0), kSlotCount - asleepEnd - away);
+    const int workingEnd = asleepEnd + working;
+    const int awayEnd = workingEnd + away;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         Character* worker = _workers[slot];
         if (slot < asleepEnd) {
