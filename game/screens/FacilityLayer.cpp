@@ -241,6 +241,11 @@ void FacilityLayer::refreshItems()
         _tapPowerStamps[item - 1]->setVisible(_gameStatus->hasTapPowerItem(item));
 }
 
+void FacilityLayer::update(float)
+{
+    refreshItems();
+}
+
 bool FacilityLayer::pay(double price)
 {
     if (price > _gameStatus->getGamePoint())

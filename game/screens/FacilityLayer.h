@@ -37,6 +37,8 @@ public:
 
     // Stamps, button states and floor titles, from the game's state.
     void refreshItems();
+    // The per-frame driver's step while the screen is shown: refreshItems().
+    void update(float dt) override;
     // The height for the floors open now (the basement's panel shows once all eleven are open)
     // and every position that depends on it.
     void updateLayout();

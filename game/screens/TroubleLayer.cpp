@@ -275,9 +275,7 @@ void TroubleLayer::sendBackSmoker(Sprite* figure)
 {
     figure->stopActionByTag(kWalkTag);
     figure->stopActionByTag(kSmokeTag);
-    if (auto* shadow = static_cast<Node*>(figure->getUserObject()))
-        shadow->removeFromParentAndCleanup(true);
-    figure->setUserObject(nullptr);
+    static_cast<Node*>(figure->getUserObject())->removeFromParentAndCleanup(true);
 
     const int floor = figure->getTag();
     figure->retain();

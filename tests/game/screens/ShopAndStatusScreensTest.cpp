@@ -77,6 +77,13 @@ TEST_F(EquipmentTest, ButtonsFollowWhetherTheFloorIsOpenAndStaffed)
     EXPECT_TRUE(shop->getTroubleItemStamp(3)->isVisible());
     for (int item = 1; item <= 4; ++item)
         EXPECT_TRUE(shop->getTapPowerButton(item)->isEnabled());
+
+    // The per-frame step follows the game: a worker hired on 2F opens its items.
+    GameStatus::getInstance()->addFacilityLevel(2);
+    shop->update(kFrame);
+    EXPECT_TRUE(shop->getFloorItemButton(2, 1)->isEnabled());
+    EXPECT_TRUE(shop->getRestItemButton(2)->isEnabled());
+    EXPECT_EQ(shop->getFloorTitle(3)->getString(), FacilityRules::getLockedName(3));
 }
 
 TEST_F(EquipmentTest, TheTapPowerItemIsBoughtWithExactlyItsPrice)

@@ -5,6 +5,7 @@
 
 #include "screens/TroubleLayer.h"
 
+#include "2d/Label.h"
 #include "2d/MenuItem.h"
 #include "base/Formatter.h"
 
@@ -103,6 +104,7 @@ TEST_F(SmokingRoomTest, ATouchSendsBackTheFigureUnderItAndEveryOverlappingOne)
     frame();
     Sprite* figure = room->getSmokers(3).at(0);
     figure->retain();
+    auto* shadow = static_cast<Sprite*>(figure->getUserObject());
     frames(4.0f);
     const Vec2 where = figure->getPosition();
     // A touch just outside the figure does nothing.
@@ -117,7 +119,7 @@ TEST_F(SmokingRoomTest, ATouchSendsBackTheFigureUnderItAndEveryOverlappingOne)
     EXPECT_EQ(room->getSmokers(3).size(), 0);
     EXPECT_EQ(sound.count("effect modosu.mp3"), 1);
     // The shadow is gone at once; the figure walks to the door and leaves.
-    EXPECT_EQ(figure->getUserObject(), nullptr);
+    EXPECT_EQ(shadow->getParent(), nullptr);
     EXPECT_EQ(figuresAndShadows(), 1);
     frames(1.0f);
     EXPECT_EQ(figure->getParent(), nullptr);
@@ -221,6 +223,7 @@ TEST_F(SmokingRoomTest, ABonusItemTouchedRaisesTheChanceAndShowsItsText)
     room->getBonusItems().at(1)->setPosition(Vec2(250.0f, 280.0f));
     Sprite* item = room->getBonusItems().at(0);
     item->setPosition(Vec2(60.0f, 160.0f));
+    item->retain();
     const float chance = game()->getGamblingAdd();
 
     tap(1, item->getPositionX(), item->getPositionY());
@@ -228,8 +231,26 @@ TEST_F(SmokingRoomTest, ABonusItemTouchedRaisesTheChanceAndShowsItsText)
     EXPECT_NEAR(game()->getGamblingAdd(), chance + 0.03f, 1e-6f);
     EXPECT_FALSE(room->getBonusItems().contains(item));
     EXPECT_TRUE(sound.calls.empty());
+    kaze::Label* text = nullptr;
+    for (kaze::Node* child : room->getChildren())
+        if (auto* label = dynamic_cast<kaze::Label*>(child))
+            text = label;
+    ASSERT_NE(text, nullptr);
+    text->retain();
+    EXPECT_EQ(text->getString(), "投资几率3％UP");
+    EXPECT_FALSE(text->isVisible());
+
+    // The item fades out, then the text rises 50 points while fading.
     frames(0.8f);
     EXPECT_EQ(sound.count("effect ItemBuy.mp3"), 1);
+    EXPECT_EQ(item->getParent(), nullptr);
+    EXPECT_TRUE(text->isVisible());
+    frames(1.4f);
+    EXPECT_NEAR(text->getPositionY(), 160.0f + 50.0f, 5.0f);
+    frames(0.2f);
+    EXPECT_EQ(text->getParent(), nullptr);
+    text->release();
+    item->release();
 }
 
 TEST_F(SmokingRoomTest, TheMovieVisitorWalksOnceAndATapOnHimOffersTheMovie)
