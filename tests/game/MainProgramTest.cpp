@@ -1,7 +1,6 @@
 // Runs the main program itself, the way a user does, and checks what it answers.
-#include "shell/TapSound.h"
-
 #include "platform/Image.h"
+#include "platform/PropertyList.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using kaze::test::readFileBytes;
+using kaze::test::writeFileBytes;
 
 namespace {
 
@@ -115,7 +115,9 @@ TEST_F(MainProgram, CommandLineMistakesAreReportedBeforeAnythingRuns)
         {{"--frames", "abc"}, "zentri: --frames takes a whole number from 1 to 1000000, not 'abc'\n"},
         {{"--headless", "--frames"}, "zentri: --frames needs a number of frames\n"},
         {{"--headless", "--fast"}, "zentri: unknown option '--fast'\n"},
+        {{"--step", "0.05"}, "zentri: --step needs --frames N\n"},
         {{"--frames", "5", "--screenshot", ""}, "zentri: --screenshot needs a file name\n"},
+        {{"--frames", "5", "--input", "missing.txt"}, "zentri: cannot read the input script: missing.txt: No such file"},
         // A long run would show if the path were only tried after the frames.
         {{"--headless", "--frames", "1000000", "--screenshot", "missing/out.png"},
          "zentri: cannot write the screenshot missing/out.png: No such file or directory\n"},
@@ -130,7 +132,7 @@ TEST_F(MainProgram, CommandLineMistakesAreReportedBeforeAnythingRuns)
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.err.substr(0, c.error.size()), c.error);
         // The usage line follows the mistakes in the command line's form.
-        const bool aboutThePath = c.error.find("cannot write") != std::string::npos;
+        const bool aboutThePath = c.error.find("cannot ") != std::string::npos;
         EXPECT_EQ(outcome.err.find("usage: zentri [--headless]") != std::string::npos, !aboutThePath)
             << outcome.err;
         EXPECT_EQ(outcome.out, "");
@@ -142,7 +144,7 @@ TEST_F(MainProgram, HelpIsPrintedToStandardOutput)
 {
     const Outcome outcome = run({"--help"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out.rfind("usage: zentri [--headless] [--frames N] [--screenshot out.png]\n", 0), 0u)
+    EXPECT_EQ(outcome.out.rfind("usage: zentri [--headless] [--frames N] [--step S] [--input FILE] [--screenshot FILE] [--data DIR]\n", 0), 0u)
         << outcome.out;
     EXPECT_NE(outcome.out.find("--frames N"), std::string::npos);
     EXPECT_EQ(outcome.err, "");
@@ -161,16 +163,10 @@ TEST_F(MainProgram, AHeadlessRunWritesItsLastFrameWhereTheCallerStands)
     // The phone screen, 320 x 480 points at scale 2.
     EXPECT_EQ(image.getWidth(), 640);
     EXPECT_EQ(image.getHeight(), 960);
-    // Cleared to the first colour of the palette, (0.10, 0.12, 0.20).
-    const unsigned char* pixel = image.getData();
-    EXPECT_NEAR(pixel[0], 26, 1);
-    EXPECT_NEAR(pixel[1], 31, 1);
-    EXPECT_NEAR(pixel[2], 51, 1);
-
-    // The click it made is whole.
-    const auto sound = zentri::tapSoundBytes();
-    EXPECT_TRUE(readFileBytes(fs::path(std::getenv("XDG_DATA_HOME")) / "zentri" / "tap.wav")
-                == std::string(sound.begin(), sound.end()));
+    // The game's data went to the XDG data folder: the launch cleared the notifications.
+    EXPECT_NE(readFileBytes(fs::path(std::getenv("XDG_DATA_HOME")) / "zentri" / "notifications.jsonl")
+                  .find(R"({"op":"clear","badge":0})"),
+              std::string::npos);
 }
 
 TEST_F(MainProgram, AnInterruptedRunSaysSoAndFails)
@@ -186,6 +182,83 @@ TEST_F(MainProgram, AnInterruptedRunSaysSoAndFails)
             << outcome.err;
         EXPECT_FALSE(fs::exists(_folder / "cwd" / "shot.png"));
     }
+}
+
+// A saved game: two workers on 1F, last saved at `saveTime`.
+void writeStore(const fs::path& folder, int saveTime)
+{
+    fs::create_directories(folder);
+    kaze::ValueMap keys;
+    keys["facilityLevel0"] = kaze::Value(2);
+    keys["saveTime"] = kaze::Value(saveTime);
+    keys["gamePoint"] = kaze::Value(10.0);
+    writeFileBytes(folder / "UserDefaults.plist", kaze::PropertyList::serialize(keys));
+}
+
+kaze::ValueMap readStore(const fs::path& folder)
+{
+    const std::string text = readFileBytes(folder / "UserDefaults.plist");
+    kaze::ValueMap keys;
+    EXPECT_TRUE(kaze::PropertyList::parseValueMap(text.data(), text.size(), keys));
+    return keys;
+}
+
+double storedMoney(const fs::path& folder)
+{
+    const kaze::ValueMap keys = readStore(folder);
+    const auto found = keys.find("gamePoint");
+    return found != keys.end() ? found->second.asDouble() : -1.0;
+}
+
+TEST_F(MainProgram, TheEndOfARunSavesTheGame)
+{
+    // A run on the real clock pays the time since the save; its end keeps what was paid.
+    writeStore(_folder / "data", 1700000000);
+    const Outcome outcome = run({"--headless", "--frames", "3", "--data", (_folder / "data").string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_GT(storedMoney(_folder / "data"), 10.0);
+
+    // So does a stop signal.
+    writeStore(_folder / "signal", 1700000000);
+    const Outcome stopped =
+        run({"--headless", "--frames", "1000000", "--data", (_folder / "signal").string()}, SIGTERM);
+    EXPECT_EQ(stopped.status, 1) << stopped.err;
+    EXPECT_GT(storedMoney(_folder / "signal"), 10.0);
+}
+
+TEST_F(MainProgram, AScriptReplayedOnTheSameStoreGivesTheSameGame)
+{
+    writeFileBytes(_folder / "cwd" / "play.txt",
+                   "# taps, a drag, and ten minutes away\n"
+                   "2 tap 160 100\n"
+                   "4 drag 20 300 200 320 5\n"
+                   "12 background\n"
+                   "12 away 600\n"
+                   "13 foreground\n"
+                   "15 tap 40 40\n");
+    std::string stores[2];
+    std::string shots[2];
+    std::string notifications[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path data = _folder / ("data" + std::to_string(i));
+        writeStore(data, 1700000000);
+        const Outcome outcome = run({"--headless", "--frames", "24", "--step", "0.05", "--input", "play.txt",
+                                     "--screenshot", "shot" + std::to_string(i) + ".png", "--data", data.string()});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        stores[i] = readFileBytes(data / "UserDefaults.plist");
+        shots[i] = readFileBytes(_folder / "cwd" / ("shot" + std::to_string(i) + ".png"));
+        notifications[i] = readFileBytes(data / "notifications.jsonl");
+    }
+    EXPECT_FALSE(shots[0].empty());
+    EXPECT_TRUE(stores[0] == stores[1]);
+    EXPECT_TRUE(shots[0] == shots[1]);
+    EXPECT_EQ(notifications[0], notifications[1]);
+    // The game's own clock: started at the save, ten minutes away, 24 steps of 0.05 s.
+    const kaze::ValueMap keys = readStore(_folder / "data0");
+    EXPECT_EQ(keys.at("saveTime").asInt(), 1700000000 + 600 + 1);
+    EXPECT_GT(keys.at("gamePoint").asDouble(), 10.0);
+    // Going away called the player back: the first when both workers are idle.
+    EXPECT_NE(notifications[0].find(R"("text":"戈布们很寂寞")"), std::string::npos) << notifications[0];
 }
 
 } // namespace

@@ -47,6 +47,14 @@ TEST(ShellOptions, GoodCommandLinesAreRead)
     EXPECT_EQ(all.options.frames, 120);
     EXPECT_EQ(all.options.screenshot, "out.png");
 
+    const Parsed scripted = parse({"--frames", "24", "--step", "0.05", "--input", "play.txt", "--data", "saves"});
+    ASSERT_TRUE(scripted.ok) << scripted.error;
+    EXPECT_EQ(scripted.options.step, 0.05);
+    EXPECT_EQ(scripted.options.input, "play.txt");
+    EXPECT_EQ(scripted.options.data, "saves");
+    EXPECT_EQ(none.options.step, 0.0);
+    EXPECT_EQ(none.options.data, "");
+
     EXPECT_EQ(parse({"--frames", "1"}).options.frames, 1);
     EXPECT_EQ(parse({"--frames", "1000000"}).options.frames, 1000000);
     EXPECT_TRUE(parse({"--help"}).options.help);
@@ -73,6 +81,14 @@ TEST(ShellOptions, MistakesSayWhatWasWrong)
         {{"--frames", "5", "--screenshot", ""}, "--screenshot needs a file name"},
         {{"--screenshot", "out.png"}, "--screenshot needs --frames N"},
         {{"--fast"}, "unknown option '--fast'"},
+        {{"--frames", "5", "--step", "0"}, "--step takes seconds from 0.001 to 10, not '0'"},
+        {{"--frames", "5", "--step", "nan"}, "not 'nan'"},
+        {{"--frames", "5", "--step", "11"}, "not '11'"},
+        {{"--frames", "5", "--step"}, "--step needs a number of seconds"},
+        {{"--step", "0.05"}, "--step needs --frames N"},
+        {{"--input", "play.txt"}, "--input needs --frames N"},
+        {{"--frames", "5", "--input", ""}, "--input needs a file name"},
+        {{"--data"}, "--data needs a folder"},
         {{"out.png"}, "unknown option 'out.png'"},
         {{"--frames", "5", "--headles"}, "unknown option '--headles'"},
     };
