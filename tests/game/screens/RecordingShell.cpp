@@ -38,3 +38,6 @@ void sendAnalyticsEvent(const char* category, const char* action, const char*)
 {
     note("event " + text(category) + " " + text(action));
 }
+void showFacilityReward() { note("showFacilityReward"); }
+void showStatusReward() { note("showStatusReward"); }
+void closeNativeAdTrouble() { note("closeNativeAdTrouble"); }
