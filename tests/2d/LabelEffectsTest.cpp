@@ -162,7 +162,7 @@ TEST_F(LabelEffectsTest, AnOutlineRingsTheGlyphInTheEffectColour)
     const Frame outlined = draw(label);
     const int centre = (stem.left + stem.right) / 2;
     EXPECT_PRED1(red, outlined.at(centre, stem.middle)) << describe(outlined.at(centre, stem.middle));
-    // Two pixels of ring either side of the stem and above and below the glyph.
+    // The ring just outside the stem on either side, and above and below the glyph.
     for (const auto& [x, y] : {std::pair{stem.left - 1, stem.middle}, std::pair{stem.right + 1, stem.middle},
                                std::pair{centre, stem.top + 1}, std::pair{centre, stem.bottom - 1}}) {
         EXPECT_PRED1(blue, outlined.at(x, y)) << x << ", " << y << ": " << describe(outlined.at(x, y));
@@ -325,7 +325,13 @@ TEST_F(LabelEffectsTest, AShadowIsInItsOwnColourAtItsOpacityTimesTheLabels)
     EXPECT_EQ(blurred.count(lit), frame.count(lit));
     EXPECT_EQ(blurred.at(x, y), frame.at(x, y));
 
+    // The shadow follows the label when it moves.
+    label->setPosition(Vec2(150, 130));
+    frame = draw(label);
+    EXPECT_NEAR(frame.at(x + 50, y + 30).g, 64, 8);
+    EXPECT_PRED1(black, frame.at(x, y)) << describe(frame.at(x, y));
+
     label->disableEffect();
     frame = draw(label);
-    EXPECT_PRED1(black, frame.at(x, y)) << describe(frame.at(x, y));
+    EXPECT_PRED1(black, frame.at(x + 50, y + 30)) << describe(frame.at(x + 50, y + 30));
 }
