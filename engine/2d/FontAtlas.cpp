@@ -152,7 +152,8 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& text)
                 continue;
             }
             definition.validDefinition = true;
-            definition.offsetX = rect.origin.x + offsetAdjust;
+            // The cell starts half the margin before the glyph's box, up and to the left alike.
+            definition.offsetX = rect.origin.x - offsetAdjust;
             definition.offsetY = float(_fontAscender) + rect.origin.y - offsetAdjust;
             definition.clipBottom = int(float(bottomHeight) - (definition.height + rect.origin.y + offsetAdjust));
 

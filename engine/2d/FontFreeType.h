@@ -68,7 +68,7 @@ public:
 
     // The signed distance field of an 8-bit coverage bitmap of w x h pixels: (w + 6) x (h + 6)
     // bytes, 128 on the edge, 16 levels a pixel, larger inside. The glyph lands 3 columns to the
-    // right and on the first row.
+    // right and 3 rows down, in the middle.
     static std::vector<unsigned char> makeDistanceMap(const unsigned char* coverage, int w, int h);
 
 private:

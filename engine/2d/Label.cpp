@@ -757,18 +757,9 @@ void Label::onDraw(const Mat4& transform, uint32_t)
     program->use();
     glStateBlendFunc(_blendFunc.src, _blendFunc.dst);
 
-    if (_currentLabelType == LabelType::TTF) {
-        if (_uniformTextColor >= 0)
-            program->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
-                                              _textColorF.a);
-        if ((_currLabelEffect == LabelEffect::OUTLINE || _currLabelEffect == LabelEffect::GLOW)
-            && _uniformEffectColor >= 0)
-            program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g,
-                                              _effectColorF.b, _effectColorF.a);
-    }
-
     if (_shadowEnabled && _shadowBlurRadius <= 0)
         drawShadowWithoutBlur();
+    setColorUniforms(_textColorF, _effectColorF);
 
     program->setUniformsForBuiltins(transform);
     for (SpriteBatchNode* page : _batchNodes) {
@@ -781,12 +772,26 @@ void Label::onDraw(const Mat4& transform, uint32_t)
         page->getTextureAtlas()->drawQuads();
 }
 
+void Label::setColorUniforms(const Color4F& text, const Color4F& effect)
+{
+    if (_currentLabelType != LabelType::TTF)
+        return;
+    GLProgram* program = getGLProgram();
+    if (_uniformTextColor >= 0)
+        program->setUniformLocationWith4f(_uniformTextColor, text.r, text.g, text.b, text.a);
+    if ((_currLabelEffect == LabelEffect::OUTLINE || _currLabelEffect == LabelEffect::GLOW) && _uniformEffectColor >= 0)
+        program->setUniformLocationWith4f(_uniformEffectColor, effect.r, effect.g, effect.b, effect.a);
+}
+
 void Label::drawShadowWithoutBlur()
 {
     const uint8_t savedOpacity = _displayedOpacity;
     const Color3B savedColor = _realColor;
     _displayedOpacity = uint8_t(_shadowOpacity * float(savedOpacity));
     setColor(_shadowColor);
+    // The program tints the letters with the text and effect colours; the shadow keeps only
+    // their alpha, so it shows the silhouette of the text in the shadow's own colour.
+    setColorUniforms(Color4F(1, 1, 1, _textColorF.a), Color4F(1, 1, 1, _effectColorF.a));
 
     getGLProgram()->setUniformsForBuiltins(_shadowTransform);
     for (SpriteBatchNode* page : _batchNodes) {

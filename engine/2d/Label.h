@@ -193,6 +193,8 @@ protected:
     void createSpriteWithFontDefinition();
     void drawTextSprite(Renderer* renderer, uint32_t flags);
     void drawShadowWithoutBlur();
+    // Sends the text and effect colours of a TrueType label to its program.
+    void setColorUniforms(const Color4F& text, const Color4F& effect);
     void onDraw(const Mat4& transform, uint32_t flags);
     void onFontAtlasPurged(FontAtlas* atlas);
     // Sets the node's own scale, bypassing the distance-field adjustment.

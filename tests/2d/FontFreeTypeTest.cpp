@@ -15,35 +15,41 @@ using kaze::TTFConfig;
 
 TEST(DistanceMapTest, ASolidGlyphBecomesSixteenLevelsAPixelAroundItsEdge)
 {
-    // A 10 x 12 glyph of full coverage: the field is 16 x 18, the glyph at columns 3 to 12 and
-    // rows 0 to 11, so the six extra rows lie below it.
+    // A 10 x 12 glyph of full coverage: the field is 16 x 18, the glyph in the middle at
+    // columns 3 to 12 and rows 3 to 14, the spread of 3 on every side.
     const std::vector<unsigned char> glyph(10 * 12, 255);
     const std::vector<unsigned char> field = FontFreeType::makeDistanceMap(glyph.data(), 10, 12);
     ASSERT_EQ(field.size(), 16u * 18u);
     auto at = [&](int x, int y) { return int(field[size_t(y) * 16 + x]); };
 
-    // Across row 5, from outside into the glyph: half a pixel either side of the edge is
-    // 128 -/+ 8, each pixel further 16 more.
-    const int row5[] = {88, 104, 120, 136, 152, 168};
+    // Across the middle row, from outside into the glyph: half a pixel either side of the
+    // edge is 128 -/+ 8, each pixel further 16 more.
+    const int middle[] = {88, 104, 120, 136, 152, 168};
     for (int x = 0; x < 6; ++x)
-        EXPECT_EQ(at(x, 5), row5[x]) << "column " << x;
-    // The field is symmetric left to right.
-    for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(at(x, 5), at(15 - x, 5)) << "column " << x;
-    // Below the glyph only outside distances: row 12 is half a pixel out, row 17 five and a half.
-    for (int y = 12; y < 18; ++y) {
+        EXPECT_EQ(at(x, 8), middle[x]) << "column " << x;
+    // The field is symmetric left to right and top to bottom.
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(at(x, y), at(15 - x, y)) << x << ", " << y;
+            EXPECT_EQ(at(x, y), at(x, 17 - y)) << x << ", " << y;
+        }
+    }
+    // Above and below the glyph only outside distances: the rows next to it are half a pixel
+    // out, the outermost two and a half.
+    for (int y : {0, 1, 2, 15, 16, 17}) {
         for (int x = 0; x < 16; ++x)
             EXPECT_LT(at(x, y), 128) << x << ", " << y;
     }
-    EXPECT_EQ(at(8, 12), 120);
-    EXPECT_EQ(at(8, 17), 40);
+    EXPECT_EQ(at(8, 2), 120);
+    EXPECT_EQ(at(8, 0), 88);
+    EXPECT_EQ(at(8, 3), 136);
     // Partial coverage on the edge sits between the two sides.
     std::vector<unsigned char> soft(glyph);
     for (int y = 0; y < 12; ++y)
         soft[size_t(y) * 10] = 128;
     const std::vector<unsigned char> softField = FontFreeType::makeDistanceMap(soft.data(), 10, 12);
-    EXPECT_GT(int(softField[5 * 16 + 3]), 120);
-    EXPECT_LT(int(softField[5 * 16 + 3]), 136);
+    EXPECT_GT(int(softField[8 * 16 + 3]), 120);
+    EXPECT_LT(int(softField[8 * 16 + 3]), 136);
 }
 
 class FontFreeTypeTest : public FontTest
@@ -139,13 +145,16 @@ TEST_F(FontFreeTypeTest, DistanceFieldsAreRenderedLargeWithAMargin)
     EXPECT_TRUE(font->isDistanceFieldEnabled());
     EXPECT_EQ(atlas->getLetterMargin(), 6.0f);
 
-    // The cell is the glyph's box grown by the spread on every side; sizes in points.
+    // The cell is the glyph's box grown by the spread on every side, starting up and to the
+    // left of it; sizes in points. The box is the unhinted bitmap's own, whole pixels.
     FontFreeType::GlyphBitmap bitmap;
     ASSERT_TRUE(font->getGlyphBitmap(U'O', bitmap));
+    EXPECT_EQ(bitmap.rect.size.width, float(bitmap.width));
+    EXPECT_EQ(bitmap.rect.size.height, float(bitmap.height));
     const FontLetterDefinition field = letter(atlas, U'O');
     EXPECT_EQ(field.width * 2, bitmap.rect.size.width + 6);
     EXPECT_EQ(field.height * 2, bitmap.rect.size.height + 6);
-    EXPECT_EQ(field.offsetX, bitmap.rect.origin.x + 3);
+    EXPECT_EQ(field.offsetX, bitmap.rect.origin.x - 3);
     EXPECT_EQ(field.offsetY, float(atlas->getFontAscender()) + bitmap.rect.origin.y - 3);
     // The cell's middle row crosses the ring of the 'O': values above 128 inside it, the
     // margin's below.

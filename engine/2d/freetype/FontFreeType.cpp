@@ -310,9 +310,11 @@ std::vector<unsigned char> FontFreeType::makeDistanceMap(const unsigned char* co
     const int H = h + 2 * DistanceMapSpread;
     const size_t n = size_t(W) * H;
     std::vector<double> data(n, 0.0);
+    // The glyph sits in the middle, the spread on every side of it, so the field (and a glow
+    // drawn from it) reaches as far above the glyph as below and to its left as to its right.
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i)
-            data[size_t(j) * W + DistanceMapSpread + i] = coverage[size_t(j) * w + i] / 255.0;
+            data[size_t(j + DistanceMapSpread) * W + DistanceMapSpread + i] = coverage[size_t(j) * w + i] / 255.0;
     }
     std::vector<double> outside(n, 0.0);
     std::vector<double> inside(n, 0.0);
@@ -517,6 +519,13 @@ bool FontFreeType::getGlyphBitmap(char32_t letter, GlyphBitmap& bitmap) const
     }
     bitmap.width = int(rendered.width);
     bitmap.height = int(rendered.rows);
+    if (_distanceFieldEnabled) {
+        // Unhinted metrics are fractional: cut to whole pixels they describe a box up to a pixel
+        // smaller than the bitmap, and the cell made from it would crop the field's right and
+        // bottom edges. The bitmap's own box is where its pixels belong.
+        bitmap.rect = Rect(float(face->glyph->bitmap_left), float(-face->glyph->bitmap_top), float(bitmap.width),
+                           float(bitmap.height));
+    }
     if (_outlineSize <= 0)
         return true;
 
