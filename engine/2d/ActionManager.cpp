@@ -107,6 +107,22 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
         deleteEntry(entry);
 }
 
+void ActionManager::removeAllActions()
+{
+    if (_currentTarget)
+        removeAllActionsFromTarget(_currentTarget->target);
+    // A removal may release a node and, with it, other entries: start again from the first
+    // entry left. The entry being stepped stays until the end of its turn.
+    for (Entry* entry = _first; entry;) {
+        if (entry == _currentTarget) {
+            entry = entry->next;
+            continue;
+        }
+        removeAllActionsFromTarget(entry->target);
+        entry = _first;
+    }
+}
+
 void ActionManager::removeActionAtIndex(ptrdiff_t index, Entry* entry)
 {
     Ref* action = entry->actions->items[index];

@@ -30,6 +30,9 @@ public:
     // Removes the first of the node's actions with that tag.
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsFromTarget(Node* target);
+    // Every node's actions; what the Director does on its way out, since a node holds the
+    // manager that holds its actions and the node.
+    void removeAllActions();
     // The node's entry keeps its actions, untouched, while paused.
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);

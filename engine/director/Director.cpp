@@ -366,6 +366,7 @@ void Director::purgeDirector()
     _runningScene = nullptr;
     _nextScene = nullptr;
     _scenesStack.clear();
+    _actionManager->removeAllActions();
 
     stopAnimation();
 

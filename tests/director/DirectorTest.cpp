@@ -1,4 +1,6 @@
+#include "2d/ActionInterval.h"
 #include "2d/Scene.h"
+#include "2d/Transition.h"
 #include "base/AutoreleasePool.h"
 #include "director/Console.h"
 #include "director/Director.h"
@@ -12,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <functional>
 #include <string>
@@ -448,3 +451,26 @@ TEST_F(DirectorFrameTest, LoggingFromAWorkerThreadNeverMakesTheDirector)
 }
 
 } // namespace
+
+// Nodes with running actions hold the action manager and it holds them: the purge must let go
+// of every action, or a game that ends in the middle of a transition keeps its whole scene.
+TEST_F(DirectorFrameTest, APurgeInTheMiddleOfATransitionOrOfActionsLeavesNothingBehind)
+{
+    ProbeScene* scene = ProbeScene::create("A", &journal);
+    director->runWithScene(TransitionFade::create(2.0f, scene, Color3B::BLACK));
+    step(); // forced zero step: skipped
+    step();
+    step();
+    // A node of no scene, kept only by its endless action.
+    ProbeScene* loose = ProbeScene::create("loose", &journal);
+    loose->runAction(RepeatForever::create(RotateBy::create(1.0f, 90.0f)));
+    journal.take();
+
+    director->end();
+    director->mainLoop();
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    const std::vector<std::string> calls = journal.take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "A.gone"), calls.end()) << ::testing::PrintToString(calls);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "loose.gone"), calls.end()) << ::testing::PrintToString(calls);
+    director = Director::getInstance();
+}

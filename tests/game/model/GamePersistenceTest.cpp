@@ -296,11 +296,15 @@ TEST_F(GamePersistenceTest, DamagedTimersCannotHangTheTimeAway)
 TEST_F(GamePersistenceTest, KilledWhileSavingLeavesOneWholeSave)
 {
     const std::string path = UserDefaultsStore::standard()->getPath();
-    int checked = 0;
     for (int round = 0; round < 25; ++round) {
+        // The child says when its first save is on disk, so the kill lands among later saves
+        // however slowly the child starts (sanitizers, a loaded machine).
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
             // Each save i stamps time i, holds i yen and 1 - i bonus items: keys written first,
             // early and last all tell which save they belong to.
             GameStatus state;
@@ -308,24 +312,28 @@ TEST_F(GamePersistenceTest, KilledWhileSavingLeavesOneWholeSave)
                 state.addGamePoint(1);
                 state.useGamblingBonusItem();
                 state.save(i);
+                if (i == 1 && write(ready[1], "s", 1) != 1)
+                    std::_Exit(1);
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + (round * 7) % 30));
+        close(ready[1]);
+        char byte = 0;
+        const ssize_t got = read(ready[0], &byte, 1);
+        close(ready[0]);
+        ASSERT_EQ(got, 1) << "round " << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds((round * 7) % 30));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
 
         UserDefaultsStore onDisk(path);
         const Value saveTime = onDisk.valueForKey("saveTime");
-        if (saveTime.getType() == Value::Type::NONE)
-            continue;
-        ++checked;
+        ASSERT_NE(saveTime.getType(), Value::Type::NONE) << "round " << round;
         const int i = saveTime.asInt();
         EXPECT_EQ(onDisk.valueForKey("gamePoint").asDouble(), i) << "round " << round;
         EXPECT_EQ(onDisk.valueForKey("gamblingBonusItemNumber").asInt(), 1 - i) << "round " << round;
         EXPECT_EQ(onDisk.valueForKey("movieRewardBoost").getType(), Value::Type::BOOLEAN);
     }
-    EXPECT_GT(checked, 0);
 }
 
 TEST_F(GamePersistenceTest, SoundSettingIsStoredOnlyWhenAsked)
