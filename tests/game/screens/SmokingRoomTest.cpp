@@ -84,6 +84,9 @@ TEST_F(SmokingRoomTest, EveryRecordedSmokerGetsAFigureUpToAHundredPerFloor)
         EXPECT_TRUE(static_cast<Sprite*>(figure->getUserObject())->isVisible());
     }
     frames(10.0f);
+    // The room's step re-orders the figures where they stand; a walking figure moves on after
+    // it within the frame.
+    room->update(kFrame);
     const kaze::Rect& area = room->getArea();
     for (Sprite* figure : room->getSmokers(2)) {
         EXPECT_GE(figure->getPositionX(), area.getMinX());
