@@ -270,6 +270,9 @@ void BaseLayer::registerListeners()
             return;
         _gameScroll->setContentOffsetInDuration(Vec2(0, 182), 2.0f);
         _facilityLayer->updateLayout();
+        // The shop grew by the basement's panel: its scroll view's limits follow, or they would
+        // hold its top out of sight.
+        _facilityScroll->setVerticalLimits();
     });
     // The hire dialog that opened a floor gives way to the growth dialog; the last floor has
     // none.

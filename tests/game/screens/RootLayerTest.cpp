@@ -258,6 +258,34 @@ TEST_F(RootLayerTest, ATabTappedOverAnOpenDialogClosesItFirst)
     EXPECT_EQ(base->getCurrentScreen(), 4);
 }
 
+TEST_F(RootLayerTest, WithTheLastFloorOpenTheOfficeAndTheShopGrowAndTheirTopsStayInReach)
+{
+    // The store holds ten open floors; the eleventh opens during play.
+    for (int floor = 1; floor < 10; ++floor)
+        storeInt(kaze::formatString("facilityLevel%d", floor - 1), FacilityRules::getOpenNeed(floor));
+    storeInt("facilityLevel9", FacilityRules::getOpenNeed(10) - 1);
+    startPlaying(0);
+    FacilityLayer* shop = base->getFacilityLayer();
+    const float tenFloors = shop->getContentSize().height;
+    GameStatus::getInstance()->addFacilityLevel(10);
+    ASSERT_EQ(GameStatus::getInstance()->getOpenFacilityCount(), 11);
+    director->getEventDispatcher()->dispatchCustomEvent("updateSize");
+    EXPECT_FLOAT_EQ(shop->getContentSize().height, tenFloors + FacilityLayer::kFloorPanelHeight);
+    stepSeconds(2.5f);
+
+    // The office scrolled to its top shows its top edge at the top of the view.
+    GameLayer* office = base->getGameLayer();
+    const float officeHeight = office->getContentSize().height;
+    base->getGameScroll()->setContentOffset(Vec2(0, kViewHeight - officeHeight), false);
+    step(kFrame);
+    EXPECT_FLOAT_EQ(office->convertToWorldSpace(Vec2(0, officeHeight)).y, 50 + kViewHeight);
+
+    tapAt(kFacilityTab);
+    step(kFrame);
+    EXPECT_FLOAT_EQ(base->getFacilityScroll()->getContentOffset().y, kViewHeight - shop->getContentSize().height);
+    EXPECT_FLOAT_EQ(shop->convertToWorldSpace(Vec2(0, shop->getContentSize().height)).y, 50 + kViewHeight);
+}
+
 // The number of open floors, and the dialog that a newly opened floor leaves open.
 class NewFloorTest : public RootLayerTest, public ::testing::WithParamInterface<std::pair<int, int>>
 {
