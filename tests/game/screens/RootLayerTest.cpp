@@ -245,6 +245,27 @@ TEST_F(RootLayerTest, TheShopsAndTheStatusScreensButtonsOpenTheirDialogs)
     }
 }
 
+TEST_F(RootLayerTest, ATweetForTheInvestmentChanceRisesAsANoticeOverTheShop)
+{
+    startPlaying(1000);
+    tapAt(kFacilityTab);
+    FacilityLayer* shop = base->getFacilityLayer();
+    scrollToAndTap(base->getFacilityScroll(), shop->getShareButton());
+    ASSERT_EQ(dialog()->getDialogType(), GameDialog::TweetPreGambling);
+    const ptrdiff_t before = shop->getSpecialPanel()->getChildrenCount();
+
+    // The shell reports the tweet posted.
+    director->getEventDispatcher()->dispatchCustomEvent("sendTweet");
+    EXPECT_EQ(dialog()->getDialogType(), GameDialog::None);
+    EXPECT_TRUE(shop->isTouchActive());
+    ASSERT_EQ(shop->getSpecialPanel()->getChildrenCount(), before + 1);
+    auto* notice = dynamic_cast<kaze::Label*>(shop->getSpecialPanel()->getChildren().back());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getString(), "投资几率10％UP");
+    stepSeconds(2.6f);
+    EXPECT_EQ(shop->getSpecialPanel()->getChildrenCount(), before) << "the notice rises and goes";
+}
+
 TEST_F(RootLayerTest, ATabTappedOverAnOpenDialogClosesItFirst)
 {
     startPlaying(1000);
