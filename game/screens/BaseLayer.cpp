@@ -7,7 +7,12 @@
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
 #include "model/ShellBridge.h"
+#include "screens/FacilityLayer.h"
 #include "screens/GameLayer.h"
+#include "screens/HowToLayer.h"
+#include "screens/OpeningLayer.h"
+#include "screens/StatusLayer.h"
+#include "screens/TroubleLayer.h"
 #include "sprites/Facility.h"
 
 #include "2d/ActionInterval.h"
@@ -20,6 +25,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace kaze;
 
@@ -151,15 +157,33 @@ void BaseLayer::buildHeader()
 void BaseLayer::buildScreens()
 {
     _gameLayer = GameLayer::create();
-    _gameScroll = ZentriScrollView::create(_screenSize, nullptr);
-    _gameScroll->setTouchEnabled(true);
-    _gameScroll->setPosition(_screenPosition);
-    _gameScroll->setContainer(_gameLayer);
-    _gameScroll->setDirection(extension::ScrollView::Direction::VERTICAL);
-    _gameScroll->setBounceable(false);
-    _gameScroll->setDelegate(this);
-    addChildAtZ(_gameScroll, 1);
-    _gameScroll->setVerticalLimits();
+    _gameScroll = addScrolledScreen(_gameLayer);
+    _facilityLayer = FacilityLayer::create();
+    _facilityScroll = addScrolledScreen(_facilityLayer);
+
+    // The smoking room fits the window: it needs no scroll view.
+    _troubleLayer = TroubleLayer::create();
+    _troubleLayer->setPosition(Vec2::ZERO);
+    _troubleLayer->setVisible(false);
+    _troubleLayer->setTouchActive(false);
+    addChildAtZ(_troubleLayer, 1);
+
+    _statusLayer = StatusLayer::create();
+    _statusScroll = addScrolledScreen(_statusLayer);
+}
+
+ZentriScrollView* BaseLayer::addScrolledScreen(ZentriLayer* screen)
+{
+    ZentriScrollView* scroll = ZentriScrollView::create(_screenSize, nullptr);
+    scroll->setTouchEnabled(true);
+    scroll->setPosition(_screenPosition);
+    scroll->setContainer(screen);
+    scroll->setDirection(extension::ScrollView::Direction::VERTICAL);
+    scroll->setBounceable(false);
+    scroll->setDelegate(this);
+    addChildAtZ(scroll, 1);
+    scroll->setVerticalLimits();
+    return scroll;
 }
 
 void BaseLayer::buildTabBar()
@@ -220,9 +244,14 @@ void BaseLayer::onEnter()
         setTouchActive(true);
         _dialog->settlePendingRewards();
     } else {
-        // An unfinished tutorial restarts from its first step.
+        // An unfinished tutorial restarts from its first step, after the opening story.
         _gameStatus->setTutorialStatus(1);
-        _gameLayer->setTouchActive(false);
+        for (ZentriLayer* screen : {static_cast<ZentriLayer*>(_gameLayer), static_cast<ZentriLayer*>(_facilityLayer),
+                                    static_cast<ZentriLayer*>(_troubleLayer), static_cast<ZentriLayer*>(_statusLayer)})
+            screen->setTouchActive(false);
+        _openingLayer = OpeningLayer::create();
+        _openingLayer->setPosition(Vec2::ZERO);
+        addChildAtZ(_openingLayer, 110);
     }
 }
 
@@ -237,21 +266,57 @@ void BaseLayer::startPlay()
 void BaseLayer::registerListeners()
 {
     _listeners.add(_eventDispatcher, "updateSize", [this] {
-        if (_gameStatus->getOpenFacilityCount() == GameStatus::kFloorCount)
-            _gameScroll->setContentOffsetInDuration(Vec2(0, 182), 2.0f);
+        if (_gameStatus->getOpenFacilityCount() != GameStatus::kFloorCount)
+            return;
+        _gameScroll->setContentOffsetInDuration(Vec2(0, 182), 2.0f);
+        _facilityLayer->updateLayout();
+        // The shop grew by the basement's panel: its scroll view's limits follow, or they would
+        // hold its top out of sight.
+        _facilityScroll->setVerticalLimits();
     });
+    // The hire dialog that opened a floor gives way to the growth dialog; the last floor has
+    // none.
     _listeners.add(_eventDispatcher, "unlockFacility", [this] {
         if (_gameStatus->getOpenFacilityCount() == GameStatus::kFloorCount)
             closeDialog();
+        else
+            _dialog->showGrowthDialog();
     });
     _listeners.add(_eventDispatcher, "startRestSound",
                    [this] { _sleepSoundId = replayEffectLoop("sleep.mp3", _sleepSoundId); });
     _listeners.add(_eventDispatcher, "endOpening", [this] {
+        // The opening fades out and removes itself; the root layer lets go of it now, so that
+        // it never holds a layer that is gone.
+        if (_openingLayer != nullptr)
+            std::exchange(_openingLayer, nullptr)->close();
         changeScreen(1);
         startPlay();
         _dialog->startTutorial1();
         setTouchActive(true);
     });
+    _listeners.add(_eventDispatcher, "showHowTo", [this] { showHowTo(); });
+    _listeners.add(_eventDispatcher, "closeHowTo", [this] { closeHowTo(); });
+}
+
+void BaseLayer::showHowTo()
+{
+    // Each opening of the guide starts afresh at its first page.
+    _howToLayer = HowToLayer::create();
+    _howToLayer->setPosition(Vec2::ZERO);
+    addChildAtZ(_howToLayer, 110);
+    setTouchActive(false);
+    _statusLayer->setTouchActive(false);
+    showAdForScreen("howTo");
+}
+
+void BaseLayer::closeHowTo()
+{
+    if (_howToLayer == nullptr)
+        return;
+    std::exchange(_howToLayer, nullptr)->removeFromParentAndCleanup(true);
+    setTouchActive(true);
+    _statusLayer->setTouchActive(true);
+    showAdForScreen("status");
 }
 
 void BaseLayer::onExit()
@@ -265,7 +330,8 @@ void BaseLayer::changeScreen(int screen)
 {
     leaveCurrentScreen();
     const bool tutorialDone = _gameStatus->getTutorialStatus() == 5;
-    if (screen == 1) {
+    switch (screen) {
+    case 1:
         _tabBarBack->setPosition(Vec2(160, 75));
         _tabBarBack->setVisible(true);
         _boardSprite->setVisible(true);
@@ -276,6 +342,48 @@ void BaseLayer::changeScreen(int screen)
             showAdForScreen("opening");
         }
         _screenName = "游戏画面";
+        break;
+    case 2:
+        _tabBarBack->setPosition(Vec2(160, 25));
+        _tabBarBack->setVisible(true);
+        _boardSprite->setVisible(true);
+        _facilityLayer->refreshItems();
+        _facilityScroll->setVisible(true);
+        _facilityLayer->setTouchActive(true);
+        _gameScroll->setVisible(false);
+        _gameLayer->setTouchActive(false);
+        showAdForScreen("facility");
+        if (tutorialDone)
+            showNativeAdGame();
+        // The shop always opens at its top.
+        _facilityScroll->setContentOffset(
+            Vec2(0, _screenSize.height - _facilityLayer->getContentSize().height), false);
+        _screenName = "设备画面";
+        break;
+    case 3:
+        _tabBarBack->setVisible(false);
+        _boardSprite->setVisible(false);
+        _troubleLayer->setVisible(true);
+        _troubleLayer->setTouchActive(true);
+        _gameScroll->setVisible(false);
+        _gameLayer->setTouchActive(false);
+        showAdForScreen("trouble");
+        _screenName = "抽烟室画面";
+        break;
+    case 4:
+        _tabBarBack->setPosition(Vec2(160, 25));
+        _tabBarBack->setVisible(true);
+        _boardSprite->setVisible(false);
+        _statusScroll->setVisible(true);
+        _statusLayer->setTouchActive(true);
+        _gameScroll->setVisible(false);
+        _gameLayer->setTouchActive(false);
+        showAdForScreen("status");
+        _statusScroll->setContentOffset(Vec2(0, _screenSize.height - _statusLayer->getContentSize().height), false);
+        _screenName = "能力画面";
+        break;
+    default:
+        throw std::invalid_argument("no play screen " + std::to_string(screen));
     }
     const bool onOffice = screen == 1;
     const bool enabled = !(onOffice && !tutorialDone);
@@ -294,6 +402,19 @@ void BaseLayer::changeScreen(int screen)
 
 void BaseLayer::leaveCurrentScreen()
 {
+    if (_facilityScroll->isVisible()) {
+        _facilityScroll->setVisible(false);
+        screenHidden("facility");
+    }
+    if (_troubleLayer->isVisible()) {
+        _troubleLayer->setVisible(false);
+        _troubleLayer->setTouchActive(false);
+        screenHidden("trouble");
+    }
+    if (_statusScroll->isVisible()) {
+        _statusScroll->setVisible(false);
+        screenHidden("status");
+    }
     _gameScroll->setVisible(true);
     if (_gameStatus->getTutorialStatus() == 5)
         _gameLayer->setTouchActive(true);
@@ -316,28 +437,26 @@ void BaseLayer::boostCallback(Ref*)
 
 void BaseLayer::facilityTabCallback(Ref*)
 {
-    if (!_touchActive)
-        return;
-    if (_dialog->getDialogType() != GameDialog::None)
-        _dialog->closeCallback();
-    playEffect("Tap.mp3");
+    switchTab(2);
 }
 
 void BaseLayer::troubleTabCallback(Ref*)
 {
-    if (!_touchActive)
-        return;
-    if (_dialog->getDialogType() != GameDialog::None)
-        _dialog->closeCallback();
-    playEffect("Tap.mp3");
+    switchTab(3);
 }
 
 void BaseLayer::statusTabCallback(Ref*)
+{
+    switchTab(4);
+}
+
+void BaseLayer::switchTab(int screen)
 {
     if (!_touchActive)
         return;
     if (_dialog->getDialogType() != GameDialog::None)
         _dialog->closeCallback();
+    changeScreen(screen);
     playEffect("Tap.mp3");
 }
 
@@ -361,6 +480,12 @@ void BaseLayer::gameLoop(float dt)
         playEffect("tobacco.mp3");
     if (_gameStatus->getTotalRestCount() > sleptBefore)
         playEffect("sleep.mp3");
+    if (_facilityScroll->isVisible())
+        _facilityLayer->update(dt);
+    // The smoking room lives on behind the other screens.
+    _troubleLayer->update(dt);
+    if (_statusScroll->isVisible())
+        _statusLayer->refresh();
     updateHeader();
     updateCombo();
     updateIndicators();
@@ -416,7 +541,7 @@ void BaseLayer::updateIndicators()
         if (_gameStatus->getTutorialStatus() == 4)
             _dialog->endTutorial();
     }
-    if (_gameStatus->hasTrouble())
+    if (_gameStatus->hasTrouble() || _troubleLayer->hasRewardCharacter())
         startIndicator(_smokeIndicatorOn, _smokeBadge, nullptr, nullptr);
     else
         stopIndicator(_smokeIndicatorOn, _smokeBadge, nullptr);
@@ -456,9 +581,17 @@ void BaseLayer::stopIndicator(bool& on, Node* badge, unsigned int* soundId)
 
 void BaseLayer::setScreenTouchActive(int screen, bool active)
 {
-    if (screen != 1)
-        throw std::logic_error("only the office screen is built: no screen " + std::to_string(screen) + " to switch");
-    _gameLayer->setTouchActive(active);
+    switch (screen) {
+    case 1:
+        _gameLayer->setTouchActive(active);
+        break;
+    case 2:
+        _facilityLayer->setTouchActive(active);
+        break;
+    default:
+        throw std::invalid_argument("the dialog switches the touches of the office or the shop, not screen "
+                                    + std::to_string(screen));
+    }
 }
 
 void BaseLayer::setBackButtonVisible(bool visible)
@@ -482,29 +615,27 @@ void BaseLayer::hireWorker(int floor)
     _gameLayer->hireWorker(floor);
 }
 
-// The equipment screen sells the items; until it is part of the root layer nothing can open
-// these dialogs, and asking for them is a mistake.
-void BaseLayer::buyFacilityItem(int, int)
+void BaseLayer::buyFacilityItem(int floor, int item)
 {
-    throw std::logic_error("no equipment screen to sell a floor item");
+    _facilityLayer->buyFacilityItem(floor, item);
 }
 
-void BaseLayer::buyTroubleItem(int)
+void BaseLayer::buyTroubleItem(int floor)
 {
-    throw std::logic_error("no equipment screen to sell an anti-smoking item");
+    _facilityLayer->buyTroubleItem(floor);
 }
 
-void BaseLayer::buyRestItem(int)
+void BaseLayer::buyRestItem(int floor)
 {
-    throw std::logic_error("no equipment screen to sell an anti-sleep item");
+    _facilityLayer->buyRestItem(floor);
 }
 
-void BaseLayer::buyTapPowerItem(int)
+void BaseLayer::buyTapPowerItem(int item)
 {
-    throw std::logic_error("no equipment screen to sell a tap-power item");
+    _facilityLayer->buyTapPowerItem(item);
 }
 
 void BaseLayer::showChanceNotice()
 {
-    throw std::logic_error("no equipment screen to show the chance notice");
+    _facilityLayer->showChanceUp();
 }

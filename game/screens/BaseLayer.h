@@ -13,8 +13,13 @@ class ParticleSystemQuad;
 class Scene;
 } // namespace kaze
 
+class FacilityLayer;
 class GameLayer;
 class GameStatus;
+class HowToLayer;
+class OpeningLayer;
+class StatusLayer;
+class TroubleLayer;
 class ZentriScrollView;
 class ZentriSprite;
 
@@ -43,7 +48,21 @@ public:
     void gameLoop(float dt);
 
     GameLayer* getGameLayer() const { return _gameLayer; }
+    FacilityLayer* getFacilityLayer() const { return _facilityLayer; }
+    TroubleLayer* getTroubleLayer() const { return _troubleLayer; }
+    StatusLayer* getStatusLayer() const { return _statusLayer; }
     ZentriScrollView* getGameScroll() const { return _gameScroll; }
+    ZentriScrollView* getFacilityScroll() const { return _facilityScroll; }
+    ZentriScrollView* getStatusScroll() const { return _statusScroll; }
+    // The overlays while they are shown; null once they have gone.
+    OpeningLayer* getOpeningLayer() const { return _openingLayer; }
+    HowToLayer* getHowToLayer() const { return _howToLayer; }
+    kaze::MenuItemSprite* getFacilityTab() const { return _facilityTab; }
+    kaze::MenuItemSprite* getTroubleTab() const { return _troubleTab; }
+    kaze::MenuItemSprite* getStatusTab() const { return _statusTab; }
+    kaze::MenuItemSprite* getBackButton() const { return _backButton; }
+    ZentriSprite* getSmokeBadge() const { return _smokeBadge; }
+    ZentriSprite* getShopBadge() const { return _shopBadge; }
     kaze::Label* getMoneyLabel() const { return _moneyLabel; }
     kaze::Label* getIncomeLabel() const { return _incomeLabel; }
     kaze::Label* getComboLabel() const { return _comboLabel; }
@@ -72,14 +91,20 @@ private:
     void buildScreens();
     void buildTabBar();
     void buildDialog();
+    // A play screen inside a vertical scroll view of its own, added to the root layer.
+    ZentriScrollView* addScrolledScreen(ZentriLayer* screen);
     void registerListeners();
     void startPlay();
+    void showHowTo();
+    void closeHowTo();
 
     void boostCallback(kaze::Ref* sender);
     void facilityTabCallback(kaze::Ref* sender);
     void troubleTabCallback(kaze::Ref* sender);
     void statusTabCallback(kaze::Ref* sender);
     void backCallback(kaze::Ref* sender);
+    // A tab of the office: the open dialog closed, then its screen shown.
+    void switchTab(int screen);
 
     void updateHeader();
     void updateCombo();
@@ -118,7 +143,14 @@ private:
 
     kaze::ParticleSystemQuad* _bubbles = nullptr;
     GameLayer* _gameLayer = nullptr;
+    FacilityLayer* _facilityLayer = nullptr;
+    TroubleLayer* _troubleLayer = nullptr;
+    StatusLayer* _statusLayer = nullptr;
     ZentriScrollView* _gameScroll = nullptr;
+    ZentriScrollView* _facilityScroll = nullptr;
+    ZentriScrollView* _statusScroll = nullptr;
+    OpeningLayer* _openingLayer = nullptr;
+    HowToLayer* _howToLayer = nullptr;
 
     kaze::Vec2 _screenPosition;
     kaze::Size _screenSize;

@@ -44,8 +44,6 @@ public:
     double getTotalCurrentIncome() const;
     // Hires one worker on the floor (1 to 11) when the money suffices.
     void hireWorker(int floor);
-    // Play begins; nothing to do.
-    void startGame() {}
 
     Facility* getFloor(int floor) const { return _floors[floor - 1]; }
     kaze::MenuItemSprite* getHireButton(int floor) const { return _hireButtons[floor - 1]; }

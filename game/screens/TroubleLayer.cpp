@@ -250,11 +250,11 @@ void TroubleLayer::startWalk(Sprite* figure)
 
     const Vec2 target = randomAreaPoint();
     const Vec2 from = figure->getPosition();
-    figure->setFlippedX(from.x < target.x);
     const float speed = 40.0f + 10.0f * randomUnit();
     const float seconds = from.distance(target) / speed;
 
-    figure->runAction(tagged(Sequence::create(MoveTo::create(seconds, target),
+    // Facing the way he walks: right when flipped.
+    figure->runAction(tagged(Sequence::create(FlipX::create(from.x < target.x), MoveTo::create(seconds, target),
                                               CallFunc::create([this, figure]() { startSmoking(figure); }), nullptr),
                              kWalkTag));
     auto* shadow = static_cast<Sprite*>(figure->getUserObject());

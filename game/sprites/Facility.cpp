@@ -229,8 +229,8 @@ void Facility::walk(Sprite* figure, float left, float right, float speed)
     };
     const float startX = figure->getPositionX();
     Action* walking = Sequence::create(
-        CallFunc::create([figure] { figure->setFlippedX(true); }), leg(startX, right),
-        CallFunc::create([figure] { figure->setFlippedX(false); }), leg(right, left),
+        FlipX::create(true), leg(startX, right),
+        FlipX::create(false), leg(right, left),
         CallFunc::create([this, figure, left, right, speed] { walk(figure, left, right, speed); }), nullptr);
     walking->setTag(kWalkTag);
     figure->runAction(walking);

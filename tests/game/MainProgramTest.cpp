@@ -261,4 +261,30 @@ TEST_F(MainProgram, AScriptReplayedOnTheSameStoreGivesTheSameGame)
     EXPECT_NE(notifications[0].find(R"("text":"戈布们很寂寞")"), std::string::npos) << notifications[0];
 }
 
+TEST_F(MainProgram, AScriptedFirstGameSkipsTheOpeningFollowsTheTutorialAndHires)
+{
+    // Frames of 1/60 s from an empty store: the fade into the game, the opening skipped, the
+    // first tutorial step's OK, ten taps on the building, the second step's OK, then 1F's hire
+    // button and the hire dialog's OK.
+    std::string script = "150 tap 290 460\n"
+                         "300 tap 160 127\n";
+    for (int frame = 305; frame <= 323; frame += 2)
+        script += std::to_string(frame) + " tap 160 214\n";
+    script += "420 tap 160 127\n"
+              "440 tap 292 428\n"
+              "450 tap 160 127\n";
+    writeFileBytes(_folder / "cwd" / "play.txt", script);
+    const Outcome outcome = run({"--headless", "--frames", "480", "--step", "0.016666668", "--input", "play.txt",
+                                 "--data", (_folder / "data").string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+
+    const kaze::ValueMap keys = readStore(_folder / "data");
+    ASSERT_EQ(keys.count("facilityLevel0"), 1u) << "nothing was hired";
+    EXPECT_EQ(keys.at("facilityLevel0").asInt(), 1);
+    EXPECT_EQ(keys.at("tutorialStatus").asInt(), 3) << "the tutorial waits for the worker to fall asleep";
+    // Ten taps earned 10.09 yen, the hire cost 10, and the worker has earned a little since.
+    EXPECT_GT(keys.at("gamePoint").asDouble(), 0.09);
+    EXPECT_LT(keys.at("gamePoint").asDouble(), 1.0);
+}
+
 } // namespace

@@ -69,3 +69,18 @@ void sendAnalyticsEvent(const char* category, const char* action, const char* la
     BridgeRecord& record = bridgeRecord();
     record.events.push_back({record.lastScreenView, category, action, label != nullptr ? label : "(none)"});
 }
+
+void showFacilityReward()
+{
+    ++bridgeRecord().rewardWallsShown;
+}
+
+void showStatusReward()
+{
+    ++bridgeRecord().rewardWallsShown;
+}
+
+void closeNativeAdTrouble()
+{
+    ++bridgeRecord().nativeAdTroubleClosed;
+}

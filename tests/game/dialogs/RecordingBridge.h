@@ -21,6 +21,9 @@ struct BridgeRecord
     int moviesShown = 0;
     int reviewsRequested = 0;
     int nativeAdGameClosed = 0;
+    int nativeAdTroubleClosed = 0;
+    // The reward walls opened from the equipment and status screens.
+    int rewardWallsShown = 0;
     std::vector<std::string> adScreens;
     std::vector<AnalyticsEvent> events;
     std::vector<Tweet> tweets;

@@ -23,7 +23,11 @@ std::string text(const char* value)
 
 void showAdForScreen(const char* screen) { note("showAdForScreen " + text(screen)); }
 const char* screenShown(const char* screen) { return screen; }
-const char* screenHidden(const char* screen) { return screen; }
+const char* screenHidden(const char* screen)
+{
+    note("screenHidden " + text(screen));
+    return screen;
+}
 void showMovieReward() { note("showMovieReward"); }
 bool isMovieRewardReady() { return false; }
 bool isReviewCompleted() { return false; }

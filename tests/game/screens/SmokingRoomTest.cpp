@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using kaze::Sprite;
 using kaze::Vec2;
 
@@ -84,6 +86,9 @@ TEST_F(SmokingRoomTest, EveryRecordedSmokerGetsAFigureUpToAHundredPerFloor)
         EXPECT_TRUE(static_cast<Sprite*>(figure->getUserObject())->isVisible());
     }
     frames(10.0f);
+    // The room's step re-orders the figures where they stand; a walking figure moves on after
+    // it within the frame.
+    room->update(kFrame);
     const kaze::Rect& area = room->getArea();
     for (Sprite* figure : room->getSmokers(2)) {
         EXPECT_GE(figure->getPositionX(), area.getMinX());
@@ -94,6 +99,31 @@ TEST_F(SmokingRoomTest, EveryRecordedSmokerGetsAFigureUpToAHundredPerFloor)
     // The record does not change by itself.
     EXPECT_EQ(room->getSmokers(1).size(), 100);
     EXPECT_EQ(game()->getTroubleNumber(1), 150);
+}
+
+TEST_F(SmokingRoomTest, AWalkingFigureFacesTheWayItWalks)
+{
+    smokers(1, 20, 20);
+    open();
+    frame();
+    // Every figure has come in and walks or smokes; a figure faces right when flipped.
+    frames(3.5f);
+    int walking = 0;
+    for (int sample = 0; sample < 120; ++sample) {
+        std::vector<float> before;
+        for (Sprite* figure : room->getSmokers(1))
+            before.push_back(figure->getPositionX());
+        frame();
+        for (size_t i = 0; i < before.size(); ++i) {
+            Sprite* figure = room->getSmokers(1).at(static_cast<ptrdiff_t>(i));
+            const float dx = figure->getPositionX() - before[i];
+            if (dx == 0.0f)
+                continue;
+            ++walking;
+            EXPECT_EQ(figure->isFlippedX(), dx > 0.0f) << "figure " << i << " moved by " << dx;
+        }
+    }
+    EXPECT_GT(walking, 100);
 }
 
 TEST_F(SmokingRoomTest, ATouchSendsBackTheFigureUnderItAndEveryOverlappingOne)
