@@ -95,8 +95,12 @@ TEST_F(GameScreenTest, BoostTurnsTheIncomeBlueAndSwitchesTheMusicForTwoMinutes)
     EXPECT_TRUE(base->getGameLayer()->getBoostLabel()->isVisible());
 
     sound.calls.clear();
-    for (int frame = 0; frame < 120 * 60 + 2; ++frame)
-        step(kFrame);
+    // Two minutes of game time through the scheduler alone (drawing 7,200 frames would show
+    // nothing more), then frames drawn as usual.
+    for (int frame = 0; frame < 120 * 60; ++frame)
+        director->getScheduler()->update(static_cast<float>(kFrame));
+    step(kFrame);
+    step(kFrame);
     EXPECT_EQ(sound.count("music GameBGM.mp3"), 1);
     EXPECT_EQ(sound.count("music ShareBGM.mp3"), 0);
     EXPECT_FALSE(base->getGameLayer()->getBoostLabel()->isVisible());
