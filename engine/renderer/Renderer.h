@@ -35,6 +35,9 @@ public:
     void clear();
 
 private:
+    // The renderer walks the three lists directly, without the index arithmetic of operator[].
+    friend class Renderer;
+
     std::vector<RenderCommand*> _queueNegZ;
     std::vector<RenderCommand*> _queue0;
     std::vector<RenderCommand*> _queuePosZ;
@@ -46,8 +49,8 @@ private:
 class Renderer
 {
 public:
-    // Quads the batching buffer holds.
-    static constexpr int VBO_SIZE = 10922;
+    // Quads the batching buffer holds: as many as 16-bit indices can address (65536 vertices).
+    static constexpr int VBO_SIZE = 16384;
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6;
 
     Renderer();
@@ -85,11 +88,14 @@ public:
     static void setVertexFormat(uintptr_t firstByte = 0);
 
 private:
-    // Quads of one command taken into the batching buffer; a command too large for the buffer
-    // is taken in several parts, each drawn by a flush of its own.
+    // A run of quads in the batching buffer from consecutive commands of one batchable
+    // material, with the first of those commands (whose material is applied for the run). A
+    // command too large for the buffer is taken in several parts, each drawn by a flush of its
+    // own. Runs are merged while batching, so drawing never goes back to the commands.
     struct BatchedQuads
     {
         QuadCommand* command;
+        uint32_t materialID;
         ssize_t count;
     };
 
@@ -99,6 +105,7 @@ private:
     void setupVBO();
 
     void visitRenderQueue(const RenderQueue& queue);
+    void visitCommands(const std::vector<RenderCommand*>& commands);
     void batchQuads(QuadCommand* command);
     void appendQuads(QuadCommand* command, ssize_t first, ssize_t count);
     void flush();
