@@ -1012,7 +1012,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     }
 
     if (flags & FLAGS_DIRTY_MASK)
-        _modelViewTransform = transform(parentTransform);
+        Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
 
     _transformUpdated = false;
     _contentSizeDirty = false;

@@ -70,17 +70,6 @@ void copyTransformedQuads(const V3F_C4B_T2F_Quad* source, V3F_C4B_T2F_Quad* dest
 
 // ---- RenderQueue ----------------------------------------------------------------------------
 
-void RenderQueue::push_back(RenderCommand* command)
-{
-    const float z = command->getGlobalOrder();
-    if (z < 0)
-        _queueNegZ.push_back(command);
-    else if (z > 0)
-        _queuePosZ.push_back(command);
-    else
-        _queue0.push_back(command);
-}
-
 ssize_t RenderQueue::size() const
 {
     return static_cast<ssize_t>(_queueNegZ.size() + _queue0.size() + _queuePosZ.size());
@@ -90,8 +79,12 @@ void RenderQueue::sort()
 {
     // Stable, so that commands of one order are drawn in the order they were queued, frame
     // after frame.
-    std::stable_sort(_queueNegZ.begin(), _queueNegZ.end(), lessGlobalOrder);
-    std::stable_sort(_queuePosZ.begin(), _queuePosZ.end(), lessGlobalOrder);
+    // Scenes queue in the same order frame after frame, mostly already sorted: checking is a
+    // walk, sorting allocates a buffer.
+    for (std::vector<RenderCommand*>* list : {&_queueNegZ, &_queuePosZ}) {
+        if (!std::is_sorted(list->begin(), list->end(), lessGlobalOrder))
+            std::stable_sort(list->begin(), list->end(), lessGlobalOrder);
+    }
 }
 
 RenderCommand* RenderQueue::operator[](ssize_t index) const
@@ -215,14 +208,6 @@ void Renderer::setupVBO()
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, _indices.get(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
-void Renderer::addCommand(RenderCommand* command)
-{
-    const int queueID = _commandGroupStack.top();
-    if (command == nullptr || queueID < 0 || static_cast<size_t>(queueID) >= _renderGroups.size())
-        return;
-    _renderGroups[static_cast<size_t>(queueID)].push_back(command);
 }
 
 void Renderer::pushGroup(int renderQueueID)

@@ -3,6 +3,7 @@
 #include "base/Types.h"
 #include "math/Mat4.h"
 #include "math/Size.h"
+#include "renderer/RenderCommand.h"
 
 #include <GLES2/gl2.h>
 
@@ -17,7 +18,6 @@ namespace kaze {
 class GroupCommandManager;
 class MeshCommand;
 class QuadCommand;
-class RenderCommand;
 
 // The commands of one render queue in three lists by global Z order: below 0, 0 and above 0.
 // The zero list keeps the order of queueing (the scene graph's visiting order).
@@ -25,7 +25,17 @@ class RenderQueue
 {
 public:
     // Commands whose order is not below or above 0 (0 itself, and NaN) go to the zero list.
-    void push_back(RenderCommand* command);
+    // Inline, as is Renderer::addCommand: every drawn node queues through them every frame.
+    void push_back(RenderCommand* command)
+    {
+        const float z = command->getGlobalOrder();
+        if (z < 0)
+            _queueNegZ.push_back(command);
+        else if (z > 0)
+            _queuePosZ.push_back(command);
+        else
+            _queue0.push_back(command);
+    }
     ssize_t size() const;
     // Sorts the negative and positive lists by global order; commands of one order keep the
     // order they were queued in.
@@ -61,7 +71,13 @@ public:
 
     // Queues into the queue on top of the group stack. The command must stay alive until
     // render() has finished.
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command)
+    {
+        const int queueID = _commandGroupStack.top();
+        if (command == nullptr || queueID < 0 || static_cast<size_t>(queueID) >= _renderGroups.size())
+            return;
+        _renderGroups[static_cast<size_t>(queueID)].push_back(command);
+    }
     void pushGroup(int renderQueueID);
     void popGroup();
     // A new, empty render queue, and its id.
