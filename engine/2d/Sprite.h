@@ -150,8 +150,9 @@ protected:
     // The quad's vertex positions in local space from the offset and the rectangle.
     void setLocalVertices();
 
-    // Laid out by use: what drawing a moving sprite reads and writes each frame comes first and
-    // together, self-rendered (the quad and its command) or batched (the quad and the transform).
+    // Laid out by use: what drawing a moving sprite reads and writes each frame comes first,
+    // right after the node's own per-frame fields, and together: the flags a move checks, then
+    // the quad between its command (self-rendered) and its transform (batched).
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
@@ -163,8 +164,8 @@ protected:
     ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
     Vec2 _offsetPosition;
     Rect _rect;
-    V3F_C4B_T2F_Quad _quad;
     QuadCommand _quadCommand;
+    V3F_C4B_T2F_Quad _quad;
     Mat4 _transformToBatch;
 
     bool _rectRotated = false;
