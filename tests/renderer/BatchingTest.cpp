@@ -42,6 +42,7 @@ const BatchCase kBatchCases[] = {
     {"a custom command splits the run", {{'A', 1}, {'C'}, {'A', 1}}, 2, 12},
     {"another texture splits the run", {{'A', 1}, {'B', 1}, {'A', 1}}, 3, 18},
     {"quads with uniforms of their own never merge", {{'U', 1}, {'U', 1}}, 2, 12},
+    {"quads with uniforms of their own end a run", {{'A', 2}, {'U', 1}, {'A', 2}}, 3, 30},
     {"a full buffer in one command", {{'A', 16384}}, 1, 98304},
     {"a full buffer in two commands", {{'A', 16000}, {'A', 384}}, 1, 98304},
     {"one quad more than the buffer", {{'A', 16000}, {'A', 385}}, 2, 98310},
