@@ -20,6 +20,8 @@ namespace kaze {
 namespace {
 
 constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
+// How many commands ahead the renderer fetches the next command into the cache.
+constexpr size_t kPrefetchDistance = 8;
 
 bool lessGlobalOrder(const RenderCommand* a, const RenderCommand* b)
 {
@@ -254,6 +256,10 @@ void Renderer::visitCommands(const std::vector<RenderCommand*>& commands)
     // The commands queued when the walk began, by index: a list that grows meanwhile may move.
     const size_t size = commands.size();
     for (size_t index = 0; index < size; ++index) {
+        // The commands live in their nodes, scattered through memory: ask for one a few places
+        // ahead, so that it is on its way while this one is batched.
+        if (index + kPrefetchDistance < size)
+            __builtin_prefetch(commands[index + kPrefetchDistance]);
         RenderCommand* command = commands[index];
         switch (command->getType()) {
         case RenderCommand::Type::QUAD_COMMAND:
