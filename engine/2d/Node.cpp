@@ -28,6 +28,9 @@ namespace {
 // Degrees to radians, in single precision.
 constexpr float kDegreesToRadians = 0.017453292f;
 
+// How many children ahead a visit fetches the next child into the cache.
+constexpr ptrdiff_t kPrefetchDistance = 8;
+
 bool isJavascript(int scriptType)
 {
     return scriptType == kScriptTypeJavascript;
@@ -1012,7 +1015,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     }
 
     if (flags & FLAGS_DIRTY_MASK)
-        _modelViewTransform = transform(parentTransform);
+        Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
 
     _transformUpdated = false;
     _contentSizeDirty = false;
@@ -1055,8 +1058,18 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             child->visit(renderer, _modelViewTransform, flags);
         }
         draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i)
+        const ptrdiff_t count = _children.size();
+        for (; i < count; ++i) {
+            // Children live scattered through memory: ask for one a few places ahead (its
+            // table of virtual functions and its per-frame fields) while this one is visited.
+            if (i + kPrefetchDistance < count) {
+                const Node* ahead = _children.at(i + kPrefetchDistance);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->_transform);
+                __builtin_prefetch(&ahead->_position);
+            }
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
     }
 
     if (stacks)

@@ -332,48 +332,16 @@ protected:
     // Adds to the body count of this node and of its ancestors.
     void addToPhysicsBodyCount(int delta);
 
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
-    float _rotationZX = 0.0f;
-    float _rotationZY = 0.0f;
-    float _scaleX = 1.0f;
-    float _scaleY = 1.0f;
-    float _scaleZ = 1.0f;
-    Vec2 _position;
-    float _positionZ = 0.0f;
-    Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    // A fraction set since the last visit that had a parent to apply it to.
-    bool _normalizedPositionDirty = false;
-    float _skewX = 0.0f;
-    float _skewY = 0.0f;
-    Vec2 _anchorPointInPoints;
-    Vec2 _anchorPoint;
-    Size _contentSize;
-    // A new node reports its content size as changed at its first visit.
-    bool _contentSizeDirty = true;
-
-    Mat4 _modelViewTransform;
-    mutable Mat4 _transform;
-    mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;
-    mutable bool _inverseDirty = true;
-    Mat4 _additionalTransform;
-    bool _useAdditionalTransform = false;
-    bool _transformUpdated = true;
-
-    int _localZOrder = 0;
-    float _globalZOrder = 0.0f;
-
-    Vector<Node*> _children;
-    Node* _parent = nullptr;
-
+    // The fields are laid out by use. What a move and a visit of a moving node read and write
+    // (its two matrices, then geometry, children, orders and dirty flags) comes last and
+    // together, the position and the flags a move sets at the very end, where a subclass's own
+    // per-frame fields follow them. A move and a visit then touch a few cache lines of the node
+    // instead of most of them.
     int _tag = INVALID_TAG;
     std::string _name;
     size_t _hashOfName; // always the hash of _name
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
     int _orderOfArrival = 0;
 
     Scheduler* _scheduler = nullptr;
@@ -381,8 +349,6 @@ protected:
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
-    bool _visible = true;
-    bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
 
@@ -393,9 +359,6 @@ protected:
     ComponentContainer* _componentContainer = nullptr;
 
     PhysicsBody* _physicsBody = nullptr;
-    // Nodes of the subtree, this one included, that carry a body: the physics hooks pass over
-    // subtrees that have none.
-    int _physicsBodyCount = 0;
     float _physicsScaleStartX = 1.0f;
     float _physicsScaleStartY = 1.0f;
 
@@ -410,6 +373,46 @@ protected:
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
+
+    Vec2 _normalizedPosition;
+    Vec2 _anchorPoint;
+    mutable Mat4 _inverse;
+    Mat4 _additionalTransform;
+
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform;
+    Vector<Node*> _children;
+    Node* _parent = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    float _positionZ = 0.0f;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    float _rotationZX = 0.0f;
+    float _rotationZY = 0.0f;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
+    Vec2 _anchorPointInPoints;
+    Size _contentSize;
+    int _localZOrder = 0;
+    float _globalZOrder = 0.0f;
+    // Nodes of the subtree, this one included, that carry a body: the physics hooks pass over
+    // subtrees that have none.
+    int _physicsBodyCount = 0;
+    Vec2 _position;
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    bool _transformUpdated = true;
+    // A new node reports its content size as changed at its first visit.
+    bool _contentSizeDirty = true;
+    bool _usingNormalizedPosition = false;
+    // A fraction set since the last visit that had a parent to apply it to.
+    bool _normalizedPositionDirty = false;
+    bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _useAdditionalTransform = false;
 
     // Stamps for the order of arrival: each use hands out the current value, then counts on.
     static int s_globalOrderOfArrival;

@@ -150,25 +150,29 @@ protected:
     // The quad's vertex positions in local space from the offset and the rectangle.
     void setLocalVertices();
 
-    TextureAtlas* _textureAtlas = nullptr;
-    ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
-    SpriteBatchNode* _batchNode = nullptr;
+    // Laid out by use: what drawing a moving sprite reads and writes each frame comes first,
+    // right after the node's own per-frame fields, and together: the flags a move checks, then
+    // the quad between its command (self-rendered) and its transform (batched).
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
-    Mat4 _transformToBatch;
+    bool _insideBounds = true;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
-    QuadCommand _quadCommand;
-    Rect _rect;
-    bool _rectRotated = false;
+    SpriteBatchNode* _batchNode = nullptr;
+    TextureAtlas* _textureAtlas = nullptr;
+    ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
     Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
+    Rect _rect;
+    QuadCommand _quadCommand;
     V3F_C4B_T2F_Quad _quad;
+    Mat4 _transformToBatch;
+
+    bool _rectRotated = false;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
+    Vec2 _unflippedOffsetPositionFromCenter;
 };
 
 } // namespace kaze

@@ -13,25 +13,6 @@ QuadCommand::QuadCommand()
     _type = Type::QUAD_COMMAND;
 }
 
-void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
-                       const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv)
-{
-    _globalOrder = globalOrder;
-    _quads = quads;
-    _quadCount = quadCount;
-    _mv = mv;
-
-    // The id is recomputed only when one of its inputs changes; a program swapped inside the
-    // same state keeps the old id.
-    if (_textureID != textureID || _blendType.src != blendType.src || _blendType.dst != blendType.dst
-        || _glProgramState != glProgramState) {
-        _textureID = textureID;
-        _blendType = blendType;
-        _glProgramState = glProgramState;
-        generateMaterialID();
-    }
-}
-
 void QuadCommand::generateMaterialID()
 {
     // A state with uniform values of its own may be changed between commands, so such quads

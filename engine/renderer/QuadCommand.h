@@ -24,8 +24,24 @@ public:
     QuadCommand();
 
     // The quads are not copied: they must stay alive until the frame has been rendered.
+    // Inline: every self-rendered sprite calls it every frame.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
-              V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv);
+              V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv)
+    {
+        _globalOrder = globalOrder;
+        _quads = quads;
+        _quadCount = quadCount;
+        _mv = mv;
+        // The id is recomputed only when one of its inputs changes; a program swapped inside the
+        // same state keeps the old id.
+        if (_textureID != textureID || _blendType.src != blendType.src || _blendType.dst != blendType.dst
+            || _glProgramState != glProgramState) {
+            _textureID = textureID;
+            _blendType = blendType;
+            _glProgramState = glProgramState;
+            generateMaterialID();
+        }
+    }
 
     // Binds the texture, sets the blend function and applies the program state with the
     // command's model-view.

@@ -20,44 +20,57 @@ namespace kaze {
 namespace {
 
 constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
+// How many commands ahead the renderer fetches the next command into the cache.
+constexpr size_t kPrefetchDistance = 8;
 
 bool lessGlobalOrder(const RenderCommand* a, const RenderCommand* b)
 {
     return a->getGlobalOrder() < b->getGlobalOrder();
 }
 
-// Positions of the quads in place: M x (x, y, z, 1).
-void transformQuads(V3F_C4B_T2F_Quad* quads, ssize_t count, const Mat4& transform)
+// The rows of a matrix that place a point (x, y, z, 1), held in locals: stores into the
+// batching buffer then cannot make the compiler read the matrix again.
+struct PointTransform
 {
-    const float* m = transform.m;
+    explicit PointTransform(const Mat4& transform)
+        : m0(transform.m[0]), m1(transform.m[1]), m2(transform.m[2]), m4(transform.m[4]), m5(transform.m[5]),
+          m6(transform.m[6]), m8(transform.m[8]), m9(transform.m[9]), m10(transform.m[10]), m12(transform.m[12]),
+          m13(transform.m[13]), m14(transform.m[14])
+    {
+    }
+
+    // The vertex with its position transformed.
+    void copy(const V3F_C4B_T2F& from, V3F_C4B_T2F& to) const
+    {
+        const float x = from.vertices.x;
+        const float y = from.vertices.y;
+        const float z = from.vertices.z;
+        to.vertices.x = m0 * x + m4 * y + m8 * z + m12;
+        to.vertices.y = m1 * x + m5 * y + m9 * z + m13;
+        to.vertices.z = m2 * x + m6 * y + m10 * z + m14;
+        to.colors = from.colors;
+        to.texCoords = from.texCoords;
+    }
+
+    float m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13, m14;
+};
+
+// Copies the quads with their positions transformed, in one pass.
+void copyTransformedQuads(const V3F_C4B_T2F_Quad* source, V3F_C4B_T2F_Quad* destination, ssize_t count,
+                          const Mat4& transform)
+{
+    const PointTransform place(transform);
     for (ssize_t i = 0; i < count; ++i) {
-        V3F_C4B_T2F* vertices = &quads[i].tl;
-        for (int v = 0; v < 4; ++v) {
-            Vec3& p = vertices[v].vertices;
-            const float x = p.x;
-            const float y = p.y;
-            const float z = p.z;
-            p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-            p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-            p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
-        }
+        place.copy(source[i].tl, destination[i].tl);
+        place.copy(source[i].bl, destination[i].bl);
+        place.copy(source[i].tr, destination[i].tr);
+        place.copy(source[i].br, destination[i].br);
     }
 }
 
 } // namespace
 
 // ---- RenderQueue ----------------------------------------------------------------------------
-
-void RenderQueue::push_back(RenderCommand* command)
-{
-    const float z = command->getGlobalOrder();
-    if (z < 0)
-        _queueNegZ.push_back(command);
-    else if (z > 0)
-        _queuePosZ.push_back(command);
-    else
-        _queue0.push_back(command);
-}
 
 ssize_t RenderQueue::size() const
 {
@@ -68,8 +81,12 @@ void RenderQueue::sort()
 {
     // Stable, so that commands of one order are drawn in the order they were queued, frame
     // after frame.
-    std::stable_sort(_queueNegZ.begin(), _queueNegZ.end(), lessGlobalOrder);
-    std::stable_sort(_queuePosZ.begin(), _queuePosZ.end(), lessGlobalOrder);
+    // Scenes queue in the same order frame after frame, mostly already sorted: checking is a
+    // walk, sorting allocates a buffer.
+    for (std::vector<RenderCommand*>* list : {&_queueNegZ, &_queuePosZ}) {
+        if (!std::is_sorted(list->begin(), list->end(), lessGlobalOrder))
+            std::stable_sort(list->begin(), list->end(), lessGlobalOrder);
+    }
 }
 
 RenderCommand* RenderQueue::operator[](ssize_t index) const
@@ -195,14 +212,6 @@ void Renderer::setupVBO()
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void Renderer::addCommand(RenderCommand* command)
-{
-    const int queueID = _commandGroupStack.top();
-    if (command == nullptr || queueID < 0 || static_cast<size_t>(queueID) >= _renderGroups.size())
-        return;
-    _renderGroups[static_cast<size_t>(queueID)].push_back(command);
-}
-
 void Renderer::pushGroup(int renderQueueID)
 {
     _commandGroupStack.push(renderQueueID);
@@ -238,9 +247,20 @@ void Renderer::render()
 
 void Renderer::visitRenderQueue(const RenderQueue& queue)
 {
-    const ssize_t size = queue.size();
-    for (ssize_t index = 0; index < size; ++index) {
-        RenderCommand* command = queue[index];
+    for (const std::vector<RenderCommand*>* list : {&queue._queueNegZ, &queue._queue0, &queue._queuePosZ})
+        visitCommands(*list);
+}
+
+void Renderer::visitCommands(const std::vector<RenderCommand*>& commands)
+{
+    // The commands queued when the walk began, by index: a list that grows meanwhile may move.
+    const size_t size = commands.size();
+    for (size_t index = 0; index < size; ++index) {
+        // The commands live in their nodes, scattered through memory: ask for one a few places
+        // ahead, so that it is on its way while this one is batched.
+        if (index + kPrefetchDistance < size)
+            __builtin_prefetch(commands[index + kPrefetchDistance]);
+        RenderCommand* command = commands[index];
         switch (command->getType()) {
         case RenderCommand::Type::QUAD_COMMAND:
             if (_lastBatchedMeshCommand) {
@@ -305,12 +325,16 @@ void Renderer::batchQuads(QuadCommand* command)
 
 void Renderer::appendQuads(QuadCommand* command, ssize_t first, ssize_t count)
 {
-    _batchedQuadCommands.push_back({command, count});
+    const uint32_t materialID = command->getMaterialID();
+    if (!_batchedQuadCommands.empty() && materialID != QuadCommand::MATERIAL_ID_DO_NOT_BATCH
+        && _batchedQuadCommands.back().materialID == materialID)
+        _batchedQuadCommands.back().count += std::max<ssize_t>(count, 0);
+    else
+        _batchedQuadCommands.push_back({command, materialID, count});
     if (count <= 0)
         return;
-    V3F_C4B_T2F_Quad* destination = &_quads[static_cast<size_t>(_numQuads)];
-    std::memcpy(destination, command->getQuads() + first, sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(count));
-    transformQuads(destination, count, command->getModelView());
+    copyTransformedQuads(command->getQuads() + first, &_quads[static_cast<size_t>(_numQuads)], count,
+                         command->getModelView());
     _numQuads += static_cast<int>(count);
 }
 
@@ -361,7 +385,7 @@ void Renderer::drawBatchedQuads()
         pending = 0;
     };
     for (const BatchedQuads& batched : _batchedQuadCommands) {
-        const uint32_t materialID = batched.command->getMaterialID();
+        const uint32_t materialID = batched.materialID;
         if (materialID == QuadCommand::MATERIAL_ID_DO_NOT_BATCH || materialID != _lastMaterialID) {
             if (pending > 0)
                 drawPending();
@@ -404,16 +428,15 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
     const float hx = size.width / 2;
     const float hy = size.height / 2;
 
-    Vec4 world(hx, hy, 0.0f, 1.0f);
-    transform.transformVector(&world);
-    world.x -= screenHalfW;
-    world.y -= screenHalfH;
-
+    // The box's centre, (hx, hy, 0, 1), placed by the transform.
     const float* m = transform.m;
+    const float worldX = hx * m[0] + hy * m[4] + m[12] - screenHalfW;
+    const float worldY = hx * m[1] + hy * m[5] + m[13] - screenHalfH;
+
     const float halfW = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
     const float halfH = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
 
-    return std::fabs(world.x) - halfW < screenHalfW && std::fabs(world.y) - halfH < screenHalfH;
+    return std::fabs(worldX) - halfW < screenHalfW && std::fabs(worldY) - halfH < screenHalfH;
 }
 
 } // namespace kaze

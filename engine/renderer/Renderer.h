@@ -3,6 +3,7 @@
 #include "base/Types.h"
 #include "math/Mat4.h"
 #include "math/Size.h"
+#include "renderer/RenderCommand.h"
 
 #include <GLES2/gl2.h>
 
@@ -17,7 +18,6 @@ namespace kaze {
 class GroupCommandManager;
 class MeshCommand;
 class QuadCommand;
-class RenderCommand;
 
 // The commands of one render queue in three lists by global Z order: below 0, 0 and above 0.
 // The zero list keeps the order of queueing (the scene graph's visiting order).
@@ -25,7 +25,17 @@ class RenderQueue
 {
 public:
     // Commands whose order is not below or above 0 (0 itself, and NaN) go to the zero list.
-    void push_back(RenderCommand* command);
+    // Inline, as is Renderer::addCommand: every drawn node queues through them every frame.
+    void push_back(RenderCommand* command)
+    {
+        const float z = command->getGlobalOrder();
+        if (z < 0)
+            _queueNegZ.push_back(command);
+        else if (z > 0)
+            _queuePosZ.push_back(command);
+        else
+            _queue0.push_back(command);
+    }
     ssize_t size() const;
     // Sorts the negative and positive lists by global order; commands of one order keep the
     // order they were queued in.
@@ -35,6 +45,9 @@ public:
     void clear();
 
 private:
+    // The renderer walks the three lists directly, without the index arithmetic of operator[].
+    friend class Renderer;
+
     std::vector<RenderCommand*> _queueNegZ;
     std::vector<RenderCommand*> _queue0;
     std::vector<RenderCommand*> _queuePosZ;
@@ -46,8 +59,8 @@ private:
 class Renderer
 {
 public:
-    // Quads the batching buffer holds.
-    static constexpr int VBO_SIZE = 10922;
+    // Quads the batching buffer holds: as many as 16-bit indices can address (65536 vertices).
+    static constexpr int VBO_SIZE = 16384;
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6;
 
     Renderer();
@@ -58,7 +71,13 @@ public:
 
     // Queues into the queue on top of the group stack. The command must stay alive until
     // render() has finished.
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command)
+    {
+        const int queueID = _commandGroupStack.top();
+        if (command == nullptr || queueID < 0 || static_cast<size_t>(queueID) >= _renderGroups.size())
+            return;
+        _renderGroups[static_cast<size_t>(queueID)].push_back(command);
+    }
     void pushGroup(int renderQueueID);
     void popGroup();
     // A new, empty render queue, and its id.
@@ -85,11 +104,14 @@ public:
     static void setVertexFormat(uintptr_t firstByte = 0);
 
 private:
-    // Quads of one command taken into the batching buffer; a command too large for the buffer
-    // is taken in several parts, each drawn by a flush of its own.
+    // A run of quads in the batching buffer from consecutive commands of one batchable
+    // material, with the first of those commands (whose material is applied for the run). A
+    // command too large for the buffer is taken in several parts, each drawn by a flush of its
+    // own. Runs are merged while batching, so drawing never goes back to the commands.
     struct BatchedQuads
     {
         QuadCommand* command;
+        uint32_t materialID;
         ssize_t count;
     };
 
@@ -99,6 +121,7 @@ private:
     void setupVBO();
 
     void visitRenderQueue(const RenderQueue& queue);
+    void visitCommands(const std::vector<RenderCommand*>& commands);
     void batchQuads(QuadCommand* command);
     void appendQuads(QuadCommand* command, ssize_t first, ssize_t count);
     void flush();

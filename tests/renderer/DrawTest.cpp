@@ -56,8 +56,9 @@ TEST_F(DrawTest, QuadsAreMovedByTheirModelViewAndTintedByTheirColour)
 
 TEST_F(DrawTest, CommandLargerThanTheBatchBufferIsDrawnWhole)
 {
-    // 25000 one-pixel quads, row by row from the bottom: the command spans three flushes.
-    const int count = 25000;
+    // One-pixel quads, row by row from the bottom, more than two buffers' worth: the command
+    // spans three flushes.
+    const int count = 2 * kaze::Renderer::VBO_SIZE + 1000;
     std::vector<V3F_C4B_T2F_Quad> quads;
     for (int i = 0; i < count; ++i)
         quads.push_back(quad(static_cast<float>(i % kWidth), static_cast<float>(i / kWidth), 1, 1, Color4B::RED));
