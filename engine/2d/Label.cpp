@@ -10,6 +10,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
 #include "base/MatrixStacks.h"
+#include "base/StringUtils.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -42,29 +43,6 @@ bool utf8ToUTF32(const std::string& utf8, std::u32string& out)
     result.resize(size_t(target - result.data()));
     out = std::move(result);
     return true;
-}
-
-std::string utf32ToUTF8(const std::u32string& text)
-{
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 uint8_t scaled(uint8_t value, uint8_t factor)
@@ -603,7 +581,7 @@ void Label::setBlendFunc(const BlendFunc& blendFunc)
 std::string Label::getDescription() const
 {
     char text[512];
-    std::snprintf(text, sizeof text, "<Label | Tag = %d, Label = '%s'>", _tag, utf32ToUTF8(_currentText).c_str());
+    std::snprintf(text, sizeof text, "<Label | Tag = %d, Label = '%s'>", _tag, StringUtils::UTF32ToUTF8(_currentText).c_str());
     return text;
 }
 

@@ -40,26 +40,6 @@ void trimTrailingSpaces(std::u32string& text)
         text.pop_back();
 }
 
-std::string utf8Of(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -217,7 +197,7 @@ bool LabelTextFormatter::createStringSprites(Label* label)
             nextX = nextX + label->_additionalKerning + kerning + advance;
             longestLine = std::max(longestLine, nextX);
         } else {
-            log("WARNING: can't find letter definition in font file for letter: %s", utf8Of(c).c_str());
+            log("WARNING: can't find letter definition in font file for letter: %s", StringUtils::UTF32ToUTF8(std::u32string(1, c)).c_str());
         }
     }
 

@@ -30,6 +30,29 @@ bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8)
     return convertUTF16ToUTF8String(utf16, outUtf8);
 }
 
+std::string UTF32ToUTF8(const std::u32string& utf32)
+{
+    std::string out;
+    for (char32_t c : utf32) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 void trimUTF16Vector(std::vector<char16_t>& str)
 {
     size_t end = str.size();

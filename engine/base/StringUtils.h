@@ -11,6 +11,8 @@ namespace StringUtils {
 bool UTF8ToUTF16(const std::string& utf8, std::u16string& outUtf16);
 // UTF-16 to UTF-8 (strict, byte-order mark honoured). On failure out is emptied.
 bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8);
+// Code points to UTF-8, for showing text kept as code points (labels, log lines).
+std::string UTF32ToUTF8(const std::u32string& utf32);
 
 // Erases the trailing run of Unicode spaces.
 void trimUTF16Vector(std::vector<char16_t>& str);

@@ -64,6 +64,9 @@ TEST(Unicode, RoundTripsBetweenUtf8AndUtf16)
         ASSERT_TRUE(StringUtils::UTF16ToUTF8(utf16, utf8)) << c.first;
         EXPECT_EQ(utf8, c.first);
     }
+    // Code points, one to four bytes each, with one outside the Basic Multilingual Plane.
+    EXPECT_EQ(StringUtils::UTF32ToUTF8(U"a\u00E9\u65E5\U00025771"), "a\xC3\xA9\xE6\x97\xA5\xF0\xA5\x9D\xB1");
+    EXPECT_EQ(StringUtils::UTF32ToUTF8(U""), "");
 
     std::u16string empty16 = u"stale";
     std::string empty8 = "stale";
