@@ -311,19 +311,34 @@ void GameDialog::closeCallback()
 
 // ---- Purchases -------------------------------------------------------------------------------
 
-void GameDialog::showHireDialog()
+// How a dialog over a screen opens: the screen below stops taking touches and the dialog shows
+// its title, picture and text, its lines cleared for the caller's figures.
+void GameDialog::startDialog(Type type, int screen, const std::string& title, const std::string& image,
+                             const std::string& text)
 {
-    const int floor = _gameStatus->getSelectedFloor();
     closeNativeAdOnShortWindow();
-    _dialogType = Hire;
-    _host->setScreenTouchActive(1, false);
-    setContent(FacilityRules::getFacilityName(floor), FacilityRules::getCharacterImage(floor),
-               FacilityRules::getFacilityText(floor));
+    _dialogType = type;
+    _host->setScreenTouchActive(screen, false);
+    setContent(title, image, text);
     hideLines();
-    skinActionButton("saiyou.png", "fusoku_b.png");
+}
+
+// The buy button (its picture greyed to "fusoku_b.png" while the money falls short) and the
+// close button; no lock.
+void GameDialog::showPurchaseButtons(const char* buyImage)
+{
+    skinActionButton(buyImage, "fusoku_b.png");
     showActionButton(true, true);
     _closeButton->setVisible(true);
     _lockSprite->setVisible(false);
+}
+
+void GameDialog::showHireDialog()
+{
+    const int floor = _gameStatus->getSelectedFloor();
+    startDialog(Hire, 1, FacilityRules::getFacilityName(floor), FacilityRules::getCharacterImage(floor),
+                FacilityRules::getFacilityText(floor));
+    showPurchaseButtons("saiyou.png");
     updateHireDialog();
     openBox();
 
@@ -343,19 +358,13 @@ void GameDialog::showFacilityItemDialog()
 {
     const int floor = _gameStatus->getSelectedFloor();
     const int item = _gameStatus->getSelectedItem();
-    closeNativeAdOnShortWindow();
-    _dialogType = FacilityItem;
-    _host->setScreenTouchActive(2, false);
-    setContent(GameStatus::getFacilityItemName(floor, item), GameStatus::getFacilityItemImage(floor, item),
-               GameStatus::getFacilityItemText(floor, item));
-    hideLines();
+    startDialog(FacilityItem, 2, GameStatus::getFacilityItemName(floor, item),
+                GameStatus::getFacilityItemImage(floor, item),
+                GameStatus::getFacilityItemText(floor, item));
     setLine(2, formatString("新戈布族的能力:%.1f倍", GameStatus::getFacilityItemRate(floor, item)));
     setLine(3, formatString("价格:%s円",
                                    formatMoney(false, GameStatus::getFacilityItemPrice(floor, item)).c_str()));
-    skinActionButton("buy_b.png", "fusoku_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
+    showPurchaseButtons("buy_b.png");
     updateFacilityItemDialog();
     openBox();
 }
@@ -363,17 +372,10 @@ void GameDialog::showFacilityItemDialog()
 void GameDialog::showTroubleItemDialog()
 {
     const int floor = _gameStatus->getSelectedFloor();
-    closeNativeAdOnShortWindow();
-    _dialogType = TroubleItem;
-    _host->setScreenTouchActive(2, false);
-    setContent(GameStatus::getTroubleItemName(floor), GameStatus::getTroubleItemImage(floor),
-               GameStatus::getTroubleItemText(floor));
-    hideLines();
+    startDialog(TroubleItem, 2, GameStatus::getTroubleItemName(floor), GameStatus::getTroubleItemImage(floor),
+                GameStatus::getTroubleItemText(floor));
     setLine(3, formatString("费用:%s円", formatMoney(false, GameStatus::getTroubleItemPrice(floor)).c_str()));
-    skinActionButton("saiyou.png", "fusoku_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
+    showPurchaseButtons("saiyou.png");
     updateTroubleItemDialog();
     openBox();
 }
@@ -381,17 +383,10 @@ void GameDialog::showTroubleItemDialog()
 void GameDialog::showRestItemDialog()
 {
     const int floor = _gameStatus->getSelectedFloor();
-    closeNativeAdOnShortWindow();
-    _dialogType = RestItem;
-    _host->setScreenTouchActive(2, false);
-    setContent(GameStatus::getRestItemName(floor), GameStatus::getRestItemImage(floor),
-               GameStatus::getRestItemText(floor));
-    hideLines();
+    startDialog(RestItem, 2, GameStatus::getRestItemName(floor), GameStatus::getRestItemImage(floor),
+                GameStatus::getRestItemText(floor));
     setLine(3, formatString("费用:%s円", formatMoney(false, GameStatus::getRestItemPrice(floor)).c_str()));
-    skinActionButton("saiyou.png", "fusoku_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
+    showPurchaseButtons("saiyou.png");
     updateRestItemDialog();
     openBox();
 }
@@ -399,18 +394,11 @@ void GameDialog::showRestItemDialog()
 void GameDialog::showTapPowerItemDialog()
 {
     const int item = _gameStatus->getSelectedTapPowerItem();
-    closeNativeAdOnShortWindow();
-    _dialogType = TapPowerItem;
-    _host->setScreenTouchActive(2, false);
-    setContent(GameStatus::getTapPowerItemName(item), GameStatus::getTapPowerItemImage(item),
-               GameStatus::getTapPowerItemText(item));
-    hideLines();
+    startDialog(TapPowerItem, 2, GameStatus::getTapPowerItemName(item), GameStatus::getTapPowerItemImage(item),
+                GameStatus::getTapPowerItemText(item));
     setLine(2, formatString("点击能力:%.0f倍", GameStatus::getTapPowerItemRate(item)));
     setLine(3, formatString("价格:%s円", formatMoney(false, GameStatus::getTapPowerItemPrice(item)).c_str()));
-    skinActionButton("buy_b.png", "fusoku_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
+    showPurchaseButtons("buy_b.png");
     updateTapPowerItemDialog();
     openBox();
 }
@@ -476,12 +464,9 @@ void GameDialog::updateTapPowerItemDialog()
 
 void GameDialog::showGamblingDialog()
 {
-    closeNativeAdOnShortWindow();
-    _dialogType = Gambling;
-    _host->setScreenTouchActive(2, false);
-    setContent("这是赌上社运的事业投资!", "toushi.png",
-               formatString("投资成功后投资金额会变成%.0f倍。失败后因事业缩小动机较低的新戈布族会离开。",
-                                   GameStatus::getGamblingRewardRate()));
+    startDialog(Gambling, 2, "这是赌上社运的事业投资!", "toushi.png",
+                formatString("投资成功后投资金额会变成%.0f倍。失败后因事业缩小动机较低的新戈布族会离开。",
+                             GameStatus::getGamblingRewardRate()));
     _lines[0]->setVisible(false);
     if (_gameStatus->getReviewStatus() == 1) {
         setLine(2, "成功率:90%");
@@ -541,7 +526,6 @@ void GameDialog::startGamblingFrame()
     _title->setVisible(false);
     _image->setVisible(false);
     _text->setVisible(false);
-    hideLines();
     _actionButton->setVisible(false);
     _closeButton->setVisible(false);
     _host->setBackButtonVisible(false);
@@ -810,12 +794,8 @@ void GameDialog::settlePendingRewards()
 void GameDialog::showAchievementDialog()
 {
     const int stage = _gameStatus->getSelectedFloor();
-    closeNativeAdOnShortWindow();
-    _dialogType = Achievement;
-    _host->setScreenTouchActive(2, false);
-    setContent(GameStatus::getBuildingName(stage), GameStatus::getBuildingImage(stage),
-               GameStatus::getBuildingText(stage));
-    hideLines();
+    startDialog(Achievement, 2, GameStatus::getBuildingName(stage), GameStatus::getBuildingImage(stage),
+                GameStatus::getBuildingText(stage));
     _actionButton->setVisible(false);
     _closeButton->setVisible(true);
     _lockSprite->setVisible(false);
@@ -825,12 +805,8 @@ void GameDialog::showAchievementDialog()
 void GameDialog::showGrowthDialog()
 {
     const int floors = _gameStatus->getSelectedFloor();
-    closeNativeAdOnShortWindow();
-    _dialogType = Growth;
-    _host->setScreenTouchActive(2, false);
-    setContent("社屋成长了!", GameStatus::getBuildingImage(floors),
-               GameStatus::getBuildingName(floors) + "\n" + GameStatus::getBuildingText(floors));
-    hideLines();
+    startDialog(Growth, 2, "社屋成长了!", GameStatus::getBuildingImage(floors),
+                GameStatus::getBuildingName(floors) + "\n" + GameStatus::getBuildingText(floors));
     _actionButton->setVisible(false);
     _closeButton->setVisible(true);
     _lockSprite->setVisible(false);
@@ -839,12 +815,8 @@ void GameDialog::showGrowthDialog()
 
 void GameDialog::showReviewDialog()
 {
-    closeNativeAdOnShortWindow();
-    _dialogType = Review;
-    _host->setScreenTouchActive(2, false);
-    setContent("拜托分享m(_ _)m", "dialog_review.png",
-               "感谢玩新戈布族股票有限公司。\n如果可以的话欢迎评价。\n新戈布族们也会高兴的。");
-    hideLines();
+    startDialog(Review, 2, "拜托分享m(_ _)m", "dialog_review.png",
+                "感谢玩新戈布族股票有限公司。\n如果可以的话欢迎评价。\n新戈布族们也会高兴的。");
     skinActionButton("dialog_review_b.png");
     showActionButton(true, true);
     _closeButton->setVisible(true);

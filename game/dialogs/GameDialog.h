@@ -174,6 +174,9 @@ private:
     void skinActionButton(const char* image, const char* disabledImage);
     void showActionButton(bool shown, bool enabled);
     void openBox() { setVisible(true); }
+    void startDialog(Type type, int screen, const std::string& title, const std::string& image,
+                             const std::string& text);
+    void showPurchaseButtons(const char* buyImage);
     void closeNativeAdOnShortWindow();
     void sendAnalytics(const char* category, const char* action, const std::string& label);
     // The music of play: the boost's while a boost runs, else the game's.
