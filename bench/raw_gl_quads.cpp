@@ -6,6 +6,7 @@
 //   BM_RawSubmit: the draw call alone (finished outside the timing).
 //   BM_RawFrame: clear, draw and finish: the frame time the engine's BM_Frame is compared with.
 #include "HeadlessGL.h"
+#include "RawQuadProgram.h"
 
 #include <GLES2/gl2ext.h>
 #include <benchmark/benchmark.h>
@@ -25,41 +26,6 @@ struct Vertex
 };
 static_assert(sizeof(Vertex) == 24, "the engine's vertex layout");
 
-const char* const kVertexShader = R"(
-precision highp float;
-uniform mat4 u_projection;
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-void main()
-{
-    gl_Position = u_projection * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
-
-const char* const kFragmentShader = R"(
-precision lowp float;
-uniform sampler2D u_texture;
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-void main()
-{
-    gl_FragColor = v_fragmentColor * texture2D(u_texture, v_texCoord);
-}
-)";
-
-GLuint compile(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 // Everything prepared once: program, texture, the N sprites' vertices and 32-bit indices.
 class RawQuads
 {
@@ -70,18 +36,7 @@ public:
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
         mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
 
-        _program = glCreateProgram();
-        const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-        const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        glAttachShader(_program, vs);
-        glAttachShader(_program, fs);
-        glBindAttribLocation(_program, 0, "a_position");
-        glBindAttribLocation(_program, 1, "a_color");
-        glBindAttribLocation(_program, 2, "a_texCoord");
-        glLinkProgram(_program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        glUseProgram(_program);
+        _program = benchgl::useRawQuadProgram();
 
         // The 2D projection: one unit per pixel, origin bottom-left.
         const float w = static_cast<float>(benchgl::kWidth);

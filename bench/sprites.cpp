@@ -15,6 +15,7 @@
 // of the best of three interleaved runs.
 // Figures only; nothing here is checked.
 #include "HeadlessGL.h"
+#include "RawQuadProgram.h"
 
 #include "2d/Node.h"
 #include "2d/Sprite.h"
@@ -138,55 +139,9 @@ struct Phases
 
 // ---- Raw GL -----------------------------------------------------------------------------------
 
-const char* const kVertexShader = R"(
-precision highp float;
-uniform mat4 u_projection;
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-void main()
-{
-    gl_Position = u_projection * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
-
-const char* const kFragmentShader = R"(
-precision lowp float;
-uniform sampler2D u_texture;
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-void main()
-{
-    gl_FragColor = v_fragmentColor * texture2D(u_texture, v_texCoord);
-}
-)";
-
-GLuint compile(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 Phases runRaw(int count, int frames)
 {
-    GLuint program = glCreateProgram();
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_color");
-    glBindAttribLocation(program, 2, "a_texCoord");
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    glUseProgram(program);
+    GLuint program = benchgl::useRawQuadProgram();
     const float w = kScreenW;
     const float h = kScreenH;
     const float projection[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, -1.0f / 1024, 0, -1, -1, 0, 1};
