@@ -5,7 +5,7 @@
 #include "2d/Scene.h"
 #include "director/Director.h"
 #include "platform/GLView.h"
-#include "platform/FrameClock.h"
+#include "platform/internal/FrameClock.h"
 #include "platform/sdl/VideoSystem.h"
 
 #include <GLES2/gl2.h>

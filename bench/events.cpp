@@ -3,7 +3,7 @@
 #include "2d/Node.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "2d/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"

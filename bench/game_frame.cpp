@@ -19,7 +19,7 @@
 #include "audio/KSSimpleAudioEngine.h"
 #include "base/Scheduler.h"
 #include "director/Director.h"
-#include "platform/FrameClock.h"
+#include "platform/internal/FrameClock.h"
 #include "platform/GLView.h"
 #include "platform/PlatformPaths.h"
 #include "platform/UserDefault.h"

@@ -17,7 +17,7 @@
 #include "platform/freetype/KZFont.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/internal/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "support/ScopedEngineContext.h"

@@ -5,7 +5,7 @@
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "2d/EventDispatcher.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/MatrixStacks.h"
 #include "base/Scheduler.h"
 #include "support/ScopedEngineContext.h"

@@ -3,7 +3,7 @@
 #include "2d/Animation.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/EventCustom.h"
 #include "base/Log.h"
 

@@ -1,6 +1,6 @@
 #include "2d/ClippingNode.h"
 
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/MatrixStacks.h"
 #include "base/ScriptSupport.h"
 #include "renderer/DrawPrimitives.h"

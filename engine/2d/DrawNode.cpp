@@ -1,10 +1,10 @@
 #include "2d/DrawNode.h"
 
-#include "renderer/DirectorBridge.h"
+#include "renderer/internal/DirectorBridge.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/internal/GLStateCache.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>

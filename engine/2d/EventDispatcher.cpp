@@ -2,7 +2,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/EventCustom.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerCustom.h"

@@ -1,7 +1,7 @@
 #include "2d/FontAtlas.h"
 
 #include "2d/FontFreeType.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
 

@@ -4,7 +4,7 @@
 #include "2d/FontCharMap.h"
 #include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "renderer/Texture2D.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "2d/FontCharMap.h"
 
 #include "2d/FontAtlas.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"

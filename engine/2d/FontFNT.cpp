@@ -1,7 +1,7 @@
 #include "2d/FontFNT.h"
 
 #include "2d/FontAtlas.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "base/Map.h"
 #include "platform/FileUtils.h"

@@ -1,6 +1,6 @@
 #include "2d/LabelAtlas.h"
 
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 

@@ -3,7 +3,7 @@
 #include "2d/FontAtlas.h"
 #include "2d/Label.h"
 #include "2d/Sprite.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "renderer/TextureAtlas.h"

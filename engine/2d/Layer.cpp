@@ -1,7 +1,7 @@
 #include "2d/Layer.h"
 
 #include "2d/EventDispatcher.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchAllAtOnce.h"
@@ -10,7 +10,7 @@
 #include "platform/Device.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/internal/GLStateCache.h"
 #include "renderer/Renderer.h"
 
 #include <GLES2/gl2.h>

@@ -1,7 +1,7 @@
 #include "2d/Menu.h"
 
 #include "2d/EventDispatcher.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
 

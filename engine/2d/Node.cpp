@@ -6,7 +6,7 @@
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
 #include "2d/Scene.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "2d/EventDispatcher.h"
 #include "base/MatrixStacks.h"

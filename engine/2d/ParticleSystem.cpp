@@ -2,7 +2,7 @@
 
 #include "2d/ParticleBatchNode.h"
 #include "base/Base64.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
 #include "base/ZipUtils.h"

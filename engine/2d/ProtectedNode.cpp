@@ -2,7 +2,7 @@
 
 #include "2d/PhysicsBody.h"
 #include "2d/Scene.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/MatrixStacks.h"
 #include "base/ScriptSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 
 namespace kaze {
 

@@ -3,7 +3,7 @@
 #include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "base/Log.h"
 #include "platform/Image.h"

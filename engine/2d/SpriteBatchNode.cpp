@@ -1,7 +1,7 @@
 #include "2d/SpriteBatchNode.h"
 
 #include "2d/Sprite.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "base/Log.h"
 #include "base/MatrixStacks.h"

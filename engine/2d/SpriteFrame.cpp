@@ -1,6 +1,6 @@
 #include "2d/SpriteFrame.h"
 
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"

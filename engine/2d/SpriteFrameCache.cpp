@@ -1,7 +1,7 @@
 #include "2d/SpriteFrameCache.h"
 
 #include "2d/SpriteFrame.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "math/TextParsers.h"
 #include "platform/FileUtils.h"

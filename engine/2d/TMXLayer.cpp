@@ -2,7 +2,7 @@
 
 #include "2d/Sprite.h"
 #include "2d/TMXXMLParser.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"

@@ -1,7 +1,7 @@
 #include "2d/TMXXMLParser.h"
 
 #include "base/Base64.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
 

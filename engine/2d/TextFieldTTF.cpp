@@ -1,7 +1,7 @@
 #include "2d/TextFieldTTF.h"
 
 #include "platform/GLView.h"
-#include "platform/PlatformDirector.h"
+#include "platform/internal/PlatformDirector.h"
 
 namespace kaze {
 

@@ -4,7 +4,7 @@
 #include "2d/ActionInterval.h"
 #include "2d/EventDispatcher.h"
 #include "2d/Layer.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 
 #include <cassert>
 

@@ -1,6 +1,6 @@
 #include "base/Touch.h"
 
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 
 namespace kaze {
 

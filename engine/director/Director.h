@@ -7,8 +7,8 @@
 #include "math/Mat4.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
-#include "base/EngineContext.h"
-#include "platform/PlatformDirector.h"
+#include "base/internal/EngineContext.h"
+#include "platform/internal/PlatformDirector.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
 #include "2d/EventDispatcher.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "base/MatrixStacks.h"

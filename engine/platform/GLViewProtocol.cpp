@@ -1,9 +1,9 @@
 #include "platform/GLViewProtocol.h"
 
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
-#include "platform/PlatformDirector.h"
+#include "platform/internal/PlatformDirector.h"
 
 #include <GLES2/gl2.h>
 

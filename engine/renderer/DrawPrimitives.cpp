@@ -1,9 +1,9 @@
 #include "renderer/DrawPrimitives.h"
 
-#include "renderer/DirectorBridge.h"
+#include "renderer/internal/DirectorBridge.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/internal/GLStateCache.h"
 #include "renderer/Renderer.h"
 
 #include <GLES2/gl2.h>

@@ -2,8 +2,8 @@
 
 #include "base/Log.h"
 #include "base/Formatter.h"
-#include "renderer/DirectorBridge.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/internal/DirectorBridge.h"
+#include "renderer/internal/GLStateCache.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "renderer/GroupCommand.h"
 
-#include "renderer/DirectorBridge.h"
+#include "renderer/internal/DirectorBridge.h"
 #include "renderer/GroupCommandManager.h"
 #include "renderer/Renderer.h"
 

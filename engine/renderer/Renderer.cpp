@@ -2,10 +2,10 @@
 
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
-#include "renderer/DirectorBridge.h"
+#include "renderer/internal/DirectorBridge.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/internal/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/GroupCommandManager.h"
 #include "renderer/MeshCommand.h"

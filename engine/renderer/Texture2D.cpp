@@ -1,13 +1,13 @@
 #include "renderer/Texture2D.h"
 
 #include "platform/Configuration.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "platform/Device.h"
 #include "platform/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/internal/GLStateCache.h"
 
 #include <algorithm>
 #include <cstdint>

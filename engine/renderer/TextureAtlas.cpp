@@ -1,10 +1,10 @@
 #include "renderer/TextureAtlas.h"
 
 #include "base/Formatter.h"
-#include "renderer/DirectorBridge.h"
+#include "renderer/internal/DirectorBridge.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/internal/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 

@@ -1,6 +1,6 @@
 #include "renderer/TextureCache.h"
 
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"

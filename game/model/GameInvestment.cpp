@@ -5,7 +5,7 @@
 #include "model/ShellBridge.h"
 
 #include "2d/EventDispatcher.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "platform/UserDefault.h"
 

@@ -5,7 +5,7 @@
 #include "2d/EventDispatcher.h"
 #include "2d/Layer.h"
 #include "2d/Node.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "platform/UserDefault.h"

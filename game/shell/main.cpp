@@ -14,7 +14,7 @@
 #include "model/GameClock.h"
 #include "model/GameStatus.h"
 #include "platform/Application.h"
-#include "platform/FrameClock.h"
+#include "platform/internal/FrameClock.h"
 #include "platform/GLView.h"
 #include "platform/PlatformPaths.h"
 #include "platform/sdl/KZEAGLView.h"

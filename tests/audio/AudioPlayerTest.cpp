@@ -3,7 +3,7 @@
 #include "audio/KSSoundEngine.h"
 #include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSMainThreadQueue.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Scheduler.h"
 #include "support/ScopedEngineContext.h"
 

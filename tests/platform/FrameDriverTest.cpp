@@ -1,6 +1,6 @@
 #include "PlatformTestSupport.h"
 
-#include "platform/FrameClock.h"
+#include "platform/internal/FrameClock.h"
 #include "platform/sdl/KZDirectorCaller.h"
 #include "platform/sdl/KZEAGLView.h"
 #include "platform/sdl/KZRunLoop.h"

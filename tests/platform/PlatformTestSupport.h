@@ -5,7 +5,7 @@
 #include "base/Touch.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
-#include "platform/PlatformDirector.h"
+#include "platform/internal/PlatformDirector.h"
 #include "support/EngineContextFixture.h"
 #include "support/GLTestContext.h"
 

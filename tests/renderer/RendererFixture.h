@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Configuration.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/MatrixStacks.h"
 #include "base/Types.h"
 #include "renderer/DrawPrimitives.h"
@@ -10,7 +10,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
-#include "renderer/GLStateCache.h"
+#include "renderer/internal/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "support/GLTestContext.h"
 #include "support/ScopedEngineContext.h"

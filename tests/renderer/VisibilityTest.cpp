@@ -1,4 +1,4 @@
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "renderer/Renderer.h"
 #include "support/ScopedEngineContext.h"
 

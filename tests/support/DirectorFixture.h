@@ -3,7 +3,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "2d/EventDispatcher.h"
-#include "platform/FrameClock.h"
+#include "platform/internal/FrameClock.h"
 
 #include <gtest/gtest.h>
 

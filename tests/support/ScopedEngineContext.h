@@ -1,7 +1,7 @@
 #pragma once
 
 #include "2d/EventDispatcher.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/MatrixStacks.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #include "2d/FontAtlas.h"
 #include "base/ConvertUTF.h"
 #include "base/Data.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/freetype/KZFont.h"

@@ -1,6 +1,6 @@
 #include "audio/openal/KSMainThreadQueue.h"
 
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/Scheduler.h"
 
 #include <mutex>

@@ -2,7 +2,7 @@
 
 #include "base/Acceleration.h"
 #include "base/Log.h"
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/EventAcceleration.h"
 
 namespace kaze {

@@ -1,7 +1,7 @@
 #include "platform/sdl/KZDirectorCaller.h"
 
 #include "platform/GLView.h"
-#include "platform/PlatformDirector.h"
+#include "platform/internal/PlatformDirector.h"
 #include "platform/sdl/KZEAGLView.h"
 #include "platform/sdl/KZRunLoop.h"
 

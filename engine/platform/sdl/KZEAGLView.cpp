@@ -2,7 +2,7 @@
 
 #include "base/Log.h"
 #include "platform/GLView.h"
-#include "platform/PlatformDirector.h"
+#include "platform/internal/PlatformDirector.h"
 #include "platform/sdl/KZScreen.h"
 #include "platform/sdl/VideoSystem.h"
 

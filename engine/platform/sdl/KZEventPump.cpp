@@ -3,7 +3,7 @@
 #include "base/KSNotificationCenter.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
-#include "platform/PlatformDirector.h"
+#include "platform/internal/PlatformDirector.h"
 #include "platform/sdl/KZEAGLView.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "platform/sdl/KZRunLoop.h"
 
-#include "platform/PlatformDirector.h"
-#include "platform/FrameClock.h"
+#include "platform/internal/PlatformDirector.h"
+#include "platform/internal/FrameClock.h"
 #include "platform/sdl/KZEventPump.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "base/IMEDispatcher.h"
 #include "platform/GLView.h"
-#include "platform/PlatformDirector.h"
+#include "platform/internal/PlatformDirector.h"
 #include "platform/sdl/KZEAGLView.h"
 #include "platform/sdl/KZEventPump.h"
 

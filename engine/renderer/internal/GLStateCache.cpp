@@ -1,6 +1,6 @@
-#include "renderer/GLStateCache.h"
+#include "renderer/internal/GLStateCache.h"
 
-#include "renderer/DirectorBridge.h"
+#include "renderer/internal/DirectorBridge.h"
 #include "renderer/GLExtensions.h"
 
 namespace kaze {

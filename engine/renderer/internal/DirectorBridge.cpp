@@ -1,6 +1,6 @@
-#include "renderer/DirectorBridge.h"
+#include "renderer/internal/DirectorBridge.h"
 
-#include "base/EngineContext.h"
+#include "base/internal/EngineContext.h"
 #include "base/MatrixStacks.h"
 
 namespace kaze {

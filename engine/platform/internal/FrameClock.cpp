@@ -1,4 +1,4 @@
-#include "platform/FrameClock.h"
+#include "platform/internal/FrameClock.h"
 
 #include <ctime>
 
