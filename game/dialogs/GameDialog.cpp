@@ -1,12 +1,11 @@
 #include "dialogs/GameDialog.h"
 
-#include "ShellBridgeFunctions.h"
+#include "core/GameShell.h"
 #include "core/TutorialArrow.h"
 #include "core/ZentriLayer.h"
 #include "model/FacilityRules.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
-#include "model/ShellBridge.h"
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
@@ -44,18 +43,6 @@ constexpr float kTutorialGift = 100.0f;
 constexpr int kResultDots = 5;
 const char* const kMovieFailedText = "观看动画失败了。\n请过一段时间在信号好的地方再次尝试。";
 
-// The app shell as the model's tweet asks for it, reached through the bridge functions.
-class BridgeShell : public ShellBridge
-{
-public:
-    bool isMovieRewardReady() override { return ::isMovieRewardReady(); }
-    bool isReviewCompleted() override { return ::isReviewCompleted(); }
-    void sendTwitter(const std::string& text, const std::string& imageFile, const std::string& url) override
-    {
-        ::sendTwitter(text.c_str(), imageFile.c_str(), url.c_str());
-    }
-};
-
 Label* makeLabel(float size)
 {
     Label* label = Label::createWithTTF("", kFont, size);
@@ -72,9 +59,9 @@ bool isShortWindow()
 
 } // namespace
 
-GameDialog* GameDialog::create(ZentriLayer* root, DialogHost* host)
+GameDialog* GameDialog::create(ZentriLayer* root, DialogHost* host, GameShell& shell)
 {
-    auto* dialog = new GameDialog();
+    auto* dialog = new GameDialog(shell);
     if (!dialog->initWithRoot(root, host)) {
         delete dialog;
         return nullptr;
@@ -207,13 +194,13 @@ void GameDialog::showActionButton(bool shown, bool enabled)
 void GameDialog::closeNativeAdOnShortWindow()
 {
     if (isShortWindow())
-        closeNativeAdGame();
+        _shell.closeNativeAdGame();
 }
 
 void GameDialog::sendAnalytics(const char* category, const char* action, const std::string& label)
 {
-    sendAnalyticsScreenView(_host->getScreenName());
-    sendAnalyticsEvent(category, action, label.c_str());
+    _shell.sendAnalyticsScreenView(_host->getScreenName());
+    _shell.sendAnalyticsEvent(category, action, label.c_str());
 }
 
 void GameDialog::playGameMusic()
@@ -253,18 +240,18 @@ void GameDialog::closeDialog()
     const bool tutorialDone = _gameStatus->getTutorialStatus() == 5;
     switch (_host->getCurrentScreen()) {
     case 3:
-        showNativeAdTrouble();
+        _shell.showNativeAdTrouble();
         break;
     case 2:
         _host->setScreenTouchActive(2, true);
         if (tutorialDone)
-            showNativeAdGame();
+            _shell.showNativeAdGame();
         break;
     case 1:
         if (!keepOfficeInactive)
             _host->setScreenTouchActive(1, true);
         if (tutorialDone)
-            showNativeAdGame();
+            _shell.showNativeAdGame();
         break;
     default:
         break;
@@ -567,7 +554,7 @@ void GameDialog::endGamblingFrame()
         showGamblingDialog();
         return;
     }
-    if (_gameStatus->invest())
+    if (_gameStatus->invest(*_host))
         showGamblingSuccess();
     else
         showGamblingFailure();
@@ -758,8 +745,8 @@ void GameDialog::playMovie(const char* analyticsAction)
     muteForMovie();
     // A movie that cannot play may never be answered by the shell, which would leave the game
     // muted and the request pending: its failure is settled here at once instead.
-    if (isReviewCompleted() && isMovieRewardReady())
-        showMovieReward();
+    if (_shell.isReviewCompleted() && _shell.isMovieRewardReady())
+        _shell.showMovieReward();
     else
         onMovieFailed();
     sendAnalytics("动画奖金", analyticsAction, "");
@@ -995,21 +982,19 @@ void GameDialog::menuCallback()
         sendAnalytics("投资", "投资失败", "");
         break;
     case TweetPreGambling: {
-        BridgeShell shell;
-        _gameStatus->sendTweet(shell);
+        _gameStatus->sendTweet(_shell);
         _root->playEffect("Tap.mp3");
         sendAnalytics("推特", "通过推特投资几率UP", "");
         break;
     }
     case Insurance: {
-        BridgeShell shell;
-        _gameStatus->sendTweet(shell);
+        _gameStatus->sendTweet(_shell);
         _root->playEffect("Tap.mp3");
         sendAnalytics("推特", "通过推特挽回投资失败", "");
         break;
     }
     case Review:
-        requestReview();
+        _shell.requestReview();
         _root->playEffect("Tap.mp3");
         break;
     case Tutorial1:
@@ -1023,7 +1008,7 @@ void GameDialog::menuCallback()
         _host->setScreenTouchActive(1, true);
         closeDialog();
         _host->openTabBar();
-        showAdForScreen("game");
+        _shell.showAdForScreen("game");
         _root->playEffect("Tap.mp3");
         break;
     case MovieBonus:

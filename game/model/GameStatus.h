@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+class GameEvents;
 class ShellBridge;
 
 // All progress of the game: money, workers and their idle timers, items, investments, rewards
@@ -187,13 +188,14 @@ public:
     double getGamblingReward();
     static float getGamblingRewardRate() { return 10.0f; }
     float getInvestChance() const;
-    bool invest();
-    void investFailure();
+    // Each tells the screens what it changed through events.
+    bool invest(GameEvents& events);
+    void investFailure(GameEvents& events);
     int getLostWorkerCount() const;
     int useInsurance();
     void useGamblingBonusItem();
     void addGamblingAdd(float value);
-    void updateMovieRewardTime(float seconds, ShellBridge& shell);
+    void updateMovieRewardTime(float seconds, ShellBridge& shell, GameEvents& events);
     float getMovieRewardTime() const { return _movieRewardTime; }
     static std::string getMovieRewardImage() { return "movie_pr.png"; }
     void sendTweet(ShellBridge& shell);

@@ -1,12 +1,11 @@
 #include "screens/BaseLayer.h"
 
-#include "ShellBridgeFunctions.h"
+#include "core/GameShell.h"
 #include "core/GameSound.h"
 #include "core/ZentriScrollView.h"
 #include "core/ZentriSprite.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
-#include "model/ShellBridge.h"
 #include "screens/FacilityLayer.h"
 #include "screens/GameLayer.h"
 #include "screens/HowToLayer.h"
@@ -38,18 +37,6 @@ const char* const kSheets[] = {"facility", "facilityLayer", "character", "game",
 constexpr float kFrameInterval = 0.016666668f;
 constexpr int kBlinkTag = 1;
 
-// The app shell as the model asks for it, answered through the shell's free functions.
-class BridgeShell : public ShellBridge
-{
-public:
-    bool isMovieRewardReady() override { return ::isMovieRewardReady(); }
-    bool isReviewCompleted() override { return ::isReviewCompleted(); }
-    void sendTwitter(const std::string& text, const std::string& imageFile, const std::string& url) override
-    {
-        ::sendTwitter(text.c_str(), imageFile.c_str(), url.c_str());
-    }
-};
-
 Label* blackLabel(float size)
 {
     Label* label = Label::createWithTTF("", kFont, size);
@@ -59,16 +46,16 @@ Label* blackLabel(float size)
 
 } // namespace
 
-Scene* BaseLayer::createScene()
+Scene* BaseLayer::createScene(GameShell& shell)
 {
     Scene* scene = Scene::create();
-    scene->addChild(BaseLayer::create());
+    scene->addChild(BaseLayer::create(shell));
     return scene;
 }
 
-BaseLayer* BaseLayer::create()
+BaseLayer* BaseLayer::create(GameShell& shell)
 {
-    auto* layer = new BaseLayer();
+    auto* layer = new BaseLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -156,19 +143,19 @@ void BaseLayer::buildHeader()
 
 void BaseLayer::buildScreens()
 {
-    _gameLayer = GameLayer::create();
+    _gameLayer = GameLayer::create(_shell);
     _gameScroll = addScrolledScreen(_gameLayer);
-    _facilityLayer = FacilityLayer::create();
+    _facilityLayer = FacilityLayer::create(_shell);
     _facilityScroll = addScrolledScreen(_facilityLayer);
 
     // The smoking room fits the window: it needs no scroll view.
-    _troubleLayer = TroubleLayer::create();
+    _troubleLayer = TroubleLayer::create(_shell);
     _troubleLayer->setPosition(Vec2::ZERO);
     _troubleLayer->setVisible(false);
     _troubleLayer->setTouchActive(false);
     addChildAtZ(_troubleLayer, 1);
 
-    _statusLayer = StatusLayer::create();
+    _statusLayer = StatusLayer::create(_shell);
     _statusScroll = addScrolledScreen(_statusLayer);
 }
 
@@ -196,7 +183,7 @@ void BaseLayer::buildTabBar()
 
     _boostButton = createMenuItem("sns_on.png", "sns_off.png", false, "sns_on.png", true,
                                   [this](Ref* sender) { boostCallback(sender); }, Vec2(40, 80));
-    _boostButton->setEnabled(isMovieRewardReady());
+    _boostButton->setEnabled(_shell.isMovieRewardReady());
     _facilityTab = createMenuItem("setsubi_on.png", "setsubi_off.png", false, "setsubi_on.png", true,
                                   [this](Ref* sender) { facilityTabCallback(sender); }, Vec2(120, 80));
     _troubleTab = createMenuItem("smoke_on.png", "smoke_off.png", false, "smoke_on.png", true,
@@ -228,7 +215,7 @@ void BaseLayer::buildTabBar()
 
 void BaseLayer::buildDialog()
 {
-    _dialog = GameDialog::create(this, this);
+    _dialog = GameDialog::create(this, this, _shell);
     addChildAtZ(_dialog, 100);
 }
 
@@ -249,7 +236,7 @@ void BaseLayer::onEnter()
         for (ZentriLayer* screen : {static_cast<ZentriLayer*>(_gameLayer), static_cast<ZentriLayer*>(_facilityLayer),
                                     static_cast<ZentriLayer*>(_troubleLayer), static_cast<ZentriLayer*>(_statusLayer)})
             screen->setTouchActive(false);
-        _openingLayer = OpeningLayer::create();
+        _openingLayer = OpeningLayer::create(_shell);
         _openingLayer->setPosition(Vec2::ZERO);
         addChildAtZ(_openingLayer, 110);
     }
@@ -301,12 +288,12 @@ void BaseLayer::registerListeners()
 void BaseLayer::showHowTo()
 {
     // Each opening of the guide starts afresh at its first page.
-    _howToLayer = HowToLayer::create();
+    _howToLayer = HowToLayer::create(_shell);
     _howToLayer->setPosition(Vec2::ZERO);
     addChildAtZ(_howToLayer, 110);
     setTouchActive(false);
     _statusLayer->setTouchActive(false);
-    showAdForScreen("howTo");
+    _shell.showAdForScreen("howTo");
 }
 
 void BaseLayer::closeHowTo()
@@ -316,7 +303,7 @@ void BaseLayer::closeHowTo()
     std::exchange(_howToLayer, nullptr)->removeFromParentAndCleanup(true);
     setTouchActive(true);
     _statusLayer->setTouchActive(true);
-    showAdForScreen("status");
+    _shell.showAdForScreen("status");
 }
 
 void BaseLayer::onExit()
@@ -336,10 +323,10 @@ void BaseLayer::changeScreen(int screen)
         _tabBarBack->setVisible(true);
         _boardSprite->setVisible(true);
         if (tutorialDone) {
-            showAdForScreen("game");
-            showNativeAdGame();
+            _shell.showAdForScreen("game");
+            _shell.showNativeAdGame();
         } else {
-            showAdForScreen("opening");
+            _shell.showAdForScreen("opening");
         }
         _screenName = "游戏画面";
         break;
@@ -352,9 +339,9 @@ void BaseLayer::changeScreen(int screen)
         _facilityLayer->setTouchActive(true);
         _gameScroll->setVisible(false);
         _gameLayer->setTouchActive(false);
-        showAdForScreen("facility");
+        _shell.showAdForScreen("facility");
         if (tutorialDone)
-            showNativeAdGame();
+            _shell.showNativeAdGame();
         // The shop always opens at its top.
         _facilityScroll->setContentOffset(
             Vec2(0, _screenSize.height - _facilityLayer->getContentSize().height), false);
@@ -367,7 +354,7 @@ void BaseLayer::changeScreen(int screen)
         _troubleLayer->setTouchActive(true);
         _gameScroll->setVisible(false);
         _gameLayer->setTouchActive(false);
-        showAdForScreen("trouble");
+        _shell.showAdForScreen("trouble");
         _screenName = "抽烟室画面";
         break;
     case 4:
@@ -378,7 +365,7 @@ void BaseLayer::changeScreen(int screen)
         _statusLayer->setTouchActive(true);
         _gameScroll->setVisible(false);
         _gameLayer->setTouchActive(false);
-        showAdForScreen("status");
+        _shell.showAdForScreen("status");
         _statusScroll->setContentOffset(Vec2(0, _screenSize.height - _statusLayer->getContentSize().height), false);
         _screenName = "能力画面";
         break;
@@ -388,7 +375,7 @@ void BaseLayer::changeScreen(int screen)
     const bool onOffice = screen == 1;
     const bool enabled = !(onOffice && !tutorialDone);
     _boostButton->setVisible(onOffice);
-    _boostButton->setEnabled(enabled && !(_gameStatus->getBoostTime() > 0.0f) && isMovieRewardReady());
+    _boostButton->setEnabled(enabled && !(_gameStatus->getBoostTime() > 0.0f) && _shell.isMovieRewardReady());
     for (MenuItemSprite* tab : {_facilityTab, _troubleTab, _statusTab}) {
         tab->setVisible(onOffice);
         tab->setEnabled(enabled);
@@ -396,24 +383,24 @@ void BaseLayer::changeScreen(int screen)
     _backButton->setVisible(!onOffice);
     _backButton->setEnabled(enabled);
     _currentScreen = screen;
-    sendAnalyticsScreenView(_screenName);
-    sendAnalyticsEvent("画面迁移", _screenName, "");
+    _shell.sendAnalyticsScreenView(_screenName);
+    _shell.sendAnalyticsEvent("画面迁移", _screenName, "");
 }
 
 void BaseLayer::leaveCurrentScreen()
 {
     if (_facilityScroll->isVisible()) {
         _facilityScroll->setVisible(false);
-        screenHidden("facility");
+        _shell.screenHidden("facility");
     }
     if (_troubleLayer->isVisible()) {
         _troubleLayer->setVisible(false);
         _troubleLayer->setTouchActive(false);
-        screenHidden("trouble");
+        _shell.screenHidden("trouble");
     }
     if (_statusScroll->isVisible()) {
         _statusScroll->setVisible(false);
-        screenHidden("status");
+        _shell.screenHidden("status");
     }
     _gameScroll->setVisible(true);
     if (_gameStatus->getTutorialStatus() == 5)
@@ -467,7 +454,7 @@ void BaseLayer::backCallback(Ref*)
     if (_dialog->getDialogType() != GameDialog::None)
         _dialog->closeCallback();
     changeScreen(1);
-    showBack2GameAd();
+    _shell.showBack2GameAd();
     playEffect("Tap.mp3");
 }
 
@@ -490,8 +477,7 @@ void BaseLayer::gameLoop(float dt)
     updateCombo();
     updateIndicators();
     _dialog->updateDialog();
-    BridgeShell shell;
-    _gameStatus->updateMovieRewardTime(dt, shell);
+    _gameStatus->updateMovieRewardTime(dt, _shell, *this);
 }
 
 void BaseLayer::updateHeader()
@@ -500,7 +486,7 @@ void BaseLayer::updateHeader()
     _incomeLabel->setString(formatString(
         "%s円/秒", formatMoney(true, _gameLayer->getTotalCurrentIncome() * _gameStatus->getBoostRate()).c_str()));
     if (!(_gameStatus->getBoostTime() > 0.0f)) {
-        _boostButton->setEnabled(_gameStatus->getTutorialStatus() == 5 && isMovieRewardReady());
+        _boostButton->setEnabled(_gameStatus->getTutorialStatus() == 5 && _shell.isMovieRewardReady());
         if (_bgmMode == 2) {
             playBackgroundMusic("GameBGM.mp3", true);
             _bgmMode = 1;
@@ -638,4 +624,19 @@ void BaseLayer::buyTapPowerItem(int item)
 void BaseLayer::showChanceNotice()
 {
     _facilityLayer->showChanceUp();
+}
+
+void BaseLayer::troubleCleared()
+{
+    getEventDispatcher()->dispatchCustomEvent("clearAllTrouble");
+}
+
+void BaseLayer::movieRewardOfferedOnFloor()
+{
+    getEventDispatcher()->dispatchCustomEvent("startMovieRewardFacility");
+}
+
+void BaseLayer::movieRewardOfferedInSmokingRoom()
+{
+    getEventDispatcher()->dispatchCustomEvent("startMovieRewardTrouble");
 }

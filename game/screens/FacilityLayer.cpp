@@ -1,9 +1,8 @@
 #include "screens/FacilityLayer.h"
 
+#include "core/GameShell.h"
 #include "core/ZentriSprite.h"
-
 #include "model/GameStatus.h"
-#include "ShellBridgeFunctions.h"
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
@@ -29,9 +28,9 @@ const Vec2 kTapPowerPositions[FacilityLayer::kItemCount] = {{46.0f, 60.0f}, {122
 
 } // namespace
 
-FacilityLayer* FacilityLayer::create()
+FacilityLayer* FacilityLayer::create(GameShell& shell)
 {
-    auto* layer = new FacilityLayer();
+    auto* layer = new FacilityLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -128,7 +127,7 @@ void FacilityLayer::buildSpecialPanel()
         playEffect("Tap.mp3");
     }, nullptr);
     _wallButton = makeButton("wall_b.png", "wall_b.png", true, Vec2(220.0f, 50.0f), [this]() {
-        showFacilityReward();
+        _shell.showFacilityReward();
         playEffect("Tap.mp3");
     }, nullptr);
     Menu* menu = Menu::create(_investButton, _shareButton, _wallButton, nullptr);

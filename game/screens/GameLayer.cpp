@@ -29,9 +29,9 @@ constexpr float kBasementHeight = 182.0f;
 
 } // namespace
 
-GameLayer* GameLayer::create()
+GameLayer* GameLayer::create(GameShell& shell)
 {
-    auto* layer = new GameLayer();
+    auto* layer = new GameLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;

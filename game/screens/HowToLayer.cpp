@@ -24,9 +24,9 @@ constexpr float kSwipeBackDistance = 10.0f;
 
 } // namespace
 
-HowToLayer* HowToLayer::create()
+HowToLayer* HowToLayer::create(GameShell& shell)
 {
-    auto* layer = new HowToLayer();
+    auto* layer = new HowToLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;

@@ -13,9 +13,9 @@
 
 using namespace kaze;
 
-OpeningLayer* OpeningLayer::create()
+OpeningLayer* OpeningLayer::create(GameShell& shell)
 {
-    auto* layer = new OpeningLayer();
+    auto* layer = new OpeningLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;

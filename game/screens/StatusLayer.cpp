@@ -1,10 +1,9 @@
 #include "screens/StatusLayer.h"
 
+#include "core/GameShell.h"
 #include "core/ZentriSprite.h"
-
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
-#include "ShellBridgeFunctions.h"
 
 #include "2d/EventDispatcher.h"
 #include "2d/Label.h"
@@ -48,9 +47,9 @@ const Vec2 kHistoryPositions[StatusLayer::kHistoryCount] = {
 
 } // namespace
 
-StatusLayer* StatusLayer::create()
+StatusLayer* StatusLayer::create(GameShell& shell)
 {
-    auto* layer = new StatusLayer();
+    auto* layer = new StatusLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -102,7 +101,7 @@ bool StatusLayer::init()
     _soundButton = makeButton(isSoundOn() ? "sound_on.png" : "sound_off.png", Vec2(220.0f, 458.0f),
                               &StatusLayer::soundCallback);
     _wallButton = makeButton("status_wall.png", Vec2(80.0f, 408.0f), &StatusLayer::wallCallback);
-    _wallButton->setVisible(isReviewCompleted());
+    _wallButton->setVisible(_shell.isReviewCompleted());
     _howToButton = makeButton("howto_b.png", Vec2(240.0f, 408.0f), &StatusLayer::howToCallback);
     items.pushBack(_soundButton);
     items.pushBack(_wallButton);
@@ -176,7 +175,7 @@ void StatusLayer::wallCallback(Ref*)
 {
     if (!isTouchActive())
         return;
-    showStatusReward();
+    _shell.showStatusReward();
     playEffect("Tap.mp3");
 }
 

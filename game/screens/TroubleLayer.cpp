@@ -1,6 +1,6 @@
 #include "screens/TroubleLayer.h"
 
-#include "ShellBridgeFunctions.h"
+#include "core/GameShell.h"
 #include "core/GameSound.h"
 #include "core/Random.h"
 #include "core/ZentriSprite.h"
@@ -57,9 +57,9 @@ Action* tagged(Action* action, int tag)
 
 } // namespace
 
-TroubleLayer* TroubleLayer::create()
+TroubleLayer* TroubleLayer::create(GameShell& shell)
 {
-    auto* layer = new TroubleLayer();
+    auto* layer = new TroubleLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -357,7 +357,7 @@ void TroubleLayer::startMovieReward()
 void TroubleLayer::onRewardTapped(Ref*)
 {
     getEventDispatcher()->dispatchCustomEvent("showMovieReward");
-    closeNativeAdTrouble();
+    _shell.closeNativeAdTrouble();
     removeRewardCharacter();
 }
 

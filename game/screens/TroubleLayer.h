@@ -40,7 +40,7 @@ public:
     static constexpr int kBonusTag = 5;
     static constexpr int kRewardTag = 6;
 
-    static TroubleLayer* create();
+    static TroubleLayer* create(GameShell& shell);
     ~TroubleLayer() override;
 
     bool init() override;
@@ -76,6 +76,11 @@ public:
     unsigned int getReturnSoundId() const { return _returnSoundId; }
 
 private:
+    explicit TroubleLayer(GameShell& shell)
+        : ZentriLayer(shell)
+    {
+    }
+
     void queueTouches(int kind, const std::vector<kaze::Touch*>& touches);
     void processTap(const TapInfo& tap);
     void syncSmokers();

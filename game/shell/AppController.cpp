@@ -5,9 +5,9 @@
 #include "2d/EventDispatcher.h"
 #include "2d/Layer.h"
 #include "2d/Node.h"
-#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "director/Director.h"
 #include "platform/UserDefault.h"
 
 #include <stdexcept>
@@ -24,8 +24,6 @@ const kaze::Color4B kBannerColour(128, 128, 128, 255);
 
 const char* const kOfficePanel = "/rodizoz_ad/keijiban.html";
 const char* const kTroublePanels = "/rodizoz_ad/01.html /rodizoz_ad/02.html";
-
-AppController* s_current = nullptr;
 
 const char* tweetOutcomeName(zentri::TweetOutcome outcome)
 {
@@ -52,23 +50,11 @@ AppController::AppController(zentri::ShellSettings settings, const std::string& 
 
 AppController::~AppController()
 {
-    if (s_current == this)
-        s_current = nullptr;
     if (_scheduler != nullptr) {
         _scheduler->unscheduleAllForTarget(this);
         _scheduler->release();
     }
     _overlay->release();
-}
-
-AppController* AppController::current()
-{
-    return s_current;
-}
-
-void AppController::setCurrent(AppController* controller)
-{
-    s_current = controller;
 }
 
 void AppController::launch()

@@ -77,7 +77,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 
-    kaze::Scene* scene = _firstScene();
+    kaze::Scene* scene = _firstScene(_shell);
     if (scene == nullptr)
         throw std::logic_error("the function that makes the game's first scene made none");
     director->runWithScene(scene);

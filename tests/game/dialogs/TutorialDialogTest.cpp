@@ -62,7 +62,7 @@ TEST_F(TutorialDialog, HireAtTheHiringStepPointsAtTheButtonThenSleepersAndTheThi
     EXPECT_EQ(dialog->getDialogType(), GameDialog::None);
     EXPECT_FALSE(TutorialArrow::isShown());
     EXPECT_FALSE(host.touchActive[1]);
-    EXPECT_EQ(sound.count("ItemBuy.mp3"), 1);
+    EXPECT_EQ(sound.count("effect ItemBuy.mp3"), 1);
     EXPECT_TRUE(hasEvent("升级", "区域1", "Lv.1"));
 
     frames(115);
@@ -86,13 +86,12 @@ TEST_F(TutorialDialog, EndGivesAHundredYenAndOpensTheTabBar)
     EXPECT_EQ(text(), "教程结束! 赠送100円。\n在设备准备了很多特别的道具。多多购入使游戏继续发展吧！");
     EXPECT_DOUBLE_EQ(status->getGamePoint(), 100.0);
     EXPECT_EQ(status->getTutorialStatus(), 5);
-    EXPECT_EQ(sound.count("ItemBuy.mp3"), 1);
+    EXPECT_EQ(sound.count("effect ItemBuy.mp3"), 1);
     EXPECT_FALSE(host.tabBarOpen);
 
     pressAction();
     EXPECT_TRUE(host.tabBarOpen);
     EXPECT_TRUE(host.touchActive[1]);
-    ASSERT_FALSE(bridgeRecord().adScreens.empty());
-    EXPECT_EQ(bridgeRecord().adScreens.back(), "game");
+    EXPECT_EQ(shell.lastAdScreen(), "game");
     EXPECT_FALSE(dialog->isVisible());
 }
