@@ -1,5 +1,6 @@
 #include "dialogs/GameDialog.h"
 
+#include "core/EventNames.h"
 #include "core/GameShell.h"
 #include "core/TutorialArrow.h"
 #include "core/ZentriLayer.h"
@@ -127,20 +128,20 @@ bool GameDialog::initWithRoot(ZentriLayer* root, DialogHost* host)
 void GameDialog::onEnter()
 {
     ZentriSprite::onEnter();
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    _listeners.add(dispatcher, "sendTweet", [this] { onTweetSent(); });
-    _listeners.add(dispatcher, "facilityLevelUp", [this] { showHireDialog(); });
-    _listeners.add(dispatcher, "buyFacilityItem", [this] { showFacilityItemDialog(); });
-    _listeners.add(dispatcher, "buyTroubleItem", [this] { showTroubleItemDialog(); });
-    _listeners.add(dispatcher, "buyRestItem", [this] { showRestItemDialog(); });
-    _listeners.add(dispatcher, "buyTapPowerItem", [this] { showTapPowerItemDialog(); });
-    _listeners.add(dispatcher, "showGambling", [this] { showGamblingDialog(); });
-    _listeners.add(dispatcher, "tweetPreGambling", [this] { showTweetPreGamblingDialog(); });
-    _listeners.add(dispatcher, "showAchievement", [this] { showAchievementDialog(); });
-    _listeners.add(dispatcher, "showReview", [this] { showReviewDialog(); });
-    _listeners.add(dispatcher, "showMovieReward", [this] { showMovieBonusDialog(); });
-    _listeners.add(dispatcher, "successMovieReward", [this] { onMovieSucceeded(); });
-    _listeners.add(dispatcher, "failedMovieReward", [this] { onMovieFailed(); });
+    EventDispatcher* dispatcher = getEventDispatcher();
+    _listeners.add(dispatcher, events::kSendTweet, [this] { onTweetSent(); });
+    _listeners.add(dispatcher, events::kFacilityLevelUp, [this] { showHireDialog(); });
+    _listeners.add(dispatcher, events::kBuyFacilityItem, [this] { showFacilityItemDialog(); });
+    _listeners.add(dispatcher, events::kBuyTroubleItem, [this] { showTroubleItemDialog(); });
+    _listeners.add(dispatcher, events::kBuyRestItem, [this] { showRestItemDialog(); });
+    _listeners.add(dispatcher, events::kBuyTapPowerItem, [this] { showTapPowerItemDialog(); });
+    _listeners.add(dispatcher, events::kShowGambling, [this] { showGamblingDialog(); });
+    _listeners.add(dispatcher, events::kTweetPreGambling, [this] { showTweetPreGamblingDialog(); });
+    _listeners.add(dispatcher, events::kShowAchievement, [this] { showAchievementDialog(); });
+    _listeners.add(dispatcher, events::kShowReview, [this] { showReviewDialog(); });
+    _listeners.add(dispatcher, events::kShowMovieReward, [this] { showMovieBonusDialog(); });
+    _listeners.add(dispatcher, events::kSuccessMovieReward, [this] { onMovieSucceeded(); });
+    _listeners.add(dispatcher, events::kFailedMovieReward, [this] { onMovieFailed(); });
 }
 
 void GameDialog::onExit()
@@ -765,7 +766,7 @@ void GameDialog::restoreSound()
     _root->setSoundOn(_savedSoundOn);
     playGameMusic();
     if (_gameStatus->hasRest())
-        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("startRestSound");
+        getEventDispatcher()->dispatchCustomEvent(events::kStartRestSound);
 }
 
 void GameDialog::settlePendingRewards()

@@ -1,5 +1,6 @@
 #include "screens/BaseLayer.h"
 
+#include "core/EventNames.h"
 #include "core/GameShell.h"
 #include "core/GameSound.h"
 #include "core/ZentriScrollView.h"
@@ -252,7 +253,7 @@ void BaseLayer::startPlay()
 
 void BaseLayer::registerListeners()
 {
-    _listeners.add(_eventDispatcher, "updateSize", [this] {
+    _listeners.add(getEventDispatcher(), events::kUpdateSize, [this] {
         if (_gameStatus->getOpenFacilityCount() != GameStatus::kFloorCount)
             return;
         _gameScroll->setContentOffsetInDuration(Vec2(0, 182), 2.0f);
@@ -263,15 +264,15 @@ void BaseLayer::registerListeners()
     });
     // The hire dialog that opened a floor gives way to the growth dialog; the last floor has
     // none.
-    _listeners.add(_eventDispatcher, "unlockFacility", [this] {
+    _listeners.add(getEventDispatcher(), events::kUnlockFacility, [this] {
         if (_gameStatus->getOpenFacilityCount() == GameStatus::kFloorCount)
             closeDialog();
         else
             _dialog->showGrowthDialog();
     });
-    _listeners.add(_eventDispatcher, "startRestSound",
+    _listeners.add(getEventDispatcher(), events::kStartRestSound,
                    [this] { _sleepSoundId = replayEffectLoop("sleep.mp3", _sleepSoundId); });
-    _listeners.add(_eventDispatcher, "endOpening", [this] {
+    _listeners.add(getEventDispatcher(), events::kEndOpening, [this] {
         // The opening fades out and removes itself; the root layer lets go of it now, so that
         // it never holds a layer that is gone.
         if (_openingLayer != nullptr)
@@ -281,8 +282,8 @@ void BaseLayer::registerListeners()
         _dialog->startTutorial1();
         setTouchActive(true);
     });
-    _listeners.add(_eventDispatcher, "showHowTo", [this] { showHowTo(); });
-    _listeners.add(_eventDispatcher, "closeHowTo", [this] { closeHowTo(); });
+    _listeners.add(getEventDispatcher(), events::kShowHowTo, [this] { showHowTo(); });
+    _listeners.add(getEventDispatcher(), events::kCloseHowTo, [this] { closeHowTo(); });
 }
 
 void BaseLayer::showHowTo()
@@ -628,15 +629,15 @@ void BaseLayer::showChanceNotice()
 
 void BaseLayer::troubleCleared()
 {
-    getEventDispatcher()->dispatchCustomEvent("clearAllTrouble");
+    getEventDispatcher()->dispatchCustomEvent(events::kClearAllTrouble);
 }
 
 void BaseLayer::movieRewardOfferedOnFloor()
 {
-    getEventDispatcher()->dispatchCustomEvent("startMovieRewardFacility");
+    getEventDispatcher()->dispatchCustomEvent(events::kStartMovieRewardFacility);
 }
 
 void BaseLayer::movieRewardOfferedInSmokingRoom()
 {
-    getEventDispatcher()->dispatchCustomEvent("startMovieRewardTrouble");
+    getEventDispatcher()->dispatchCustomEvent(events::kStartMovieRewardTrouble);
 }

@@ -1,5 +1,6 @@
 #include "screens/FacilityLayer.h"
 
+#include "core/EventNames.h"
 #include "core/GameShell.h"
 #include "core/ZentriSprite.h"
 #include "model/GameStatus.h"
@@ -119,11 +120,11 @@ void FacilityLayer::buildSpecialPanel()
     _specialPanel->addChild(title);
 
     _investButton = makeButton("toushi_b.png", "toushi_b.png", true, Vec2(160.0f, 120.0f), [this]() {
-        send("showGambling");
+        send(events::kShowGambling);
         playEffect("Tap.mp3");
     }, nullptr);
     _shareButton = makeButton("shea_b.png", "shea_b.png", true, Vec2(100.0f, 50.0f), [this]() {
-        send("tweetPreGambling");
+        send(events::kTweetPreGambling);
         playEffect("Tap.mp3");
     }, nullptr);
     _wallButton = makeButton("wall_b.png", "wall_b.png", true, Vec2(220.0f, 50.0f), [this]() {
@@ -148,7 +149,7 @@ void FacilityLayer::buildManagementPanel()
         _tapPowerButtons[item - 1] = makeButton(formatString("item0_%ds.png", item), formatString("item0_%ds.png", item).c_str(),
                                                 true, kTapPowerPositions[item - 1], [this, item]() {
                                                     _gameStatus->setSelectedTapPowerItem(item);
-                                                    send("buyTapPowerItem");
+                                                    send(events::kBuyTapPowerItem);
                                                 }, &_tapPowerStamps[item - 1]);
         items.pushBack(_tapPowerButtons[item - 1]);
     }
@@ -180,18 +181,18 @@ void FacilityLayer::buildFloorPanel(int floor)
                                             Vec2(47.5f + 75.0f * (item - 1), 110.0f), [this, floor, item]() {
                                                 _gameStatus->setSelectedFloor(floor);
                                                 _gameStatus->setSelectedItem(item);
-                                                send("buyFacilityItem");
+                                                send(events::kBuyFacilityItem);
                                             }, &_floorItemStamps[i][item - 1]);
         _floorItemButtons[i][item - 1] = button;
         items.pushBack(button);
     }
     _troubleItemButtons[i] = makeButton("kanri_b.png", "kanri_b.png", true, Vec2(80.0f, 40.0f), [this, floor]() {
         _gameStatus->setSelectedFloor(floor);
-        send("buyTroubleItem");
+        send(events::kBuyTroubleItem);
     }, &_troubleItemStamps[i]);
     _restItemButtons[i] = makeButton("hisho_b.png", "hisho_b.png", true, Vec2(240.0f, 40.0f), [this, floor]() {
         _gameStatus->setSelectedFloor(floor);
-        send("buyRestItem");
+        send(events::kBuyRestItem);
     }, &_restItemStamps[i]);
     items.pushBack(_troubleItemButtons[i]);
     items.pushBack(_restItemButtons[i]);

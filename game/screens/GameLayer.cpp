@@ -1,5 +1,6 @@
 #include "screens/GameLayer.h"
 
+#include "core/EventNames.h"
 #include "core/GameSound.h"
 #include "core/Random.h"
 #include "core/TutorialArrow.h"
@@ -101,7 +102,7 @@ bool GameLayer::init()
 void GameLayer::onEnter()
 {
     ZentriLayer::onEnter();
-    _listeners.add(_eventDispatcher, "startMovieRewardFacility", [this] {
+    _listeners.add(getEventDispatcher(), events::kStartMovieRewardFacility, [this] {
         const int staffed = _gameStatus->getStaffedFloorCount();
         const int index = static_cast<int>(randomUnit() * static_cast<float>(staffed));
         _floors[std::min(index, kFloorCount - 1)]->startMovieReward();
@@ -342,7 +343,7 @@ void GameLayer::onHireButton(Ref* sender)
     for (int i = 0; i < kFloorCount; ++i) {
         if (_hireButtons[i] == sender) {
             _gameStatus->setSelectedFloor(i + 1);
-            _eventDispatcher->dispatchCustomEvent("facilityLevelUp");
+            getEventDispatcher()->dispatchCustomEvent(events::kFacilityLevelUp);
             playEffect("Tap.mp3");
             return;
         }
@@ -366,7 +367,7 @@ void GameLayer::hireWorker(int floor)
         updateBuildingBack();
         updateSize();
         _gameStatus->setSelectedFloor(openAfter);
-        _eventDispatcher->dispatchCustomEvent("unlockFacility");
+        getEventDispatcher()->dispatchCustomEvent(events::kUnlockFacility);
         playEffect("OpenFloor.mp3");
     }
     _gameStatus->resetTapComboTime();
@@ -382,7 +383,7 @@ void GameLayer::updateSize()
     _boostLabel->setPosition(_boostLabelPoint);
     for (int i = 0; i < kFloorCount; ++i)
         _floors[i]->setPosition(_floorPoints[i]);
-    _eventDispatcher->dispatchCustomEvent("updateSize");
+    getEventDispatcher()->dispatchCustomEvent(events::kUpdateSize);
 }
 
 void GameLayer::placeTutorialArrows()

@@ -1,5 +1,6 @@
 #include "screens/StatusLayer.h"
 
+#include "core/EventNames.h"
 #include "core/GameShell.h"
 #include "core/ZentriSprite.h"
 #include "model/GameStatus.h"
@@ -158,7 +159,7 @@ void StatusLayer::soundCallback(Ref*)
     setSoundOn(true);
     playBackgroundMusic(_gameStatus->getBoostTime() > 0.0f ? "ShareBGM.mp3" : "GameBGM.mp3", true);
     if (_gameStatus->hasRest())
-        getEventDispatcher()->dispatchCustomEvent("startRestSound");
+        getEventDispatcher()->dispatchCustomEvent(events::kStartRestSound);
     playEffect("Tap.mp3");
 }
 
@@ -166,7 +167,7 @@ void StatusLayer::howToCallback(Ref*)
 {
     if (!isTouchActive())
         return;
-    getEventDispatcher()->dispatchCustomEvent("showHowTo");
+    getEventDispatcher()->dispatchCustomEvent(events::kShowHowTo);
     setTouchActive(false);
     playEffect("Tap.mp3");
 }
@@ -184,5 +185,5 @@ void StatusLayer::historyCallback(int stage)
     if (!isTouchActive())
         return;
     _gameStatus->setSelectedFloor(stage);
-    getEventDispatcher()->dispatchCustomEvent("showAchievement");
+    getEventDispatcher()->dispatchCustomEvent(events::kShowAchievement);
 }

@@ -1,5 +1,6 @@
 #include "screens/TroubleLayer.h"
 
+#include "core/EventNames.h"
 #include "core/GameShell.h"
 #include "core/GameSound.h"
 #include "core/Random.h"
@@ -100,8 +101,8 @@ bool TroubleLayer::init()
 void TroubleLayer::onEnter()
 {
     ZentriLayer::onEnter();
-    _listeners.add(getEventDispatcher(), "clearAllTrouble", [this]() { clearAllTrouble(); });
-    _listeners.add(getEventDispatcher(), "startMovieRewardTrouble", [this]() { startMovieReward(); });
+    _listeners.add(getEventDispatcher(), events::kClearAllTrouble, [this]() { clearAllTrouble(); });
+    _listeners.add(getEventDispatcher(), events::kStartMovieRewardTrouble, [this]() { startMovieReward(); });
     addTouchListener();
 }
 
@@ -356,7 +357,7 @@ void TroubleLayer::startMovieReward()
 
 void TroubleLayer::onRewardTapped(Ref*)
 {
-    getEventDispatcher()->dispatchCustomEvent("showMovieReward");
+    getEventDispatcher()->dispatchCustomEvent(events::kShowMovieReward);
     _shell.closeNativeAdTrouble();
     removeRewardCharacter();
 }

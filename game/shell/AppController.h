@@ -23,7 +23,8 @@ class Scheduler;
 // engine's event dispatcher ("successMovieReward", "failedMovieReward", "sendTweet",
 // "cancelTweet"). It is the game's one shell: the app delegate hands it to the game's screens.
 //
-// Main thread only. launch() needs a running engine (its scheduler and event dispatcher).
+// Main thread only. launch(), the ads and the later answers need a running Director (its
+// scheduler, window size and event dispatcher).
 class AppController : public GameShell
 {
 public:

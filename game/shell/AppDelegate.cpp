@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "core/EventNames.h"
 #include "model/GameClock.h"
 #include "model/GameStatus.h"
 #include "shell/AppController.h"
@@ -128,7 +129,7 @@ void AppDelegate::applicationWillEnterForeground()
     _shell.setAppBackAd();
     _game.applyOfflineProgress(GameClock::time());
     kaze::Director* director = kaze::Director::getInstance();
-    director->getEventDispatcher()->dispatchCustomEvent("closeReward");
+    director->getEventDispatcher()->dispatchCustomEvent(events::kCloseReward);
     director->startAnimation();
     KazeSound::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
 }

@@ -1,5 +1,6 @@
 #include "sprites/Facility.h"
 
+#include "core/EventNames.h"
 #include "core/Random.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
@@ -119,8 +120,8 @@ void Facility::onEnter()
 {
     ZentriSprite::onEnter();
     // A finished or failed movie clears a character still waiting on this floor.
-    _listeners.add(_eventDispatcher, "successMovieReward", [this] { removeRewardCharacter(); });
-    _listeners.add(_eventDispatcher, "failedMovieReward", [this] { removeRewardCharacter(); });
+    _listeners.add(getEventDispatcher(), events::kSuccessMovieReward, [this] { removeRewardCharacter(); });
+    _listeners.add(getEventDispatcher(), events::kFailedMovieReward, [this] { removeRewardCharacter(); });
 }
 
 void Facility::onExit()
@@ -294,7 +295,7 @@ void Facility::startMovieReward()
         return image;
     };
     _rewardButton = MenuItemSprite::create(invisible(), invisible(), [this](Ref*) {
-        _eventDispatcher->dispatchCustomEvent("showMovieReward");
+        getEventDispatcher()->dispatchCustomEvent(events::kShowMovieReward);
         removeRewardCharacter();
     });
     _rewardButton->setPosition(Vec2(size.width / 2, size.height / 2));

@@ -5,10 +5,14 @@
 #include "shell/AppController.h"
 #include "shell/ShellSettings.h"
 
+#include "2d/EventDispatcher.h"
 #include "2d/Node.h"
 #include "base/EventCustom.h"
 #include "base/EventListenerCustom.h"
-#include "support/EngineContextFixture.h"
+#include "base/Scheduler.h"
+#include "platform/GLView.h"
+#include "support/DirectorFixture.h"
+#include "support/GLTestContext.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -130,27 +134,33 @@ TEST(AdConfiguration, DocumentsGiveEachSpotItsNetwork)
     EXPECT_TRUE(zentri::parseAdConfiguration(deep, keys).kinds.empty());
 }
 
-// A controller on a test engine, logging into a scratch folder, with a clock the test sets.
-class AppShellTest : public EngineContextTest
+// A controller on a Director with a headless 320 x 480 window, logging into a scratch folder,
+// with a clock the test sets.
+class AppShellTest : public DirectorFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContextTest::SetUp();
+        ASSERT_TRUE(context.isReady());
+        DirectorFixture::SetUp();
+        kaze::GLView* view = kaze::GLView::createWithEAGLView(context.view());
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(320, 480, kaze::ResolutionPolicy::EXACT_FIT);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::path(std::getenv("KAZE_TEST_SCRATCH")) / (std::string("shell-") + info->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         GameClock::setCurrent(&clock);
         for (const char* name : {"successMovieReward", "failedMovieReward", "sendTweet", "cancelTweet"})
-            dispatcher->addCustomEventListener(name, [this, name](kaze::EventCustom*) { heard.push_back(name); });
+            director->getEventDispatcher()->addCustomEventListener(
+                name, [this, name](kaze::EventCustom*) { heard.push_back(name); });
     }
 
     void TearDown() override
     {
         controller.reset();
         GameClock::setCurrent(nullptr);
-        EngineContextTest::TearDown();
+        DirectorFixture::TearDown();
     }
 
     AppController& launch(ShellSettings settings = ShellSettings())
@@ -164,13 +174,14 @@ protected:
     void run(float seconds)
     {
         for (float t = 0.0f; t < seconds - 1e-4f; t += 1.0f / 60.0f)
-            scheduler->update(1.0f / 60.0f);
+            director->getScheduler()->update(1.0f / 60.0f);
     }
 
     std::vector<std::string> log(const char* service) const { return logLines(controller->logPath(service)); }
 
     fs::path folder;
     ManualGameClock clock{1700000000};
+    GLTestContext context{320, 480};
     std::unique_ptr<AppController> controller;
     std::vector<std::string> heard;
 };
