@@ -3,6 +3,7 @@
 #include "core/EventNames.h"
 #include "core/GameShell.h"
 #include "core/ZentriSprite.h"
+#include "model/FloorTable.h"
 #include "model/GameStatus.h"
 
 #include "2d/ActionInstant.h"
@@ -44,9 +45,7 @@ std::string FacilityLayer::getFloorItemImage(int floor, int item)
 {
     if (floor < 1 || floor > kFloorCount || item < 1 || item > kItemCount)
         return std::string();
-    if (floor == kFloorCount)
-        return formatString("itemb1_%ds.png", item);
-    return formatString("item%d_%ds.png", floor, item);
+    return formatString("item%s_%ds.png", FloorTable::row(floor).itemArt, item);
 }
 
 bool FacilityLayer::init()
@@ -203,7 +202,11 @@ void FacilityLayer::buildFloorPanel(int floor)
 
 void FacilityLayer::updateLayout()
 {
-    _shownFloors = _gameStatus->getOpenFacilityCount() == kFloorCount ? kFloorCount : kFloorCount - 1;
+    // The basement's panel shows once every floor is open.
+    const bool allOpen = _gameStatus->getOpenFacilityCount() == kFloorCount;
+    _shownFloors = 0;
+    for (int floor = 1; floor <= kFloorCount; ++floor)
+        _shownFloors += allOpen || !FloorTable::row(floor).basement ? 1 : 0;
     _height = kFloorPanelHeight * _shownFloors + kTopHeight + kStripHeight + kTabBarRoom;
     setContentSize(Size(320.0f, _height));
 
@@ -211,9 +214,10 @@ void FacilityLayer::updateLayout()
     _background->setPosition(Vec2(160.0f, _height / 2));
     _specialPanel->setPosition(Vec2(160.0f, _height - 115.5f));
     _managementPanel->setPosition(Vec2(160.0f, _height - 284.0f));
-    for (int i = 0; i < kFloorCount; ++i)
+    for (int i = 0; i < kFloorCount; ++i) {
         _floorPanels[i]->setPosition(Vec2(160.0f, _height - 426.5f - kFloorPanelHeight * i));
-    _floorPanels[kFloorCount - 1]->setVisible(_shownFloors == kFloorCount);
+        _floorPanels[i]->setVisible(allOpen || !FloorTable::row(i + 1).basement);
+    }
 }
 
 void FacilityLayer::refreshItems()

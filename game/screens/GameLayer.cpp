@@ -5,6 +5,7 @@
 #include "core/Random.h"
 #include "core/TutorialArrow.h"
 #include "core/ZentriSprite.h"
+#include "model/FloorTable.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
 #include "sprites/Facility.h"
@@ -124,9 +125,8 @@ void GameLayer::updateLayout()
     _headerPoint = Vec2(160, 2170.5f + lift);
     _buildingPoint = Vec2(160, 164 + lift);
     _boostLabelPoint = Vec2(160, 234 + lift);
-    for (int n = 1; n <= 10; ++n)
-        _floorPoints[n - 1] = Vec2(160, 355 + 182 * (n - 1) + lift);
-    _floorPoints[10] = Vec2(160, -27 + lift);
+    for (int floor = 1; floor <= kFloorCount; ++floor)
+        _floorPoints[floor - 1] = Vec2(160, FloorTable::row(floor).officeY + lift);
 }
 
 void GameLayer::updateBuilding()
@@ -134,7 +134,7 @@ void GameLayer::updateBuilding()
     const int count = _gameStatus->getOpenFacilityCount();
     if (count < 1 || count > kFloorCount)
         return;
-    const std::string frame = formatString("stage_%02d.png", std::min(count, 10));
+    const std::string frame = std::string(FloorTable::row(count).officeBuilding) + ".png";
     _building->setFrameByName(frame.c_str());
     if (_buildingGlow != nullptr) {
         _buildingGlow->removeFromParentAndCleanup(true);
@@ -159,7 +159,7 @@ void GameLayer::updateBuildingBack()
     const int count = _gameStatus->getOpenFacilityCount();
     if (count < 1 || count > kFloorCount)
         return;
-    _buildingBack->setFrameByName(formatString("stage_%02dbg.png", std::min(count, 10)).c_str());
+    _buildingBack->setFrameByName((std::string(FloorTable::row(count).officeBuilding) + "bg.png").c_str());
 }
 
 void GameLayer::pulseBuildingGlow()
@@ -249,12 +249,11 @@ void GameLayer::processTaps(float dt)
                 sum += value;
             } else {
                 const Vec2 point = location - _screenOrigin;
-                for (int floor = 1; floor <= 10; ++floor) {
-                    if (wakeSleeperAt(floor, point))
+                const bool allOpen = _gameStatus->getOpenFacilityCount() == kFloorCount;
+                for (int floor = 1; floor <= kFloorCount; ++floor) {
+                    if ((allOpen || !FloorTable::row(floor).basement) && wakeSleeperAt(floor, point))
                         break;
                 }
-                if (_gameStatus->getOpenFacilityCount() == kFloorCount)
-                    wakeSleeperAt(kFloorCount, point);
             }
             _taps.erase(0);
         }

@@ -2,6 +2,7 @@
 
 #include "core/EventNames.h"
 #include "core/Random.h"
+#include "model/FloorTable.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
 #include "sprites/Character.h"
@@ -133,12 +134,8 @@ void Facility::onExit()
 void Facility::updateLockState()
 {
     const bool open = _gameStatus->isFacilityOpen(_floor);
-    if (_floor == kFloorCount)
-        _stage->setFrameByName("stage00.png");
-    else if (open)
-        _stage->setFrameByName(formatString("stage%d.png", _floor).c_str());
-    else
-        _stage->setFrameByName("stage_lock.png");
+    const FloorRow& row = FloorTable::row(_floor);
+    _stage->setFrameByName(open || row.basement ? row.room : "stage_lock.png");
     _incomeLabel->setVisible(open);
     _idleLabel->setVisible(open);
 }
