@@ -190,6 +190,42 @@ private:
     void playGameMusic();
     // The refresher of an item that is bought once at a price.
     void updateOneTimeItem(bool bought, double price);
+
+    // What the action button does, by the kind of dialog open.
+    void hireAction();
+    void facilityItemAction();
+    void troubleItemAction();
+    void restItemAction();
+    void tapPowerItemAction();
+    void investAction();
+    void insuranceOfferAction();
+    void chanceTweetAction();
+    void insuranceTweetAction();
+    void reviewAction();
+    void tutorialStepAction();
+    void tutorialEndAction();
+    void bonusMovieAction();
+    void boostMovieAction();
+    void bonusMovieSuccessAction();
+    void bonusMovieFailureAction();
+    void boostFailureAction();
+    // What closing some kinds cleans up.
+    void forgetGamblingCost();
+    void endBonusRequest();
+    void endBoostRequest();
+
+    // A kind of dialog, a row of kKinds: its action, its refresher and clean-up (each null when
+    // it has none) and whether closing it leaves the office's touches off.
+    struct Kind
+    {
+        Type type;
+        void (GameDialog::*act)();
+        void (GameDialog::*refresh)();
+        void (GameDialog::*cleanUp)();
+        bool keepsOfficeInactive;
+    };
+    static const Kind kKinds[];
+    static const Kind& kindOf(int type);
     // Runs the steps one after another on the root layer, each after its wait in seconds.
     void runTutorialSteps(std::initializer_list<std::pair<float, std::function<void()>>> steps);
 

@@ -12,6 +12,10 @@
 class GameEvents;
 class ShellBridge;
 
+// The steps of the tutorial, in order, each saved as its number: the opening story, tapping the
+// building until 10 yen are saved, the first hire, waking the sleepers, and done.
+enum class TutorialStep { Opening = 1, TapBuilding = 2, Hire = 3, WakeSleepers = 4, Done = 5 };
+
 // All progress of the game: money, workers and their idle timers, items, investments, rewards
 // and the tap combo, with the rules that change them and their saving in the user-defaults
 // store. Floors are 1 to 11 (11 is B1F); floor items and tap-power items are 1 to 4.
@@ -94,8 +98,8 @@ public:
     std::time_t getSaveTime() const { return _saveTime; }
     std::time_t getTweetTime() const { return _tweetTime; }
     int getRewardButtonCount() const { return _rewardButtonCount; }
-    int getTutorialStatus() const { return _tutorialStatus; }
-    void setTutorialStatus(int value) { _tutorialStatus = value; }
+    TutorialStep getTutorialStatus() const { return _tutorialStatus; }
+    void setTutorialStatus(TutorialStep step) { _tutorialStatus = step; }
     int getSelectedFloor() const { return _selectedFloor; }
     void setSelectedFloor(int floor) { _selectedFloor = floor; }
     int getSelectedItem() const { return _selectedItem; }
@@ -250,7 +254,7 @@ private:
     int _movieRewardBonus = 0;
     int _movieRewardBoost = 0;
     int _reviewStatus = 0;
-    int _tutorialStatus = 1;
+    TutorialStep _tutorialStatus = TutorialStep::Opening;
     int _selectedFloor = 0;
     int _selectedItem = 0;
     int _selectedTapPowerItem = 0;

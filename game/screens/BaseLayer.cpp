@@ -226,14 +226,14 @@ void BaseLayer::onEnter()
     registerListeners();
     addTouchListener();
     playBackgroundMusic("GameBGM.mp3", true);
-    if (_gameStatus->getTutorialStatus() == 5) {
+    if (_gameStatus->getTutorialStatus() == TutorialStep::Done) {
         changeScreen(1);
         startPlay();
         setTouchActive(true);
         _dialog->settlePendingRewards();
     } else {
         // An unfinished tutorial restarts from its first step, after the opening story.
-        _gameStatus->setTutorialStatus(1);
+        _gameStatus->setTutorialStatus(TutorialStep::Opening);
         for (ZentriLayer* screen : {static_cast<ZentriLayer*>(_gameLayer), static_cast<ZentriLayer*>(_facilityLayer),
                                     static_cast<ZentriLayer*>(_troubleLayer), static_cast<ZentriLayer*>(_statusLayer)})
             screen->setTouchActive(false);
@@ -317,7 +317,7 @@ void BaseLayer::onExit()
 void BaseLayer::changeScreen(int screen)
 {
     leaveCurrentScreen();
-    const bool tutorialDone = _gameStatus->getTutorialStatus() == 5;
+    const bool tutorialDone = _gameStatus->getTutorialStatus() == TutorialStep::Done;
     switch (screen) {
     case 1:
         _tabBarBack->setPosition(Vec2(160, 75));
@@ -404,7 +404,7 @@ void BaseLayer::leaveCurrentScreen()
         _shell.screenHidden("status");
     }
     _gameScroll->setVisible(true);
-    if (_gameStatus->getTutorialStatus() == 5)
+    if (_gameStatus->getTutorialStatus() == TutorialStep::Done)
         _gameLayer->setTouchActive(true);
 }
 
@@ -487,7 +487,7 @@ void BaseLayer::updateHeader()
     _incomeLabel->setString(formatString(
         "%s円/秒", formatMoney(true, _gameLayer->getTotalCurrentIncome() * _gameStatus->getBoostRate()).c_str()));
     if (!(_gameStatus->getBoostTime() > 0.0f)) {
-        _boostButton->setEnabled(_gameStatus->getTutorialStatus() == 5 && _shell.isMovieRewardReady());
+        _boostButton->setEnabled(_gameStatus->getTutorialStatus() == TutorialStep::Done && _shell.isMovieRewardReady());
         if (_bgmMode == 2) {
             playBackgroundMusic("GameBGM.mp3", true);
             _bgmMode = 1;
@@ -503,7 +503,7 @@ void BaseLayer::updateHeader()
             _bubbles->resetSystem();
         }
     }
-    if (_gameStatus->getTutorialStatus() == 2 && _gameStatus->getGamePoint() >= 10.0)
+    if (_gameStatus->getTutorialStatus() == TutorialStep::TapBuilding && _gameStatus->getGamePoint() >= 10.0)
         _dialog->startTutorial2();
 }
 
@@ -525,7 +525,7 @@ void BaseLayer::updateIndicators()
         startIndicator(_sleepIndicatorOn, nullptr, &_sleepSoundId, "sleep.mp3");
     } else {
         stopIndicator(_sleepIndicatorOn, nullptr, &_sleepSoundId);
-        if (_gameStatus->getTutorialStatus() == 4)
+        if (_gameStatus->getTutorialStatus() == TutorialStep::WakeSleepers)
             _dialog->endTutorial();
     }
     if (_gameStatus->hasTrouble() || _troubleLayer->hasRewardCharacter())

@@ -332,10 +332,10 @@ void GameLayer::showTapPoint(float value)
 
 void GameLayer::onHireButton(Ref* sender)
 {
-    const int tutorial = _gameStatus->getTutorialStatus();
-    if (tutorial == 3)
+    const TutorialStep tutorial = _gameStatus->getTutorialStatus();
+    if (tutorial == TutorialStep::Hire)
         TutorialArrow::remove();
-    else if (tutorial != 5)
+    else if (tutorial != TutorialStep::Done)
         return;
     if (!_touchActive)
         return;
@@ -390,7 +390,7 @@ void GameLayer::placeTutorialArrows()
     if (TutorialArrow::isShown())
         return;
     switch (_gameStatus->getTutorialStatus()) {
-    case 2: {
+    case TutorialStep::TapBuilding: {
         Sprite* arrow = TutorialArrow::get();
         arrow->setPosition(Vec2(_building->getPositionX(),
                                 _building->getPositionY() - _building->getContentSize().height / 2));
@@ -398,7 +398,7 @@ void GameLayer::placeTutorialArrows()
         TutorialArrow::runBobbing();
         break;
     }
-    case 3:
+    case TutorialStep::Hire:
         if (!_hireArrowShown) {
             _hireArrowShown = true;
             MenuItemSprite* button = _hireButtons[0];
@@ -409,7 +409,7 @@ void GameLayer::placeTutorialArrows()
             TutorialArrow::runBobbing();
         }
         break;
-    case 4:
+    case TutorialStep::WakeSleepers:
         if (!_floorArrowShown) {
             _floorArrowShown = true;
             Facility* floor = _floors[0];

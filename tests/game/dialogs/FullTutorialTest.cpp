@@ -60,7 +60,7 @@ protected:
 
 TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
 {
-    ASSERT_EQ(status->getTutorialStatus(), 1);
+    ASSERT_EQ(status->getTutorialStatus(), TutorialStep::Opening);
     // The opening's skip button.
     director->getEventDispatcher()->dispatchCustomEvent("endOpening");
     frames(1);
@@ -85,7 +85,7 @@ TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
     EXPECT_EQ(base->getMoneyLabel()->getString(), "10.1円");
     frames(65);
     ASSERT_EQ(title(), "录取新戈布族吧!");
-    EXPECT_EQ(status->getTutorialStatus(), 3);
+    EXPECT_EQ(status->getTutorialStatus(), TutorialStep::Hire);
     pressOk();
     frames(1);
 
@@ -101,7 +101,7 @@ TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
     ASSERT_TRUE(status->hasRest()) << "the tutorial puts the new worker to sleep";
     frames(2 * 60);
     ASSERT_EQ(title(), "新戈布族在偷懒。");
-    EXPECT_EQ(status->getTutorialStatus(), 4);
+    EXPECT_EQ(status->getTutorialStatus(), TutorialStep::WakeSleepers);
     pressOk();
     frames(1);
 
@@ -121,7 +121,7 @@ TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
     frames(8);
     ASSERT_EQ(title(), "教程结束");
     EXPECT_NEAR(status->getGamePoint() - before, 100.0, 0.5);
-    EXPECT_EQ(status->getTutorialStatus(), 5);
+    EXPECT_EQ(status->getTutorialStatus(), TutorialStep::Done);
     EXPECT_EQ(sound.count("effect ItemBuy.mp3"), 2) << "the hire and the gift";
     pressOk();
     frames(1);

@@ -483,7 +483,7 @@ TEST_P(StartTest, OnlyAnUnfinishedTutorialShowsTheOpeningAndRestartsFromItsFirst
     base = startGame();
     EXPECT_EQ(base->getOpeningLayer() != nullptr, opening);
     EXPECT_EQ(base->isPlaying(), !opening);
-    EXPECT_EQ(GameStatus::getInstance()->getTutorialStatus(), opening ? 1 : 5);
+    EXPECT_EQ(GameStatus::getInstance()->getTutorialStatus(), opening ? TutorialStep::Opening : TutorialStep::Done);
     EXPECT_EQ(base->getGameLayer()->isTouchActive(), !opening);
     if (opening) {
         EXPECT_FALSE(base->getFacilityLayer()->isTouchActive());
