@@ -175,6 +175,42 @@ TEST_F(RootLayerTest, TheShopAndTheStatusScreenOpenAtTheirTop)
     }
 }
 
+// The scroll views hear every touch before the screens' buttons, whose menus swallow the touches
+// they claim: a drag that starts on a button scrolls the screen, also after the view's touch
+// was switched off and on through the engine's own type.
+TEST_F(RootLayerTest, ADragFromAButtonScrollsTheScreenHoweverTheViewsTouchWasSwitched)
+{
+    startPlaying();
+    tapAt(kFacilityTab);
+    ZentriScrollView* scroll = base->getFacilityScroll();
+    kaze::extension::ScrollView* view = scroll;
+    Node* button = base->getFacilityLayer()->getInvestButton();
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched);
+        if (switched) {
+            view->setTouchEnabled(false);
+            view->setTouchEnabled(true);
+        }
+        scroll->setContentOffset(Vec2(0, kViewHeight - base->getFacilityLayer()->getContentSize().height), false);
+        step(kFrame);
+        const Vec2 start = onWindow(button);
+        ASSERT_GT(start.y, 50);
+        ASSERT_LT(start.y, 50 + kViewHeight);
+        const float before = scroll->getContentOffset().y;
+        ++touchId;
+        touch("began", touchId, start.x, start.y);
+        for (int i = 1; i <= 5; ++i) {
+            touch("moved", touchId, start.x, start.y + 20.0f * i);
+            step(kFrame);
+        }
+        // Cancelled, so that the button under the finger is not pressed.
+        touch("cancelled", touchId, start.x, start.y + 100.0f);
+        step(kFrame);
+        EXPECT_GT(scroll->getContentOffset().y, before + 50.0f);
+        EXPECT_EQ(dialog()->getDialogType(), GameDialog::None);
+    }
+}
+
 TEST_F(RootLayerTest, BuyingAFloorItemFromTheShopThroughItsDialog)
 {
     // Ten workers on 1F unlock its first item, which costs 320 yen.

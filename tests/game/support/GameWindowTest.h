@@ -67,7 +67,8 @@ protected:
             step(kFrame);
     }
 
-    // A touch of one finger at a design point (origin bottom-left): "began", "moved" or "ended".
+    // A touch of one finger at a design point (origin bottom-left): "began", "moved", "ended"
+    // or "cancelled".
     void touch(const std::string& phase, intptr_t id, float x, float y)
     {
         kaze::GLView* view = director->getOpenGLView();
@@ -78,6 +79,8 @@ protected:
             view->handleTouchesBegin(1, ids, xs, ys);
         else if (phase == "moved")
             view->handleTouchesMove(1, ids, xs, ys);
+        else if (phase == "cancelled")
+            view->handleTouchesCancel(1, ids, xs, ys);
         else
             view->handleTouchesEnd(1, ids, xs, ys);
     }
