@@ -61,8 +61,6 @@ public:
     OpeningLayer* getOpeningLayer() const { return _openingLayer; }
     HowToLayer* getHowToLayer() const { return _howToLayer; }
     kaze::MenuItemSprite* getFacilityTab() const { return _facilityTab; }
-    kaze::MenuItemSprite* getTroubleTab() const { return _troubleTab; }
-    kaze::MenuItemSprite* getStatusTab() const { return _statusTab; }
     kaze::MenuItemSprite* getBackButton() const { return _backButton; }
     ZentriSprite* getSmokeBadge() const { return _smokeBadge; }
     ZentriSprite* getShopBadge() const { return _shopBadge; }

@@ -73,7 +73,6 @@ public:
     kaze::MenuItemSprite* getRewardButton() const { return _rewardButton; }
     const kaze::Vec2& getDoor() const { return _door; }
     const kaze::Rect& getArea() const { return _area; }
-    unsigned int getReturnSoundId() const { return _returnSoundId; }
 
 private:
     explicit TroubleLayer(GameShell& shell)
