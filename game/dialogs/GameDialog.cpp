@@ -909,34 +909,32 @@ void GameDialog::facilityItemAction()
 {
     const int item = _gameStatus->getSelectedItem();
     _host->buyFacilityItem(_gameStatus->getSelectedFloor(), item);
-    updateFacilityItemDialog();
-    _root->playEffect("ItemBuy.mp3");
-    sendAnalytics("购入区域道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(),
-                  formatString("道具%d", item));
+    recordPurchase("购入区域道具", formatString("道具%d", item));
 }
 
 void GameDialog::troubleItemAction()
 {
     _host->buyTroubleItem(_gameStatus->getSelectedFloor());
-    updateTroubleItemDialog();
-    _root->playEffect("ItemBuy.mp3");
-    sendAnalytics("购入防止偷懒道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), "");
+    recordPurchase("购入防止偷懒道具", "");
 }
 
 void GameDialog::restItemAction()
 {
     _host->buyRestItem(_gameStatus->getSelectedFloor());
-    updateRestItemDialog();
-    _root->playEffect("ItemBuy.mp3");
-    sendAnalytics("购入防止睡眠道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), "");
+    recordPurchase("购入防止睡眠道具", "");
 }
 
 void GameDialog::tapPowerItemAction()
 {
     _host->buyTapPowerItem(_gameStatus->getSelectedTapPowerItem());
-    updateTapPowerItemDialog();
+    recordPurchase("购入点击道具", "");
+}
+
+void GameDialog::recordPurchase(const char* category, const std::string& label)
+{
+    updateDialog();
     _root->playEffect("ItemBuy.mp3");
-    sendAnalytics("购入点击道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), "");
+    sendAnalytics(category, formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), label);
 }
 
 void GameDialog::investAction()

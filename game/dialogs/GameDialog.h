@@ -197,6 +197,9 @@ private:
     void troubleItemAction();
     void restItemAction();
     void tapPowerItemAction();
+    // After a purchase on the host: the dialog refreshed, the sound, and the analytics event of
+    // the selected floor.
+    void recordPurchase(const char* category, const std::string& label);
     void investAction();
     void insuranceOfferAction();
     void chanceTweetAction();
