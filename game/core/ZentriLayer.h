@@ -16,9 +16,10 @@ class GameShell;
 class ZentriStatus;
 
 // Base of every screen of the game: the app shell it reaches and its name for the shell's
-// hooks, a switch that mutes its touch handling, one all-at-once touch listener that the screen registers when it enters the
-// scene and removes when it leaves, sounds that stay silent while sound is off, builders of
-// three-image menu buttons from sprite-sheet frames, and sprite-sheet loading.
+// hooks, a switch that mutes its touch handling, one all-at-once touch listener that the screen
+// registers when it enters the scene and removes when it leaves, sounds that stay silent while
+// sound is off, builders of three-image menu buttons from sprite-sheet frames, and sprite-sheet
+// loading.
 class ZentriLayer : public kaze::Layer
 {
 public:

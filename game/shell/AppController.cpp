@@ -20,7 +20,7 @@ kaze::Director& director(const char* need)
 {
     kaze::Director* running = kaze::Director::getInstanceIfExists();
     if (running == nullptr)
-        throw std::logic_error(std::string("the app shell's ") + need + " needs a running engine");
+        throw std::logic_error(std::string("the app shell's ") + need + ": no engine is running");
     return *running;
 }
 
