@@ -96,7 +96,6 @@ struct Game
         auto begin = std::chrono::steady_clock::now();
         const std::string dataFolder = PlatformPaths::getDocumentsDirectory();
         shell = std::make_unique<AppController>(zentri::loadShellSettings(dataFolder), dataFolder);
-        AppController::setCurrent(shell.get());
         Director* director = Director::getInstance();
         GLView* view = GLView::create("Zentri");
         if (view == nullptr)
@@ -110,7 +109,7 @@ struct Game
         shellMs = millisecondsSince(begin);
 
         begin = std::chrono::steady_clock::now();
-        application = std::make_unique<AppDelegate>(*shell, *GameStatus::getInstance(), [] { return BaseLayer::createScene(); });
+        application = std::make_unique<AppDelegate>(*shell, *GameStatus::getInstance(), BaseLayer::createScene);
         if (!application->applicationDidFinishLaunching())
             return;
         sceneMs = millisecondsSince(begin);
@@ -135,7 +134,6 @@ struct Game
             director->mainLoop();
         }
         application.reset();
-        AppController::setCurrent(nullptr);
         shell.reset();
         kaze::SimpleAudioEngine::end();
         FrameClock::setCurrent(nullptr);

@@ -65,6 +65,13 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container)
 
 ScrollView::ScrollView() = default;
 
+ScrollView::~ScrollView()
+{
+    // A listener of fixed priority is not the node's: it would outlive the view.
+    if (_touchListener && _eventDispatcher)
+        _eventDispatcher->removeEventListener(_touchListener);
+}
+
 bool ScrollView::init()
 {
     return initWithViewSize(Size(200.0f, 200.0f), nullptr);
@@ -111,12 +118,23 @@ void ScrollView::setTouchEnabled(bool enabled)
         listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
         listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
         listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        if (_eventDispatcher)
+        if (_eventDispatcher && _touchPriority == 0)
             _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+        else if (_eventDispatcher)
+            _eventDispatcher->addEventListenerWithFixedPriority(listener, _touchPriority);
         _touchListener = listener;
     } else {
         releaseTouches();
     }
+}
+
+void ScrollView::setTouchPriority(int priority)
+{
+    if (priority == _touchPriority)
+        return;
+    _touchPriority = priority;
+    if (_touchEnabled)
+        setTouchEnabled(true);
 }
 
 void ScrollView::setViewSize(const Size& size)
@@ -392,7 +410,9 @@ void ScrollView::onAfterDraw()
 
 bool ScrollView::onTouchBegan(Touch* touch, Event*)
 {
-    if (!isVisible())
+    // Out of the running scene a view takes no touch: a listener of fixed priority is not paused
+    // with the scene graph.
+    if (!isVisible() || !isRunning())
         return false;
     if (_touches.size() >= kMaxTouches || _touchMoved || !getViewRect().containsPoint(touch->getLocation()))
         return false;

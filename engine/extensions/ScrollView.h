@@ -51,6 +51,7 @@ public:
     virtual bool initWithViewSize(const Size& viewSize, Node* container);
     // A 200 x 200 view onto a new layer.
     bool init() override;
+    ~ScrollView() override;
 
     // Sizes the container (the view keeps its own size); nothing without a container.
     void setContentSize(const Size& size) override;
@@ -73,9 +74,15 @@ public:
     // Sets the zoom scale; the key is not used.
     void updateTweenAction(float value, const std::string& key) override;
 
-    // Registers a one-by-one listener ranked by the view's place in the scene graph, or removes
-    // it and lets every held touch go.
+    // Registers a one-by-one listener ranked by the touch priority, or removes it and lets every
+    // held touch go.
     void setTouchEnabled(bool enabled);
+    // Where the view's touch listener ranks: 0 (the default) by the view's place in the scene
+    // graph, any other value a fixed priority (lower values hear touches first, before every
+    // listener ranked by the scene graph when negative). A listener already registered is
+    // registered again at the new rank.
+    void setTouchPriority(int priority);
+    int getTouchPriority() const { return _touchPriority; }
 
     // The view's size in points; it is also the node's own content size.
     void setViewSize(const Size& size);
@@ -154,6 +161,8 @@ protected:
     float _touchLength = 0.0f;
     // The touches the view holds (not retained: each leaves through ended or cancelled).
     std::vector<Touch*> _touches;
+    // 0: ranked by the scene graph; otherwise a fixed priority.
+    int _touchPriority = 0;
     Size _viewSize;
     float _minScale = 0.0f;
     float _maxScale = 0.0f;

@@ -1,6 +1,6 @@
 #include "core/ZentriLayer.h"
 
-#include "ShellBridgeFunctions.h"
+#include "core/GameShell.h"
 #include "core/GameSound.h"
 #include "model/ZentriStatus.h"
 
@@ -32,7 +32,7 @@ void ZentriLayer::onEnter()
 void ZentriLayer::onEnterTransitionDidFinish()
 {
     Layer::onEnterTransitionDidFinish();
-    screenShown(_layerName);
+    _shell.screenShown(_layerName);
 }
 
 void ZentriLayer::onExit()
@@ -43,7 +43,7 @@ void ZentriLayer::onExit()
 void ZentriLayer::onExitTransitionDidStart()
 {
     Layer::onExitTransitionDidStart();
-    screenHidden(_layerName);
+    _shell.screenHidden(_layerName);
 }
 
 bool ZentriLayer::onTouchBegan(Touch*, Event*)
@@ -71,7 +71,7 @@ void ZentriLayer::addTouchListener()
         onTouchesCancelled(touches, event);
     };
     _touchListener = listener;
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
 void ZentriLayer::removeTouchListener()
@@ -79,7 +79,7 @@ void ZentriLayer::removeTouchListener()
     if (_touchListener == nullptr)
         return;
     // The dispatcher holds the listener's only reference: forget it with the removal.
-    Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
+    getEventDispatcher()->removeEventListener(_touchListener);
     _touchListener = nullptr;
 }
 

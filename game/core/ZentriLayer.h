@@ -12,12 +12,14 @@ class EventListenerTouchAllAtOnce;
 class Sprite;
 } // namespace kaze
 
+class GameShell;
 class ZentriStatus;
 
-// Base of every screen of the game: its name for the app shell's hooks, a switch that mutes its
-// touch handling, one all-at-once touch listener that the screen registers when it enters the
-// scene and removes when it leaves, sounds that stay silent while sound is off, builders of
-// three-image menu buttons from sprite-sheet frames, and sprite-sheet loading.
+// Base of every screen of the game: the app shell it reaches and its name for the shell's
+// hooks, a switch that mutes its touch handling, one all-at-once touch listener that the screen
+// registers when it enters the scene and removes when it leaves, sounds that stay silent while
+// sound is off, builders of three-image menu buttons from sprite-sheet frames, and sprite-sheet
+// loading.
 class ZentriLayer : public kaze::Layer
 {
 public:
@@ -80,10 +82,15 @@ public:
     static void setSpriteFrame(kaze::Sprite* sprite, const char* frameName);
 
 protected:
-    ZentriLayer() = default;
+    // The shell (not owned) outlives the screen.
+    explicit ZentriLayer(GameShell& shell)
+        : _shell(shell)
+    {
+    }
 
+    GameShell& _shell;
     ZentriStatus* _zentriStatus = nullptr;
-    const char* _layerName = nullptr;
+    const char* _layerName = "";
     bool _touchActive = false;
     kaze::EventListenerTouchAllAtOnce* _touchListener = nullptr;
     kaze::Size _winSize;

@@ -2,8 +2,6 @@
 
 #include "2d/ActionEase.h"
 #include "2d/ActionInterval.h"
-#include "2d/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
 
 using namespace kaze;
@@ -15,30 +13,10 @@ ZentriScrollView* ZentriScrollView::create(const Size& viewSize, Node* container
         delete view;
         return nullptr;
     }
+    view->setTouchPriority(kTouchPriority);
     view->scheduleEveryFrame(static_cast<ScheduleSelector>(&ZentriScrollView::update));
     view->autorelease();
     return view;
-}
-
-void ZentriScrollView::setTouchEnabled(bool enabled)
-{
-    if (_touchListener != nullptr && _eventDispatcher != nullptr)
-        _eventDispatcher->removeEventListener(_touchListener);
-    _touchListener = nullptr;
-    _touchEnabled = enabled;
-    if (enabled) {
-        auto* listener = EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
-        listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
-        listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-        listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        _eventDispatcher->addEventListenerWithFixedPriority(listener, -100);
-        _touchListener = listener;
-    } else {
-        _dragging = false;
-        _touchMoved = false;
-        _touches.clear();
-    }
 }
 
 void ZentriScrollView::setVerticalLimits()

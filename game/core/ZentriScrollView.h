@@ -11,6 +11,8 @@ class ZentriScrollView : public kaze::extension::ScrollView
 public:
     // The action tag of a glide.
     static constexpr int kGlideTag = 1;
+    // The fixed priority of the view's touch listener: before the screens' own listeners.
+    static constexpr int kTouchPriority = -100;
 
     // Null when the view cannot be made.
     static ZentriScrollView* create(const kaze::Size& viewSize, kaze::Node* container);
@@ -19,9 +21,6 @@ public:
     void onTouchMoved(kaze::Touch* touch, kaze::Event* event) override;
     void onTouchEnded(kaze::Touch* touch, kaze::Event* event) override;
 
-    // Replaces the view's touch listener: true registers a new one at priority -100; false
-    // also lets go of every held touch.
-    void setTouchEnabled(bool enabled);
     // The vertical limits from the container's height and the view's.
     void setVerticalLimits();
     void update(float dt) override;

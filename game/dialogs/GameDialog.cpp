@@ -1,12 +1,12 @@
 #include "dialogs/GameDialog.h"
 
-#include "ShellBridgeFunctions.h"
+#include "core/EventNames.h"
+#include "core/GameShell.h"
 #include "core/TutorialArrow.h"
 #include "core/ZentriLayer.h"
 #include "model/FacilityRules.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
-#include "model/ShellBridge.h"
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
@@ -18,6 +18,8 @@
 #include "director/Director.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 using namespace kaze;
 
@@ -44,18 +46,6 @@ constexpr float kTutorialGift = 100.0f;
 constexpr int kResultDots = 5;
 const char* const kMovieFailedText = "观看动画失败了。\n请过一段时间在信号好的地方再次尝试。";
 
-// The app shell as the model's tweet asks for it, reached through the bridge functions.
-class BridgeShell : public ShellBridge
-{
-public:
-    bool isMovieRewardReady() override { return ::isMovieRewardReady(); }
-    bool isReviewCompleted() override { return ::isReviewCompleted(); }
-    void sendTwitter(const std::string& text, const std::string& imageFile, const std::string& url) override
-    {
-        ::sendTwitter(text.c_str(), imageFile.c_str(), url.c_str());
-    }
-};
-
 Label* makeLabel(float size)
 {
     Label* label = Label::createWithTTF("", kFont, size);
@@ -72,9 +62,9 @@ bool isShortWindow()
 
 } // namespace
 
-GameDialog* GameDialog::create(ZentriLayer* root, DialogHost* host)
+GameDialog* GameDialog::create(ZentriLayer* root, DialogHost* host, GameShell& shell)
 {
-    auto* dialog = new GameDialog();
+    auto* dialog = new GameDialog(shell);
     if (!dialog->initWithRoot(root, host)) {
         delete dialog;
         return nullptr;
@@ -140,20 +130,20 @@ bool GameDialog::initWithRoot(ZentriLayer* root, DialogHost* host)
 void GameDialog::onEnter()
 {
     ZentriSprite::onEnter();
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    _listeners.add(dispatcher, "sendTweet", [this] { onTweetSent(); });
-    _listeners.add(dispatcher, "facilityLevelUp", [this] { showHireDialog(); });
-    _listeners.add(dispatcher, "buyFacilityItem", [this] { showFacilityItemDialog(); });
-    _listeners.add(dispatcher, "buyTroubleItem", [this] { showTroubleItemDialog(); });
-    _listeners.add(dispatcher, "buyRestItem", [this] { showRestItemDialog(); });
-    _listeners.add(dispatcher, "buyTapPowerItem", [this] { showTapPowerItemDialog(); });
-    _listeners.add(dispatcher, "showGambling", [this] { showGamblingDialog(); });
-    _listeners.add(dispatcher, "tweetPreGambling", [this] { showTweetPreGamblingDialog(); });
-    _listeners.add(dispatcher, "showAchievement", [this] { showAchievementDialog(); });
-    _listeners.add(dispatcher, "showReview", [this] { showReviewDialog(); });
-    _listeners.add(dispatcher, "showMovieReward", [this] { showMovieBonusDialog(); });
-    _listeners.add(dispatcher, "successMovieReward", [this] { onMovieSucceeded(); });
-    _listeners.add(dispatcher, "failedMovieReward", [this] { onMovieFailed(); });
+    EventDispatcher* dispatcher = getEventDispatcher();
+    _listeners.add(dispatcher, events::kSendTweet, [this] { onTweetSent(); });
+    _listeners.add(dispatcher, events::kFacilityLevelUp, [this] { showHireDialog(); });
+    _listeners.add(dispatcher, events::kBuyFacilityItem, [this] { showFacilityItemDialog(); });
+    _listeners.add(dispatcher, events::kBuyTroubleItem, [this] { showTroubleItemDialog(); });
+    _listeners.add(dispatcher, events::kBuyRestItem, [this] { showRestItemDialog(); });
+    _listeners.add(dispatcher, events::kBuyTapPowerItem, [this] { showTapPowerItemDialog(); });
+    _listeners.add(dispatcher, events::kShowGambling, [this] { showGamblingDialog(); });
+    _listeners.add(dispatcher, events::kTweetPreGambling, [this] { showTweetPreGamblingDialog(); });
+    _listeners.add(dispatcher, events::kShowAchievement, [this] { showAchievementDialog(); });
+    _listeners.add(dispatcher, events::kShowReview, [this] { showReviewDialog(); });
+    _listeners.add(dispatcher, events::kShowMovieReward, [this] { showMovieBonusDialog(); });
+    _listeners.add(dispatcher, events::kSuccessMovieReward, [this] { onMovieSucceeded(); });
+    _listeners.add(dispatcher, events::kFailedMovieReward, [this] { onMovieFailed(); });
 }
 
 void GameDialog::onExit()
@@ -207,13 +197,13 @@ void GameDialog::showActionButton(bool shown, bool enabled)
 void GameDialog::closeNativeAdOnShortWindow()
 {
     if (isShortWindow())
-        closeNativeAdGame();
+        _shell.closeNativeAdGame();
 }
 
 void GameDialog::sendAnalytics(const char* category, const char* action, const std::string& label)
 {
-    sendAnalyticsScreenView(_host->getScreenName());
-    sendAnalyticsEvent(category, action, label.c_str());
+    _shell.sendAnalyticsScreenView(_host->getScreenName());
+    _shell.sendAnalyticsEvent(category, action, label.c_str());
 }
 
 void GameDialog::playGameMusic()
@@ -223,48 +213,26 @@ void GameDialog::playGameMusic()
 
 void GameDialog::closeDialog()
 {
-    bool keepOfficeInactive = false;
-    switch (_dialogType) {
-    case Gambling:
-        playGameMusic();
-        break;
-    case GamblingSuccess:
-    case GamblingFailure:
-        _gameStatus->resetGamblingCost();
-        break;
-    case MovieBonus:
-        _gameStatus->clearMovieRewardBonus();
-        break;
-    case Boost:
-        // Closed without watching: the request is over too, as the bonus offer's is.
-        _gameStatus->clearMovieRewardBoost();
-        break;
-    case Tutorial1:
-    case Tutorial2:
-    case Tutorial3:
-        // The tutorial decides when the office takes taps again.
-        keepOfficeInactive = true;
-        break;
-    default:
-        break;
-    }
+    const Kind& kind = kindOf(_dialogType);
+    if (kind.cleanUp != nullptr)
+        (this->*kind.cleanUp)();
     _dialogType = None;
 
-    const bool tutorialDone = _gameStatus->getTutorialStatus() == 5;
+    const bool tutorialDone = _gameStatus->getTutorialStatus() == TutorialStep::Done;
     switch (_host->getCurrentScreen()) {
     case 3:
-        showNativeAdTrouble();
+        _shell.showNativeAdTrouble();
         break;
     case 2:
         _host->setScreenTouchActive(2, true);
         if (tutorialDone)
-            showNativeAdGame();
+            _shell.showNativeAdGame();
         break;
     case 1:
-        if (!keepOfficeInactive)
+        if (!kind.keepsOfficeInactive)
             _host->setScreenTouchActive(1, true);
         if (tutorialDone)
-            showNativeAdGame();
+            _shell.showNativeAdGame();
         break;
     default:
         break;
@@ -274,31 +242,9 @@ void GameDialog::closeDialog()
 
 void GameDialog::updateDialog()
 {
-    switch (_dialogType) {
-    case Hire:
-        updateHireDialog();
-        break;
-    case FacilityItem:
-        updateFacilityItemDialog();
-        break;
-    case TroubleItem:
-        updateTroubleItemDialog();
-        break;
-    case RestItem:
-        updateRestItemDialog();
-        break;
-    case TapPowerItem:
-        updateTapPowerItemDialog();
-        break;
-    case Gambling:
-        updateGamblingDialog();
-        break;
-    case TweetPreGambling:
-        updateTweetCooldown();
-        break;
-    default:
-        break;
-    }
+    const Kind& kind = kindOf(_dialogType);
+    if (kind.refresh != nullptr)
+        (this->*kind.refresh)();
 }
 
 void GameDialog::closeCallback()
@@ -342,7 +288,7 @@ void GameDialog::showHireDialog()
     updateHireDialog();
     openBox();
 
-    if (_gameStatus->getTutorialStatus() == 3) {
+    if (_gameStatus->getTutorialStatus() == TutorialStep::Hire) {
         const Vec2 button = _actionButton->getPosition();
         const float top = button.y + _actionButton->getContentSize().height / 2 + 20.0f;
         Sprite* arrow = TutorialArrow::get();
@@ -567,7 +513,7 @@ void GameDialog::endGamblingFrame()
         showGamblingDialog();
         return;
     }
-    if (_gameStatus->invest())
+    if (_gameStatus->invest(*_host))
         showGamblingSuccess();
     else
         showGamblingFailure();
@@ -758,8 +704,8 @@ void GameDialog::playMovie(const char* analyticsAction)
     muteForMovie();
     // A movie that cannot play may never be answered by the shell, which would leave the game
     // muted and the request pending: its failure is settled here at once instead.
-    if (isReviewCompleted() && isMovieRewardReady())
-        showMovieReward();
+    if (_shell.isReviewCompleted() && _shell.isMovieRewardReady())
+        _shell.showMovieReward();
     else
         onMovieFailed();
     sendAnalytics("动画奖金", analyticsAction, "");
@@ -778,7 +724,7 @@ void GameDialog::restoreSound()
     _root->setSoundOn(_savedSoundOn);
     playGameMusic();
     if (_gameStatus->hasRest())
-        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("startRestSound");
+        getEventDispatcher()->dispatchCustomEvent(events::kStartRestSound);
 }
 
 void GameDialog::settlePendingRewards()
@@ -878,7 +824,7 @@ void GameDialog::endTutorial()
 
 void GameDialog::showTutorial1Dialog()
 {
-    _gameStatus->setTutorialStatus(2);
+    _gameStatus->setTutorialStatus(TutorialStep::TapBuilding);
     _dialogType = Tutorial1;
     setContent("存钱吧!", "tutorial1.png", "首先点击新戈布族的公司10次存钱吧!");
     hideLines();
@@ -891,7 +837,7 @@ void GameDialog::showTutorial1Dialog()
 
 void GameDialog::showTutorial2Dialog()
 {
-    _gameStatus->setTutorialStatus(3);
+    _gameStatus->setTutorialStatus(TutorialStep::Hire);
     TutorialArrow::remove();
     _dialogType = Tutorial2;
     setContent("录取新戈布族吧!", "tutorial2.png", "点击＋键录取新戈布族吧!\n录取后会自动增加钱。");
@@ -905,7 +851,7 @@ void GameDialog::showTutorial2Dialog()
 
 void GameDialog::showTutorial3Dialog()
 {
-    _gameStatus->setTutorialStatus(4);
+    _gameStatus->setTutorialStatus(TutorialStep::WakeSleepers);
     _dialogType = Tutorial3;
     setContent("新戈布族在偷懒。", "tutorial3.png",
                "新戈布族工作一会后会打瞌睡或者去抽烟室偷懒。\n点击让他们工作吧!");
@@ -919,7 +865,7 @@ void GameDialog::showTutorial3Dialog()
 
 void GameDialog::showTutorialEndDialog()
 {
-    _gameStatus->setTutorialStatus(5);
+    _gameStatus->setTutorialStatus(TutorialStep::Done);
     _dialogType = TutorialEnd;
     setContent("教程结束", "dialog_review.png",
                formatString("教程结束! 赠送%.0f円。\n在设备准备了很多特别的道具。多多购入使游戏继续发展吧！",
@@ -940,119 +886,198 @@ void GameDialog::menuCallback()
 {
     if (!_root->isTouchActive())
         return;
-    const int floor = _gameStatus->getSelectedFloor();
-    switch (_dialogType) {
-    case Hire: {
-        _host->hireWorker(floor);
-        updateHireDialog();
-        if (_gameStatus->getTutorialStatus() == 3) {
-            closeDialog();
-            startTutorial3();
-        }
-        _root->playEffect("ItemBuy.mp3");
-        // The hire may have opened a floor, which selects it.
-        const int hired = _gameStatus->getSelectedFloor();
-        sendAnalytics("升级", formatString("区域%d", hired).c_str(),
-                      formatString("Lv.%d", _gameStatus->getFacilityLevel(hired)));
-        break;
-    }
-    case FacilityItem: {
-        const int item = _gameStatus->getSelectedItem();
-        _host->buyFacilityItem(floor, item);
-        updateFacilityItemDialog();
-        _root->playEffect("ItemBuy.mp3");
-        sendAnalytics("购入区域道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(),
-                      formatString("道具%d", item));
-        break;
-    }
-    case TroubleItem:
-        _host->buyTroubleItem(floor);
-        updateTroubleItemDialog();
-        _root->playEffect("ItemBuy.mp3");
-        sendAnalytics("购入防止偷懒道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), "");
-        break;
-    case RestItem:
-        _host->buyRestItem(floor);
-        updateRestItemDialog();
-        _root->playEffect("ItemBuy.mp3");
-        sendAnalytics("购入防止睡眠道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), "");
-        break;
-    case TapPowerItem:
-        _host->buyTapPowerItem(_gameStatus->getSelectedTapPowerItem());
-        updateTapPowerItemDialog();
-        _root->playEffect("ItemBuy.mp3");
-        sendAnalytics("购入点击道具", formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), "");
-        break;
-    case Gambling:
-        startGamblingFrame();
-        _root->playEffect("ItemBuy.mp3");
-        sendAnalytics("投资", "开始投资", "");
-        break;
-    case GamblingFailure:
-        _gameStatus->resetGamblingCost();
-        showInsuranceDialog();
-        _root->playEffect("Tap.mp3");
-        sendAnalytics("投资", "投资失败", "");
-        break;
-    case TweetPreGambling: {
-        BridgeShell shell;
-        _gameStatus->sendTweet(shell);
-        _root->playEffect("Tap.mp3");
-        sendAnalytics("推特", "通过推特投资几率UP", "");
-        break;
-    }
-    case Insurance: {
-        BridgeShell shell;
-        _gameStatus->sendTweet(shell);
-        _root->playEffect("Tap.mp3");
-        sendAnalytics("推特", "通过推特挽回投资失败", "");
-        break;
-    }
-    case Review:
-        requestReview();
-        _root->playEffect("Tap.mp3");
-        break;
-    case Tutorial1:
-    case Tutorial2:
-    case Tutorial3:
-        _host->setScreenTouchActive(1, true);
+    const Kind& kind = kindOf(_dialogType);
+    if (kind.act != nullptr)
+        (this->*kind.act)();
+}
+
+void GameDialog::hireAction()
+{
+    _host->hireWorker(_gameStatus->getSelectedFloor());
+    updateHireDialog();
+    if (_gameStatus->getTutorialStatus() == TutorialStep::Hire) {
         closeDialog();
-        _root->playEffect("Tap.mp3");
-        break;
-    case TutorialEnd:
-        _host->setScreenTouchActive(1, true);
-        closeDialog();
-        _host->openTabBar();
-        showAdForScreen("game");
-        _root->playEffect("Tap.mp3");
-        break;
-    case MovieBonus:
-    case Boost:
-        playMovie(_dialogType == MovieBonus ? "投资几率UP开始观看" : "提升开始观看");
-        break;
-    case MovieBonusSuccess:
-        _gameStatus->resetMovieRewardTime();
-        _gameStatus->addGamblingAdd(kChanceBonus);
-        _gameStatus->clearMovieRewardBonus();
-        closeDialog();
-        _root->playEffect("Tap.mp3");
-        sendAnalytics("动画奖金", "投资几率UP观看成功", "");
-        break;
-    case MovieBonusFailure:
-        _gameStatus->resetMovieRewardTime();
-        _gameStatus->clearMovieRewardBonus();
-        closeDialog();
-        _root->playEffect("Tap.mp3");
-        sendAnalytics("动画奖金", "投资几率UP观看失敗", "");
-        break;
-    case BoostFailure:
-        _gameStatus->resetMovieRewardTime();
-        _gameStatus->clearMovieRewardBoost();
-        closeDialog();
-        _root->playEffect("Tap.mp3");
-        sendAnalytics("动画奖金", "提升观看失败", "");
-        break;
-    default:
-        break;
+        startTutorial3();
     }
+    _root->playEffect("ItemBuy.mp3");
+    // The hire may have opened a floor, which selects it.
+    const int hired = _gameStatus->getSelectedFloor();
+    sendAnalytics("升级", formatString("区域%d", hired).c_str(), formatString("Lv.%d", _gameStatus->getFacilityLevel(hired)));
+}
+
+void GameDialog::facilityItemAction()
+{
+    const int item = _gameStatus->getSelectedItem();
+    _host->buyFacilityItem(_gameStatus->getSelectedFloor(), item);
+    recordPurchase("购入区域道具", formatString("道具%d", item));
+}
+
+void GameDialog::troubleItemAction()
+{
+    _host->buyTroubleItem(_gameStatus->getSelectedFloor());
+    recordPurchase("购入防止偷懒道具", "");
+}
+
+void GameDialog::restItemAction()
+{
+    _host->buyRestItem(_gameStatus->getSelectedFloor());
+    recordPurchase("购入防止睡眠道具", "");
+}
+
+void GameDialog::tapPowerItemAction()
+{
+    _host->buyTapPowerItem(_gameStatus->getSelectedTapPowerItem());
+    recordPurchase("购入点击道具", "");
+}
+
+void GameDialog::recordPurchase(const char* category, const std::string& label)
+{
+    updateDialog();
+    _root->playEffect("ItemBuy.mp3");
+    sendAnalytics(category, formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), label);
+}
+
+void GameDialog::investAction()
+{
+    startGamblingFrame();
+    _root->playEffect("ItemBuy.mp3");
+    sendAnalytics("投资", "开始投资", "");
+}
+
+void GameDialog::insuranceOfferAction()
+{
+    _gameStatus->resetGamblingCost();
+    showInsuranceDialog();
+    _root->playEffect("Tap.mp3");
+    sendAnalytics("投资", "投资失败", "");
+}
+
+void GameDialog::chanceTweetAction()
+{
+    _gameStatus->sendTweet(_shell);
+    _root->playEffect("Tap.mp3");
+    sendAnalytics("推特", "通过推特投资几率UP", "");
+}
+
+void GameDialog::insuranceTweetAction()
+{
+    _gameStatus->sendTweet(_shell);
+    _root->playEffect("Tap.mp3");
+    sendAnalytics("推特", "通过推特挽回投资失败", "");
+}
+
+void GameDialog::reviewAction()
+{
+    _shell.requestReview();
+    _root->playEffect("Tap.mp3");
+}
+
+void GameDialog::tutorialStepAction()
+{
+    _host->setScreenTouchActive(1, true);
+    closeDialog();
+    _root->playEffect("Tap.mp3");
+}
+
+void GameDialog::tutorialEndAction()
+{
+    _host->setScreenTouchActive(1, true);
+    closeDialog();
+    _host->openTabBar();
+    _shell.showAdForScreen("game");
+    _root->playEffect("Tap.mp3");
+}
+
+void GameDialog::bonusMovieAction()
+{
+    playMovie("投资几率UP开始观看");
+}
+
+void GameDialog::boostMovieAction()
+{
+    playMovie("提升开始观看");
+}
+
+void GameDialog::bonusMovieSuccessAction()
+{
+    _gameStatus->resetMovieRewardTime();
+    _gameStatus->addGamblingAdd(kChanceBonus);
+    _gameStatus->clearMovieRewardBonus();
+    closeDialog();
+    _root->playEffect("Tap.mp3");
+    sendAnalytics("动画奖金", "投资几率UP观看成功", "");
+}
+
+void GameDialog::bonusMovieFailureAction()
+{
+    _gameStatus->resetMovieRewardTime();
+    _gameStatus->clearMovieRewardBonus();
+    closeDialog();
+    _root->playEffect("Tap.mp3");
+    sendAnalytics("动画奖金", "投资几率UP观看失敗", "");
+}
+
+void GameDialog::boostFailureAction()
+{
+    _gameStatus->resetMovieRewardTime();
+    _gameStatus->clearMovieRewardBoost();
+    closeDialog();
+    _root->playEffect("Tap.mp3");
+    sendAnalytics("动画奖金", "提升观看失败", "");
+}
+
+// ---- The kinds of dialog -------------------------------------------------------------------
+
+void GameDialog::forgetGamblingCost()
+{
+    _gameStatus->resetGamblingCost();
+}
+
+void GameDialog::endBonusRequest()
+{
+    _gameStatus->clearMovieRewardBonus();
+}
+
+void GameDialog::endBoostRequest()
+{
+    // Closed without watching: the request is over too, as the bonus offer's is.
+    _gameStatus->clearMovieRewardBoost();
+}
+
+// Every kind of dialog: what its action button does, what keeps it up to date while it is open,
+// what closing it cleans up, and whether closing it leaves the office's touches off (the
+// tutorial decides when the office takes taps again). A new kind is a row here.
+const GameDialog::Kind GameDialog::kKinds[] = {
+    // kind             action button                         refresher                              clean-up                         office off
+    {None,              nullptr,                              nullptr,                               nullptr,                         false},
+    {Hire,              &GameDialog::hireAction,              &GameDialog::updateHireDialog,         nullptr,                         false},
+    {FacilityItem,      &GameDialog::facilityItemAction,      &GameDialog::updateFacilityItemDialog, nullptr,                         false},
+    {TroubleItem,       &GameDialog::troubleItemAction,       &GameDialog::updateTroubleItemDialog,  nullptr,                         false},
+    {RestItem,          &GameDialog::restItemAction,          &GameDialog::updateRestItemDialog,     nullptr,                         false},
+    {TapPowerItem,      &GameDialog::tapPowerItemAction,      &GameDialog::updateTapPowerItemDialog, nullptr,                         false},
+    {Gambling,          &GameDialog::investAction,            &GameDialog::updateGamblingDialog,     &GameDialog::playGameMusic,      false},
+    {GamblingSuccess,   nullptr,                              nullptr,                               &GameDialog::forgetGamblingCost, false},
+    {GamblingFailure,   &GameDialog::insuranceOfferAction,    nullptr,                               &GameDialog::forgetGamblingCost, false},
+    {Achievement,       nullptr,                              nullptr,                               nullptr,                         false},
+    {TweetPreGambling,  &GameDialog::chanceTweetAction,       &GameDialog::updateTweetCooldown,      nullptr,                         false},
+    {Insurance,         &GameDialog::insuranceTweetAction,    nullptr,                               nullptr,                         false},
+    {Growth,            nullptr,                              nullptr,                               nullptr,                         false},
+    {Review,            &GameDialog::reviewAction,            nullptr,                               nullptr,                         false},
+    {Tutorial1,         &GameDialog::tutorialStepAction,      nullptr,                               nullptr,                         true},
+    {Tutorial2,         &GameDialog::tutorialStepAction,      nullptr,                               nullptr,                         true},
+    {Tutorial3,         &GameDialog::tutorialStepAction,      nullptr,                               nullptr,                         true},
+    {TutorialEnd,       &GameDialog::tutorialEndAction,       nullptr,                               nullptr,                         false},
+    {MovieBonus,        &GameDialog::bonusMovieAction,        nullptr,                               &GameDialog::endBonusRequest,    false},
+    {MovieBonusSuccess, &GameDialog::bonusMovieSuccessAction, nullptr,                               nullptr,                         false},
+    {MovieBonusFailure, &GameDialog::bonusMovieFailureAction, nullptr,                               nullptr,                         false},
+    {Boost,             &GameDialog::boostMovieAction,        nullptr,                               &GameDialog::endBoostRequest,    false},
+    {BoostFailure,      &GameDialog::boostFailureAction,      nullptr,                               nullptr,                         false},
+};
+
+const GameDialog::Kind& GameDialog::kindOf(int type)
+{
+    for (const Kind& kind : kKinds)
+        if (kind.type == type)
+            return kind;
+    throw std::logic_error("no kind of dialog " + std::to_string(type));
 }

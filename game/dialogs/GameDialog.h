@@ -2,18 +2,21 @@
 
 #include "core/CustomListeners.h"
 #include "core/ZentriSprite.h"
+#include "model/GameEvents.h"
 
 namespace kaze {
 class Label;
 class MenuItemSprite;
 } // namespace kaze
 
+class GameShell;
 class GameStatus;
 class ZentriLayer;
 
 // What the shared dialog needs of the root layer that holds it: the screens under it, the tab
-// bar, and the purchases, which belong to the screen that owns what is sold.
-class DialogHost
+// bar, the purchases, which belong to the screen that owns what is sold, and the screens' side
+// of the model's events, which an investment sends.
+class DialogHost : public GameEvents
 {
 public:
     virtual ~DialogHost() = default;
@@ -78,8 +81,9 @@ public:
     };
 
     // root: the layer the dialog lies on (its touch switch gates the buttons; its sounds are the
-    // dialog's; the tutorial's waits run on it). Neither is owned; both outlive the dialog.
-    static GameDialog* create(ZentriLayer* root, DialogHost* host);
+    // dialog's; the tutorial's waits run on it); shell: the app shell its ads, movies, tweets,
+    // review page and analytics go to. None is owned; all outlive the dialog.
+    static GameDialog* create(ZentriLayer* root, DialogHost* host, GameShell& shell);
 
     void onEnter() override;
     void onExit() override;
@@ -162,7 +166,10 @@ public:
     kaze::MenuItemSprite* getActionButton() const { return _actionButton; }
 
 private:
-    GameDialog() = default;
+    explicit GameDialog(GameShell& shell)
+        : _shell(shell)
+    {
+    }
     bool initWithRoot(ZentriLayer* root, DialogHost* host);
 
     // The widgets as most dialogs start: the title shown with its text, the picture and text.
@@ -183,9 +190,49 @@ private:
     void playGameMusic();
     // The refresher of an item that is bought once at a price.
     void updateOneTimeItem(bool bought, double price);
+
+    // What the action button does, by the kind of dialog open.
+    void hireAction();
+    void facilityItemAction();
+    void troubleItemAction();
+    void restItemAction();
+    void tapPowerItemAction();
+    // After a purchase on the host: the dialog refreshed, the sound, and the analytics event of
+    // the selected floor.
+    void recordPurchase(const char* category, const std::string& label);
+    void investAction();
+    void insuranceOfferAction();
+    void chanceTweetAction();
+    void insuranceTweetAction();
+    void reviewAction();
+    void tutorialStepAction();
+    void tutorialEndAction();
+    void bonusMovieAction();
+    void boostMovieAction();
+    void bonusMovieSuccessAction();
+    void bonusMovieFailureAction();
+    void boostFailureAction();
+    // What closing some kinds cleans up.
+    void forgetGamblingCost();
+    void endBonusRequest();
+    void endBoostRequest();
+
+    // A kind of dialog, a row of kKinds: its action, its refresher and clean-up (each null when
+    // it has none) and whether closing it leaves the office's touches off.
+    struct Kind
+    {
+        Type type;
+        void (GameDialog::*act)();
+        void (GameDialog::*refresh)();
+        void (GameDialog::*cleanUp)();
+        bool keepsOfficeInactive;
+    };
+    static const Kind kKinds[];
+    static const Kind& kindOf(int type);
     // Runs the steps one after another on the root layer, each after its wait in seconds.
     void runTutorialSteps(std::initializer_list<std::pair<float, std::function<void()>>> steps);
 
+    GameShell& _shell;
     ZentriLayer* _root = nullptr;
     DialogHost* _host = nullptr;
     GameStatus* _gameStatus = nullptr;

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "model/FloorTable.h"
+
 #include <string>
 
 // The per-floor numbers of the economy: income, hiring, opening, the smoke and sleep intervals,
-// the tap factor and the floor's texts. Floors are 1 to 11 (1F to 10F, then 11 for B1F). These
-// are pure functions of their arguments, kept apart from the floor sprite so that the model
-// and its tests need no drawing; the sprite offers them under its own name by deriving from
-// this class.
+// the tap factor and the floor's texts, read from the floor table. Floors are 1 to 11 (1F to
+// 10F, then 11 for B1F). These are pure functions of their arguments, kept apart from the floor
+// sprite so that the model and its tests need no drawing; the sprite offers them under its own
+// name by deriving from this class.
 class FacilityRules
 {
 public:
-    static constexpr int kFloorCount = 11;
+    static constexpr int kFloorCount = FloorTable::kCount;
 
     // Income per second with every worker at work.
     static double getIncome(int floor, int workers, float itemPower, float power);

@@ -1,17 +1,15 @@
 // Investments and their insurance, the bonus items' use, the movie-reward offers and tweets.
 #include "model/GameStatus.h"
 
+#include "model/GameEvents.h"
 #include "model/MoneyFormat.h"
 #include "model/ShellBridge.h"
 
-#include "2d/EventDispatcher.h"
-#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "platform/UserDefault.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 
 namespace {
 
@@ -25,16 +23,6 @@ const char* const kGamePageUrl = "/rodizoz/";
 float randomUnit()
 {
     return static_cast<float>(std::rand()) * 0x1p-31f;
-}
-
-// The screens listen for what the model changed through the engine's custom events.
-void dispatchGameEvent(const char* name)
-{
-    kaze::EngineContext* engine = kaze::EngineContext::current();
-    kaze::EventDispatcher* dispatcher = engine != nullptr ? engine->getEventDispatcher() : nullptr;
-    if (dispatcher == nullptr)
-        throw std::logic_error(std::string("the game event ") + name + " needs a running engine's event dispatcher");
-    dispatcher->dispatchCustomEvent(name);
 }
 
 } // namespace
@@ -65,7 +53,7 @@ float GameStatus::getInvestChance() const
     return std::min(_gamblingAdd + base, 1.0f);
 }
 
-bool GameStatus::invest()
+bool GameStatus::invest(GameEvents& events)
 {
     const double money = getGamePoint();
     const double cost = getGamblingCost();
@@ -77,7 +65,7 @@ bool GameStatus::invest()
             return false;
         useGamePoint(cost);
         if (!(randomUnit() <= getInvestChance())) {
-            investFailure();
+            investFailure(events);
             ++_totalGamblingFailureCount;
             ++_gamblingFailureCount;
             save();
@@ -92,7 +80,7 @@ bool GameStatus::invest()
     return true;
 }
 
-void GameStatus::investFailure()
+void GameStatus::investFailure(GameEvents& events)
 {
     // Every failure raises the income power for good.
     _basePower += 0.05;
@@ -121,7 +109,7 @@ void GameStatus::investFailure()
         _troubleCount[i] = fullTroubleTime(floor);
         _restCount[i] = fullRestTime(floor);
     }
-    dispatchGameEvent("clearAllTrouble");
+    events.troubleCleared();
 }
 
 int GameStatus::getLostWorkerCount() const
@@ -156,13 +144,17 @@ void GameStatus::addGamblingAdd(float value)
     _gamblingAdd += value;
 }
 
-void GameStatus::updateMovieRewardTime(float seconds, ShellBridge& shell)
+void GameStatus::updateMovieRewardTime(float seconds, ShellBridge& shell, GameEvents& events)
 {
     _movieRewardTime += seconds;
     if (!(_movieRewardTime > kMovieOfferSeconds))
         return;
-    if (shell.isMovieRewardReady() && shell.isReviewCompleted())
-        dispatchGameEvent(randomUnit() < 0.5f ? "startMovieRewardFacility" : "startMovieRewardTrouble");
+    if (shell.isMovieRewardReady() && shell.isReviewCompleted()) {
+        if (randomUnit() < 0.5f)
+            events.movieRewardOfferedOnFloor();
+        else
+            events.movieRewardOfferedInSmokingRoom();
+    }
     _movieRewardTime = 0.0f;
 }
 

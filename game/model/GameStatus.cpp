@@ -148,7 +148,7 @@ void GameStatus::load()
     _gamblingCost = readDouble("gamblingCost", 0.0);
     _rewardButtonCount = readInt("rewardButtonCount", 0);
     _reviewStatus = readInt("reviewStatus", 0);
-    _tutorialStatus = readInt("tutorialStatus", 1);
+    _tutorialStatus = static_cast<TutorialStep>(readInt("tutorialStatus", static_cast<int>(TutorialStep::Opening)));
     _tweetTime = loadedTime(readInt("tweetTime", 0));
     _gamblingBonusItemNumber = readInt("gamblingBonusItemNumber", 1);
     _gamblingBonusItemCount = static_cast<float>(readDouble("gamblingBonusItemCount", 0.0));
@@ -173,7 +173,7 @@ void GameStatus::clampLoadedValues()
     _gamblingBonusItemNumber = within(_gamblingBonusItemNumber, 0, 2, 1);
     _gamblingBonusItemCount = within(_gamblingBonusItemCount, 0.0f, 300.0f, 0.0f);
     _reviewStatus = within(_reviewStatus, 0, 2, 0);
-    _tutorialStatus = within(_tutorialStatus, 1, 5, 1);
+    _tutorialStatus = std::min(std::max(_tutorialStatus, TutorialStep::Opening), TutorialStep::Done);
     for (int i = 0; i < kFloorCount; ++i) {
         const int floor = i + 1;
         _facilityLevel[i] = atLeastZero(_facilityLevel[i]);
@@ -230,7 +230,7 @@ void GameStatus::save(std::time_t now)
     writeDouble("gamblingCost", _gamblingCost);
     writeInt("rewardButtonCount", _rewardButtonCount);
     writeInt("reviewStatus", _reviewStatus);
-    writeInt("tutorialStatus", _tutorialStatus);
+    writeInt("tutorialStatus", static_cast<int>(_tutorialStatus));
     writeInt("tweetTime", storedTime(_tweetTime));
     writeInt("gamblingBonusItemNumber", _gamblingBonusItemNumber);
     writeDouble("gamblingBonusItemCount", _gamblingBonusItemCount);

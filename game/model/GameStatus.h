@@ -9,7 +9,12 @@
 #include <mutex>
 #include <string>
 
+class GameEvents;
 class ShellBridge;
+
+// The steps of the tutorial, in order, each saved as its number: the opening story, tapping the
+// building until 10 yen are saved, the first hire, waking the sleepers, and done.
+enum class TutorialStep { Opening = 1, TapBuilding = 2, Hire = 3, WakeSleepers = 4, Done = 5 };
 
 // All progress of the game: money, workers and their idle timers, items, investments, rewards
 // and the tap combo, with the rules that change them and their saving in the user-defaults
@@ -93,8 +98,8 @@ public:
     std::time_t getSaveTime() const { return _saveTime; }
     std::time_t getTweetTime() const { return _tweetTime; }
     int getRewardButtonCount() const { return _rewardButtonCount; }
-    int getTutorialStatus() const { return _tutorialStatus; }
-    void setTutorialStatus(int value) { _tutorialStatus = value; }
+    TutorialStep getTutorialStatus() const { return _tutorialStatus; }
+    void setTutorialStatus(TutorialStep step) { _tutorialStatus = step; }
     int getSelectedFloor() const { return _selectedFloor; }
     void setSelectedFloor(int floor) { _selectedFloor = floor; }
     int getSelectedItem() const { return _selectedItem; }
@@ -187,13 +192,14 @@ public:
     double getGamblingReward();
     static float getGamblingRewardRate() { return 10.0f; }
     float getInvestChance() const;
-    bool invest();
-    void investFailure();
+    // Each tells the screens what it changed through events.
+    bool invest(GameEvents& events);
+    void investFailure(GameEvents& events);
     int getLostWorkerCount() const;
     int useInsurance();
     void useGamblingBonusItem();
     void addGamblingAdd(float value);
-    void updateMovieRewardTime(float seconds, ShellBridge& shell);
+    void updateMovieRewardTime(float seconds, ShellBridge& shell, GameEvents& events);
     float getMovieRewardTime() const { return _movieRewardTime; }
     static std::string getMovieRewardImage() { return "movie_pr.png"; }
     void sendTweet(ShellBridge& shell);
@@ -248,7 +254,7 @@ private:
     int _movieRewardBonus = 0;
     int _movieRewardBoost = 0;
     int _reviewStatus = 0;
-    int _tutorialStatus = 1;
+    TutorialStep _tutorialStatus = TutorialStep::Opening;
     int _selectedFloor = 0;
     int _selectedItem = 0;
     int _selectedTapPowerItem = 0;

@@ -1,12 +1,12 @@
 #include "screens/BaseLayer.h"
 
-#include "ShellBridgeFunctions.h"
+#include "core/EventNames.h"
+#include "core/GameShell.h"
 #include "core/GameSound.h"
 #include "core/ZentriScrollView.h"
 #include "core/ZentriSprite.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
-#include "model/ShellBridge.h"
 #include "screens/FacilityLayer.h"
 #include "screens/GameLayer.h"
 #include "screens/HowToLayer.h"
@@ -38,18 +38,6 @@ const char* const kSheets[] = {"facility", "facilityLayer", "character", "game",
 constexpr float kFrameInterval = 0.016666668f;
 constexpr int kBlinkTag = 1;
 
-// The app shell as the model asks for it, answered through the shell's free functions.
-class BridgeShell : public ShellBridge
-{
-public:
-    bool isMovieRewardReady() override { return ::isMovieRewardReady(); }
-    bool isReviewCompleted() override { return ::isReviewCompleted(); }
-    void sendTwitter(const std::string& text, const std::string& imageFile, const std::string& url) override
-    {
-        ::sendTwitter(text.c_str(), imageFile.c_str(), url.c_str());
-    }
-};
-
 Label* blackLabel(float size)
 {
     Label* label = Label::createWithTTF("", kFont, size);
@@ -59,16 +47,16 @@ Label* blackLabel(float size)
 
 } // namespace
 
-Scene* BaseLayer::createScene()
+Scene* BaseLayer::createScene(GameShell& shell)
 {
     Scene* scene = Scene::create();
-    scene->addChild(BaseLayer::create());
+    scene->addChild(BaseLayer::create(shell));
     return scene;
 }
 
-BaseLayer* BaseLayer::create()
+BaseLayer* BaseLayer::create(GameShell& shell)
 {
-    auto* layer = new BaseLayer();
+    auto* layer = new BaseLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -156,19 +144,19 @@ void BaseLayer::buildHeader()
 
 void BaseLayer::buildScreens()
 {
-    _gameLayer = GameLayer::create();
+    _gameLayer = GameLayer::create(_shell);
     _gameScroll = addScrolledScreen(_gameLayer);
-    _facilityLayer = FacilityLayer::create();
+    _facilityLayer = FacilityLayer::create(_shell);
     _facilityScroll = addScrolledScreen(_facilityLayer);
 
     // The smoking room fits the window: it needs no scroll view.
-    _troubleLayer = TroubleLayer::create();
+    _troubleLayer = TroubleLayer::create(_shell);
     _troubleLayer->setPosition(Vec2::ZERO);
     _troubleLayer->setVisible(false);
     _troubleLayer->setTouchActive(false);
     addChildAtZ(_troubleLayer, 1);
 
-    _statusLayer = StatusLayer::create();
+    _statusLayer = StatusLayer::create(_shell);
     _statusScroll = addScrolledScreen(_statusLayer);
 }
 
@@ -196,7 +184,7 @@ void BaseLayer::buildTabBar()
 
     _boostButton = createMenuItem("sns_on.png", "sns_off.png", false, "sns_on.png", true,
                                   [this](Ref* sender) { boostCallback(sender); }, Vec2(40, 80));
-    _boostButton->setEnabled(isMovieRewardReady());
+    _boostButton->setEnabled(_shell.isMovieRewardReady());
     _facilityTab = createMenuItem("setsubi_on.png", "setsubi_off.png", false, "setsubi_on.png", true,
                                   [this](Ref* sender) { facilityTabCallback(sender); }, Vec2(120, 80));
     _troubleTab = createMenuItem("smoke_on.png", "smoke_off.png", false, "smoke_on.png", true,
@@ -228,7 +216,7 @@ void BaseLayer::buildTabBar()
 
 void BaseLayer::buildDialog()
 {
-    _dialog = GameDialog::create(this, this);
+    _dialog = GameDialog::create(this, this, _shell);
     addChildAtZ(_dialog, 100);
 }
 
@@ -238,18 +226,18 @@ void BaseLayer::onEnter()
     registerListeners();
     addTouchListener();
     playBackgroundMusic("GameBGM.mp3", true);
-    if (_gameStatus->getTutorialStatus() == 5) {
+    if (_gameStatus->getTutorialStatus() == TutorialStep::Done) {
         changeScreen(1);
         startPlay();
         setTouchActive(true);
         _dialog->settlePendingRewards();
     } else {
         // An unfinished tutorial restarts from its first step, after the opening story.
-        _gameStatus->setTutorialStatus(1);
+        _gameStatus->setTutorialStatus(TutorialStep::Opening);
         for (ZentriLayer* screen : {static_cast<ZentriLayer*>(_gameLayer), static_cast<ZentriLayer*>(_facilityLayer),
                                     static_cast<ZentriLayer*>(_troubleLayer), static_cast<ZentriLayer*>(_statusLayer)})
             screen->setTouchActive(false);
-        _openingLayer = OpeningLayer::create();
+        _openingLayer = OpeningLayer::create(_shell);
         _openingLayer->setPosition(Vec2::ZERO);
         addChildAtZ(_openingLayer, 110);
     }
@@ -265,7 +253,7 @@ void BaseLayer::startPlay()
 
 void BaseLayer::registerListeners()
 {
-    _listeners.add(_eventDispatcher, "updateSize", [this] {
+    _listeners.add(getEventDispatcher(), events::kUpdateSize, [this] {
         if (_gameStatus->getOpenFacilityCount() != GameStatus::kFloorCount)
             return;
         _gameScroll->setContentOffsetInDuration(Vec2(0, 182), 2.0f);
@@ -276,15 +264,15 @@ void BaseLayer::registerListeners()
     });
     // The hire dialog that opened a floor gives way to the growth dialog; the last floor has
     // none.
-    _listeners.add(_eventDispatcher, "unlockFacility", [this] {
+    _listeners.add(getEventDispatcher(), events::kUnlockFacility, [this] {
         if (_gameStatus->getOpenFacilityCount() == GameStatus::kFloorCount)
             closeDialog();
         else
             _dialog->showGrowthDialog();
     });
-    _listeners.add(_eventDispatcher, "startRestSound",
+    _listeners.add(getEventDispatcher(), events::kStartRestSound,
                    [this] { _sleepSoundId = replayEffectLoop("sleep.mp3", _sleepSoundId); });
-    _listeners.add(_eventDispatcher, "endOpening", [this] {
+    _listeners.add(getEventDispatcher(), events::kEndOpening, [this] {
         // The opening fades out and removes itself; the root layer lets go of it now, so that
         // it never holds a layer that is gone.
         if (_openingLayer != nullptr)
@@ -294,19 +282,19 @@ void BaseLayer::registerListeners()
         _dialog->startTutorial1();
         setTouchActive(true);
     });
-    _listeners.add(_eventDispatcher, "showHowTo", [this] { showHowTo(); });
-    _listeners.add(_eventDispatcher, "closeHowTo", [this] { closeHowTo(); });
+    _listeners.add(getEventDispatcher(), events::kShowHowTo, [this] { showHowTo(); });
+    _listeners.add(getEventDispatcher(), events::kCloseHowTo, [this] { closeHowTo(); });
 }
 
 void BaseLayer::showHowTo()
 {
     // Each opening of the guide starts afresh at its first page.
-    _howToLayer = HowToLayer::create();
+    _howToLayer = HowToLayer::create(_shell);
     _howToLayer->setPosition(Vec2::ZERO);
     addChildAtZ(_howToLayer, 110);
     setTouchActive(false);
     _statusLayer->setTouchActive(false);
-    showAdForScreen("howTo");
+    _shell.showAdForScreen("howTo");
 }
 
 void BaseLayer::closeHowTo()
@@ -316,7 +304,7 @@ void BaseLayer::closeHowTo()
     std::exchange(_howToLayer, nullptr)->removeFromParentAndCleanup(true);
     setTouchActive(true);
     _statusLayer->setTouchActive(true);
-    showAdForScreen("status");
+    _shell.showAdForScreen("status");
 }
 
 void BaseLayer::onExit()
@@ -329,17 +317,17 @@ void BaseLayer::onExit()
 void BaseLayer::changeScreen(int screen)
 {
     leaveCurrentScreen();
-    const bool tutorialDone = _gameStatus->getTutorialStatus() == 5;
+    const bool tutorialDone = _gameStatus->getTutorialStatus() == TutorialStep::Done;
     switch (screen) {
     case 1:
         _tabBarBack->setPosition(Vec2(160, 75));
         _tabBarBack->setVisible(true);
         _boardSprite->setVisible(true);
         if (tutorialDone) {
-            showAdForScreen("game");
-            showNativeAdGame();
+            _shell.showAdForScreen("game");
+            _shell.showNativeAdGame();
         } else {
-            showAdForScreen("opening");
+            _shell.showAdForScreen("opening");
         }
         _screenName = "游戏画面";
         break;
@@ -352,9 +340,9 @@ void BaseLayer::changeScreen(int screen)
         _facilityLayer->setTouchActive(true);
         _gameScroll->setVisible(false);
         _gameLayer->setTouchActive(false);
-        showAdForScreen("facility");
+        _shell.showAdForScreen("facility");
         if (tutorialDone)
-            showNativeAdGame();
+            _shell.showNativeAdGame();
         // The shop always opens at its top.
         _facilityScroll->setContentOffset(
             Vec2(0, _screenSize.height - _facilityLayer->getContentSize().height), false);
@@ -367,7 +355,7 @@ void BaseLayer::changeScreen(int screen)
         _troubleLayer->setTouchActive(true);
         _gameScroll->setVisible(false);
         _gameLayer->setTouchActive(false);
-        showAdForScreen("trouble");
+        _shell.showAdForScreen("trouble");
         _screenName = "抽烟室画面";
         break;
     case 4:
@@ -378,7 +366,7 @@ void BaseLayer::changeScreen(int screen)
         _statusLayer->setTouchActive(true);
         _gameScroll->setVisible(false);
         _gameLayer->setTouchActive(false);
-        showAdForScreen("status");
+        _shell.showAdForScreen("status");
         _statusScroll->setContentOffset(Vec2(0, _screenSize.height - _statusLayer->getContentSize().height), false);
         _screenName = "能力画面";
         break;
@@ -388,7 +376,7 @@ void BaseLayer::changeScreen(int screen)
     const bool onOffice = screen == 1;
     const bool enabled = !(onOffice && !tutorialDone);
     _boostButton->setVisible(onOffice);
-    _boostButton->setEnabled(enabled && !(_gameStatus->getBoostTime() > 0.0f) && isMovieRewardReady());
+    _boostButton->setEnabled(enabled && !(_gameStatus->getBoostTime() > 0.0f) && _shell.isMovieRewardReady());
     for (MenuItemSprite* tab : {_facilityTab, _troubleTab, _statusTab}) {
         tab->setVisible(onOffice);
         tab->setEnabled(enabled);
@@ -396,27 +384,27 @@ void BaseLayer::changeScreen(int screen)
     _backButton->setVisible(!onOffice);
     _backButton->setEnabled(enabled);
     _currentScreen = screen;
-    sendAnalyticsScreenView(_screenName);
-    sendAnalyticsEvent("画面迁移", _screenName, "");
+    _shell.sendAnalyticsScreenView(_screenName);
+    _shell.sendAnalyticsEvent("画面迁移", _screenName, "");
 }
 
 void BaseLayer::leaveCurrentScreen()
 {
     if (_facilityScroll->isVisible()) {
         _facilityScroll->setVisible(false);
-        screenHidden("facility");
+        _shell.screenHidden("facility");
     }
     if (_troubleLayer->isVisible()) {
         _troubleLayer->setVisible(false);
         _troubleLayer->setTouchActive(false);
-        screenHidden("trouble");
+        _shell.screenHidden("trouble");
     }
     if (_statusScroll->isVisible()) {
         _statusScroll->setVisible(false);
-        screenHidden("status");
+        _shell.screenHidden("status");
     }
     _gameScroll->setVisible(true);
-    if (_gameStatus->getTutorialStatus() == 5)
+    if (_gameStatus->getTutorialStatus() == TutorialStep::Done)
         _gameLayer->setTouchActive(true);
 }
 
@@ -467,7 +455,7 @@ void BaseLayer::backCallback(Ref*)
     if (_dialog->getDialogType() != GameDialog::None)
         _dialog->closeCallback();
     changeScreen(1);
-    showBack2GameAd();
+    _shell.showBack2GameAd();
     playEffect("Tap.mp3");
 }
 
@@ -490,8 +478,7 @@ void BaseLayer::gameLoop(float dt)
     updateCombo();
     updateIndicators();
     _dialog->updateDialog();
-    BridgeShell shell;
-    _gameStatus->updateMovieRewardTime(dt, shell);
+    _gameStatus->updateMovieRewardTime(dt, _shell, *this);
 }
 
 void BaseLayer::updateHeader()
@@ -500,7 +487,7 @@ void BaseLayer::updateHeader()
     _incomeLabel->setString(formatString(
         "%s円/秒", formatMoney(true, _gameLayer->getTotalCurrentIncome() * _gameStatus->getBoostRate()).c_str()));
     if (!(_gameStatus->getBoostTime() > 0.0f)) {
-        _boostButton->setEnabled(_gameStatus->getTutorialStatus() == 5 && isMovieRewardReady());
+        _boostButton->setEnabled(_gameStatus->getTutorialStatus() == TutorialStep::Done && _shell.isMovieRewardReady());
         if (_bgmMode == 2) {
             playBackgroundMusic("GameBGM.mp3", true);
             _bgmMode = 1;
@@ -516,7 +503,7 @@ void BaseLayer::updateHeader()
             _bubbles->resetSystem();
         }
     }
-    if (_gameStatus->getTutorialStatus() == 2 && _gameStatus->getGamePoint() >= 10.0)
+    if (_gameStatus->getTutorialStatus() == TutorialStep::TapBuilding && _gameStatus->getGamePoint() >= 10.0)
         _dialog->startTutorial2();
 }
 
@@ -538,7 +525,7 @@ void BaseLayer::updateIndicators()
         startIndicator(_sleepIndicatorOn, nullptr, &_sleepSoundId, "sleep.mp3");
     } else {
         stopIndicator(_sleepIndicatorOn, nullptr, &_sleepSoundId);
-        if (_gameStatus->getTutorialStatus() == 4)
+        if (_gameStatus->getTutorialStatus() == TutorialStep::WakeSleepers)
             _dialog->endTutorial();
     }
     if (_gameStatus->hasTrouble() || _troubleLayer->hasRewardCharacter())
@@ -638,4 +625,19 @@ void BaseLayer::buyTapPowerItem(int item)
 void BaseLayer::showChanceNotice()
 {
     _facilityLayer->showChanceUp();
+}
+
+void BaseLayer::troubleCleared()
+{
+    getEventDispatcher()->dispatchCustomEvent(events::kClearAllTrouble);
+}
+
+void BaseLayer::movieRewardOfferedOnFloor()
+{
+    getEventDispatcher()->dispatchCustomEvent(events::kStartMovieRewardFacility);
+}
+
+void BaseLayer::movieRewardOfferedInSmokingRoom()
+{
+    getEventDispatcher()->dispatchCustomEvent(events::kStartMovieRewardTrouble);
 }

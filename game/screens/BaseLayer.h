@@ -15,6 +15,7 @@ class Scene;
 
 class FacilityLayer;
 class GameLayer;
+class GameShell;
 class GameStatus;
 class HowToLayer;
 class OpeningLayer;
@@ -30,8 +31,10 @@ class ZentriSprite;
 class BaseLayer : public ZentriLayer, public kaze::extension::ScrollViewDelegate, public DialogHost
 {
 public:
-    static kaze::Scene* createScene();
-    static BaseLayer* create();
+    // The scene of the root layer, which hands the shell (not owned; it outlives the scene) to
+    // every screen and to the dialog.
+    static kaze::Scene* createScene(GameShell& shell);
+    static BaseLayer* create(GameShell& shell);
     ~BaseLayer() override;
 
     bool init() override;
@@ -58,8 +61,6 @@ public:
     OpeningLayer* getOpeningLayer() const { return _openingLayer; }
     HowToLayer* getHowToLayer() const { return _howToLayer; }
     kaze::MenuItemSprite* getFacilityTab() const { return _facilityTab; }
-    kaze::MenuItemSprite* getTroubleTab() const { return _troubleTab; }
-    kaze::MenuItemSprite* getStatusTab() const { return _statusTab; }
     kaze::MenuItemSprite* getBackButton() const { return _backButton; }
     ZentriSprite* getSmokeBadge() const { return _smokeBadge; }
     ZentriSprite* getShopBadge() const { return _shopBadge; }
@@ -84,8 +85,17 @@ public:
     void buyTapPowerItem(int item) override;
     void showChanceNotice() override;
 
+    // The model's events, sent on as the custom events the screens listen to.
+    void troubleCleared() override;
+    void movieRewardOfferedOnFloor() override;
+    void movieRewardOfferedInSmokingRoom() override;
+
 private:
-    BaseLayer() = default;
+    explicit BaseLayer(GameShell& shell)
+        : ZentriLayer(shell)
+    {
+    }
+
     void setupLayout();
     void buildHeader();
     void buildScreens();
@@ -120,7 +130,7 @@ private:
     bool _shopIndicatorOn = false;
     unsigned int _sleepSoundId = 0;
     bool _playing = false;
-    const char* _screenName = nullptr;
+    const char* _screenName = "";
 
     kaze::Label* _moneyLabel = nullptr;
     ZentriSprite* _headerSprite = nullptr;

@@ -1,9 +1,10 @@
 #include "screens/FacilityLayer.h"
 
+#include "core/EventNames.h"
+#include "core/GameShell.h"
 #include "core/ZentriSprite.h"
-
+#include "model/FloorTable.h"
 #include "model/GameStatus.h"
-#include "ShellBridgeFunctions.h"
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
@@ -29,9 +30,9 @@ const Vec2 kTapPowerPositions[FacilityLayer::kItemCount] = {{46.0f, 60.0f}, {122
 
 } // namespace
 
-FacilityLayer* FacilityLayer::create()
+FacilityLayer* FacilityLayer::create(GameShell& shell)
 {
-    auto* layer = new FacilityLayer();
+    auto* layer = new FacilityLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -44,9 +45,7 @@ std::string FacilityLayer::getFloorItemImage(int floor, int item)
 {
     if (floor < 1 || floor > kFloorCount || item < 1 || item > kItemCount)
         return std::string();
-    if (floor == kFloorCount)
-        return formatString("itemb1_%ds.png", item);
-    return formatString("item%d_%ds.png", floor, item);
+    return formatString("item%s_%ds.png", FloorTable::row(floor).itemArt, item);
 }
 
 bool FacilityLayer::init()
@@ -120,15 +119,15 @@ void FacilityLayer::buildSpecialPanel()
     _specialPanel->addChild(title);
 
     _investButton = makeButton("toushi_b.png", "toushi_b.png", true, Vec2(160.0f, 120.0f), [this]() {
-        send("showGambling");
+        send(events::kShowGambling);
         playEffect("Tap.mp3");
     }, nullptr);
     _shareButton = makeButton("shea_b.png", "shea_b.png", true, Vec2(100.0f, 50.0f), [this]() {
-        send("tweetPreGambling");
+        send(events::kTweetPreGambling);
         playEffect("Tap.mp3");
     }, nullptr);
     _wallButton = makeButton("wall_b.png", "wall_b.png", true, Vec2(220.0f, 50.0f), [this]() {
-        showFacilityReward();
+        _shell.showFacilityReward();
         playEffect("Tap.mp3");
     }, nullptr);
     Menu* menu = Menu::create(_investButton, _shareButton, _wallButton, nullptr);
@@ -149,7 +148,7 @@ void FacilityLayer::buildManagementPanel()
         _tapPowerButtons[item - 1] = makeButton(formatString("item0_%ds.png", item), formatString("item0_%ds.png", item).c_str(),
                                                 true, kTapPowerPositions[item - 1], [this, item]() {
                                                     _gameStatus->setSelectedTapPowerItem(item);
-                                                    send("buyTapPowerItem");
+                                                    send(events::kBuyTapPowerItem);
                                                 }, &_tapPowerStamps[item - 1]);
         items.pushBack(_tapPowerButtons[item - 1]);
     }
@@ -181,18 +180,18 @@ void FacilityLayer::buildFloorPanel(int floor)
                                             Vec2(47.5f + 75.0f * (item - 1), 110.0f), [this, floor, item]() {
                                                 _gameStatus->setSelectedFloor(floor);
                                                 _gameStatus->setSelectedItem(item);
-                                                send("buyFacilityItem");
+                                                send(events::kBuyFacilityItem);
                                             }, &_floorItemStamps[i][item - 1]);
         _floorItemButtons[i][item - 1] = button;
         items.pushBack(button);
     }
     _troubleItemButtons[i] = makeButton("kanri_b.png", "kanri_b.png", true, Vec2(80.0f, 40.0f), [this, floor]() {
         _gameStatus->setSelectedFloor(floor);
-        send("buyTroubleItem");
+        send(events::kBuyTroubleItem);
     }, &_troubleItemStamps[i]);
     _restItemButtons[i] = makeButton("hisho_b.png", "hisho_b.png", true, Vec2(240.0f, 40.0f), [this, floor]() {
         _gameStatus->setSelectedFloor(floor);
-        send("buyRestItem");
+        send(events::kBuyRestItem);
     }, &_restItemStamps[i]);
     items.pushBack(_troubleItemButtons[i]);
     items.pushBack(_restItemButtons[i]);
@@ -203,7 +202,11 @@ void FacilityLayer::buildFloorPanel(int floor)
 
 void FacilityLayer::updateLayout()
 {
-    _shownFloors = _gameStatus->getOpenFacilityCount() == kFloorCount ? kFloorCount : kFloorCount - 1;
+    // The basement's panel shows once every floor is open.
+    const bool allOpen = _gameStatus->getOpenFacilityCount() == kFloorCount;
+    _shownFloors = 0;
+    for (int floor = 1; floor <= kFloorCount; ++floor)
+        _shownFloors += allOpen || !FloorTable::row(floor).basement ? 1 : 0;
     _height = kFloorPanelHeight * _shownFloors + kTopHeight + kStripHeight + kTabBarRoom;
     setContentSize(Size(320.0f, _height));
 
@@ -211,9 +214,10 @@ void FacilityLayer::updateLayout()
     _background->setPosition(Vec2(160.0f, _height / 2));
     _specialPanel->setPosition(Vec2(160.0f, _height - 115.5f));
     _managementPanel->setPosition(Vec2(160.0f, _height - 284.0f));
-    for (int i = 0; i < kFloorCount; ++i)
+    for (int i = 0; i < kFloorCount; ++i) {
         _floorPanels[i]->setPosition(Vec2(160.0f, _height - 426.5f - kFloorPanelHeight * i));
-    _floorPanels[kFloorCount - 1]->setVisible(_shownFloors == kFloorCount);
+        _floorPanels[i]->setVisible(allOpen || !FloorTable::row(i + 1).basement);
+    }
 }
 
 void FacilityLayer::refreshItems()

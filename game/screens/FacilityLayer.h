@@ -29,7 +29,7 @@ public:
     static constexpr float kFloorPanelHeight = 179.0f;
     static constexpr int kChanceUpTag = 1;
 
-    static FacilityLayer* create();
+    static FacilityLayer* create(GameShell& shell);
 
     bool init() override;
     void onEnter() override;
@@ -74,6 +74,11 @@ public:
     kaze::Sprite* getBackground() const { return _background; }
 
 private:
+    explicit FacilityLayer(GameShell& shell)
+        : ZentriLayer(shell)
+    {
+    }
+
     void buildSpecialPanel();
     void buildManagementPanel();
     void buildFloorPanel(int floor);

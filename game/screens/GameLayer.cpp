@@ -1,9 +1,11 @@
 #include "screens/GameLayer.h"
 
+#include "core/EventNames.h"
 #include "core/GameSound.h"
 #include "core/Random.h"
 #include "core/TutorialArrow.h"
 #include "core/ZentriSprite.h"
+#include "model/FloorTable.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
 #include "sprites/Facility.h"
@@ -29,9 +31,9 @@ constexpr float kBasementHeight = 182.0f;
 
 } // namespace
 
-GameLayer* GameLayer::create()
+GameLayer* GameLayer::create(GameShell& shell)
 {
-    auto* layer = new GameLayer();
+    auto* layer = new GameLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -101,7 +103,7 @@ bool GameLayer::init()
 void GameLayer::onEnter()
 {
     ZentriLayer::onEnter();
-    _listeners.add(_eventDispatcher, "startMovieRewardFacility", [this] {
+    _listeners.add(getEventDispatcher(), events::kStartMovieRewardFacility, [this] {
         const int staffed = _gameStatus->getStaffedFloorCount();
         const int index = static_cast<int>(randomUnit() * static_cast<float>(staffed));
         _floors[std::min(index, kFloorCount - 1)]->startMovieReward();
@@ -123,9 +125,8 @@ void GameLayer::updateLayout()
     _headerPoint = Vec2(160, 2170.5f + lift);
     _buildingPoint = Vec2(160, 164 + lift);
     _boostLabelPoint = Vec2(160, 234 + lift);
-    for (int n = 1; n <= 10; ++n)
-        _floorPoints[n - 1] = Vec2(160, 355 + 182 * (n - 1) + lift);
-    _floorPoints[10] = Vec2(160, -27 + lift);
+    for (int floor = 1; floor <= kFloorCount; ++floor)
+        _floorPoints[floor - 1] = Vec2(160, FloorTable::row(floor).officeY + lift);
 }
 
 void GameLayer::updateBuilding()
@@ -133,7 +134,7 @@ void GameLayer::updateBuilding()
     const int count = _gameStatus->getOpenFacilityCount();
     if (count < 1 || count > kFloorCount)
         return;
-    const std::string frame = formatString("stage_%02d.png", std::min(count, 10));
+    const std::string frame = std::string(FloorTable::row(count).officeBuilding) + ".png";
     _building->setFrameByName(frame.c_str());
     if (_buildingGlow != nullptr) {
         _buildingGlow->removeFromParentAndCleanup(true);
@@ -158,7 +159,7 @@ void GameLayer::updateBuildingBack()
     const int count = _gameStatus->getOpenFacilityCount();
     if (count < 1 || count > kFloorCount)
         return;
-    _buildingBack->setFrameByName(formatString("stage_%02dbg.png", std::min(count, 10)).c_str());
+    _buildingBack->setFrameByName((std::string(FloorTable::row(count).officeBuilding) + "bg.png").c_str());
 }
 
 void GameLayer::pulseBuildingGlow()
@@ -248,12 +249,11 @@ void GameLayer::processTaps(float dt)
                 sum += value;
             } else {
                 const Vec2 point = location - _screenOrigin;
-                for (int floor = 1; floor <= 10; ++floor) {
-                    if (wakeSleeperAt(floor, point))
+                const bool allOpen = _gameStatus->getOpenFacilityCount() == kFloorCount;
+                for (int floor = 1; floor <= kFloorCount; ++floor) {
+                    if ((allOpen || !FloorTable::row(floor).basement) && wakeSleeperAt(floor, point))
                         break;
                 }
-                if (_gameStatus->getOpenFacilityCount() == kFloorCount)
-                    wakeSleeperAt(kFloorCount, point);
             }
             _taps.erase(0);
         }
@@ -332,17 +332,17 @@ void GameLayer::showTapPoint(float value)
 
 void GameLayer::onHireButton(Ref* sender)
 {
-    const int tutorial = _gameStatus->getTutorialStatus();
-    if (tutorial == 3)
+    const TutorialStep tutorial = _gameStatus->getTutorialStatus();
+    if (tutorial == TutorialStep::Hire)
         TutorialArrow::remove();
-    else if (tutorial != 5)
+    else if (tutorial != TutorialStep::Done)
         return;
     if (!_touchActive)
         return;
     for (int i = 0; i < kFloorCount; ++i) {
         if (_hireButtons[i] == sender) {
             _gameStatus->setSelectedFloor(i + 1);
-            _eventDispatcher->dispatchCustomEvent("facilityLevelUp");
+            getEventDispatcher()->dispatchCustomEvent(events::kFacilityLevelUp);
             playEffect("Tap.mp3");
             return;
         }
@@ -366,7 +366,7 @@ void GameLayer::hireWorker(int floor)
         updateBuildingBack();
         updateSize();
         _gameStatus->setSelectedFloor(openAfter);
-        _eventDispatcher->dispatchCustomEvent("unlockFacility");
+        getEventDispatcher()->dispatchCustomEvent(events::kUnlockFacility);
         playEffect("OpenFloor.mp3");
     }
     _gameStatus->resetTapComboTime();
@@ -382,7 +382,7 @@ void GameLayer::updateSize()
     _boostLabel->setPosition(_boostLabelPoint);
     for (int i = 0; i < kFloorCount; ++i)
         _floors[i]->setPosition(_floorPoints[i]);
-    _eventDispatcher->dispatchCustomEvent("updateSize");
+    getEventDispatcher()->dispatchCustomEvent(events::kUpdateSize);
 }
 
 void GameLayer::placeTutorialArrows()
@@ -390,7 +390,7 @@ void GameLayer::placeTutorialArrows()
     if (TutorialArrow::isShown())
         return;
     switch (_gameStatus->getTutorialStatus()) {
-    case 2: {
+    case TutorialStep::TapBuilding: {
         Sprite* arrow = TutorialArrow::get();
         arrow->setPosition(Vec2(_building->getPositionX(),
                                 _building->getPositionY() - _building->getContentSize().height / 2));
@@ -398,7 +398,7 @@ void GameLayer::placeTutorialArrows()
         TutorialArrow::runBobbing();
         break;
     }
-    case 3:
+    case TutorialStep::Hire:
         if (!_hireArrowShown) {
             _hireArrowShown = true;
             MenuItemSprite* button = _hireButtons[0];
@@ -409,7 +409,7 @@ void GameLayer::placeTutorialArrows()
             TutorialArrow::runBobbing();
         }
         break;
-    case 4:
+    case TutorialStep::WakeSleepers:
         if (!_floorArrowShown) {
             _floorArrowShown = true;
             Facility* floor = _floors[0];

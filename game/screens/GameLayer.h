@@ -31,7 +31,7 @@ public:
     static constexpr int kFigureTag = 2;
     static constexpr int kGlowTag = 3;
 
-    static GameLayer* create();
+    static GameLayer* create(GameShell& shell);
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -52,7 +52,11 @@ public:
     size_t getQueuedTapCount() const { return _taps.size(); }
 
 private:
-    GameLayer() = default;
+    explicit GameLayer(GameShell& shell)
+        : ZentriLayer(shell)
+    {
+    }
+
     void queueTaps(int kind, const std::vector<kaze::Touch*>& touches);
     void processTaps(float dt);
     bool wakeSleeperAt(int floor, const kaze::Vec2& point);

@@ -1,5 +1,6 @@
 #include "screens/HowToLayer.h"
 
+#include "core/EventNames.h"
 #include "core/ZentriSprite.h"
 
 #include "model/GameStatus.h"
@@ -24,9 +25,9 @@ constexpr float kSwipeBackDistance = 10.0f;
 
 } // namespace
 
-HowToLayer* HowToLayer::create()
+HowToLayer* HowToLayer::create(GameShell& shell)
 {
-    auto* layer = new HowToLayer();
+    auto* layer = new HowToLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -143,7 +144,7 @@ void HowToLayer::nextPage()
         playEffect("Tap.mp3");
         if (last) {
             // The root layer removes the guide; it stays "moving" until then.
-            getEventDispatcher()->dispatchCustomEvent("closeHowTo");
+            getEventDispatcher()->dispatchCustomEvent(events::kCloseHowTo);
             return;
         }
         ++_page;
@@ -187,5 +188,5 @@ void HowToLayer::updateDots()
 void HowToLayer::closeCallback(Ref*)
 {
     playEffect("Tap.mp3");
-    getEventDispatcher()->dispatchCustomEvent("closeHowTo");
+    getEventDispatcher()->dispatchCustomEvent(events::kCloseHowTo);
 }

@@ -21,7 +21,7 @@ class HowToLayer : public ZentriLayer
 public:
     static constexpr int kPageCount = 5;
 
-    static HowToLayer* create();
+    static HowToLayer* create(GameShell& shell);
     ~HowToLayer() override;
 
     bool init() override;
@@ -43,6 +43,11 @@ public:
     kaze::MenuItemSprite* getCloseButton() const { return _closeButton; }
 
 private:
+    explicit HowToLayer(GameShell& shell)
+        : ZentriLayer(shell)
+    {
+    }
+
     void setupLayout();
     void buildPages();
 

@@ -1,5 +1,6 @@
 #include "screens/OpeningLayer.h"
 
+#include "core/EventNames.h"
 #include "core/ZentriSprite.h"
 
 #include "model/GameStatus.h"
@@ -13,9 +14,9 @@
 
 using namespace kaze;
 
-OpeningLayer* OpeningLayer::create()
+OpeningLayer* OpeningLayer::create(GameShell& shell)
 {
-    auto* layer = new OpeningLayer();
+    auto* layer = new OpeningLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -85,7 +86,7 @@ void OpeningLayer::onExit()
 void OpeningLayer::startStoryScroll()
 {
     const float height = _storyLabel->getContentSize().height;
-    auto* ended = CallFunc::create([this]() { getEventDispatcher()->dispatchCustomEvent("endOpening"); });
+    auto* ended = CallFunc::create([this]() { getEventDispatcher()->dispatchCustomEvent(events::kEndOpening); });
     Action* scroll = Sequence::create(MoveTo::create(kScrollSeconds, Vec2(160.0f, _winSize.height + height)), ended, nullptr);
     scroll->setTag(kScrollTag);
     _storyLabel->runAction(scroll);
@@ -106,6 +107,6 @@ void OpeningLayer::close()
 void OpeningLayer::skipCallback(Ref*)
 {
     // The skip button works whatever the touch switch says.
-    getEventDispatcher()->dispatchCustomEvent("endOpening");
+    getEventDispatcher()->dispatchCustomEvent(events::kEndOpening);
     playEffect("Tap.mp3");
 }

@@ -22,7 +22,7 @@ public:
     static constexpr int kCloseTag = 2;
     static constexpr float kScrollSeconds = 35.0f;
 
-    static OpeningLayer* create();
+    static OpeningLayer* create(GameShell& shell);
 
     bool init() override;
     void onEnter() override;
@@ -41,6 +41,11 @@ public:
     static const char* storyText();
 
 private:
+    explicit OpeningLayer(GameShell& shell)
+        : ZentriLayer(shell)
+    {
+    }
+
     GameStatus* _gameStatus = nullptr;
     kaze::Sprite* _openingBack = nullptr;
     kaze::Label* _storyLabel = nullptr;

@@ -1,10 +1,10 @@
 #include "screens/StatusLayer.h"
 
+#include "core/EventNames.h"
+#include "core/GameShell.h"
 #include "core/ZentriSprite.h"
-
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
-#include "ShellBridgeFunctions.h"
 
 #include "2d/EventDispatcher.h"
 #include "2d/Label.h"
@@ -48,9 +48,9 @@ const Vec2 kHistoryPositions[StatusLayer::kHistoryCount] = {
 
 } // namespace
 
-StatusLayer* StatusLayer::create()
+StatusLayer* StatusLayer::create(GameShell& shell)
 {
-    auto* layer = new StatusLayer();
+    auto* layer = new StatusLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -102,7 +102,7 @@ bool StatusLayer::init()
     _soundButton = makeButton(isSoundOn() ? "sound_on.png" : "sound_off.png", Vec2(220.0f, 458.0f),
                               &StatusLayer::soundCallback);
     _wallButton = makeButton("status_wall.png", Vec2(80.0f, 408.0f), &StatusLayer::wallCallback);
-    _wallButton->setVisible(isReviewCompleted());
+    _wallButton->setVisible(_shell.isReviewCompleted());
     _howToButton = makeButton("howto_b.png", Vec2(240.0f, 408.0f), &StatusLayer::howToCallback);
     items.pushBack(_soundButton);
     items.pushBack(_wallButton);
@@ -159,7 +159,7 @@ void StatusLayer::soundCallback(Ref*)
     setSoundOn(true);
     playBackgroundMusic(_gameStatus->getBoostTime() > 0.0f ? "ShareBGM.mp3" : "GameBGM.mp3", true);
     if (_gameStatus->hasRest())
-        getEventDispatcher()->dispatchCustomEvent("startRestSound");
+        getEventDispatcher()->dispatchCustomEvent(events::kStartRestSound);
     playEffect("Tap.mp3");
 }
 
@@ -167,7 +167,7 @@ void StatusLayer::howToCallback(Ref*)
 {
     if (!isTouchActive())
         return;
-    getEventDispatcher()->dispatchCustomEvent("showHowTo");
+    getEventDispatcher()->dispatchCustomEvent(events::kShowHowTo);
     setTouchActive(false);
     playEffect("Tap.mp3");
 }
@@ -176,7 +176,7 @@ void StatusLayer::wallCallback(Ref*)
 {
     if (!isTouchActive())
         return;
-    showStatusReward();
+    _shell.showStatusReward();
     playEffect("Tap.mp3");
 }
 
@@ -185,5 +185,5 @@ void StatusLayer::historyCallback(int stage)
     if (!isTouchActive())
         return;
     _gameStatus->setSelectedFloor(stage);
-    getEventDispatcher()->dispatchCustomEvent("showAchievement");
+    getEventDispatcher()->dispatchCustomEvent(events::kShowAchievement);
 }

@@ -24,7 +24,7 @@ public:
     static constexpr int kHistoryCount = 10;
     static constexpr float kHeight = 728.0f;
 
-    static StatusLayer* create();
+    static StatusLayer* create(GameShell& shell);
 
     bool init() override;
     void onEnter() override;
@@ -49,6 +49,11 @@ public:
     kaze::MenuItemSprite* getHistoryButton(int stage) const { return _historyButtons[stage - 1]; }
 
 private:
+    explicit StatusLayer(GameShell& shell)
+        : ZentriLayer(shell)
+    {
+    }
+
     kaze::Label* makeLabel(const std::string& text, float size, const kaze::Vec2& position, const kaze::Vec2& anchor);
     kaze::MenuItemSprite* makeButton(const char* frame, const kaze::Vec2& position, void (StatusLayer::*callback)(kaze::Ref*));
 

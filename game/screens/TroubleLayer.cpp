@@ -1,6 +1,7 @@
 #include "screens/TroubleLayer.h"
 
-#include "ShellBridgeFunctions.h"
+#include "core/EventNames.h"
+#include "core/GameShell.h"
 #include "core/GameSound.h"
 #include "core/Random.h"
 #include "core/ZentriSprite.h"
@@ -57,9 +58,9 @@ Action* tagged(Action* action, int tag)
 
 } // namespace
 
-TroubleLayer* TroubleLayer::create()
+TroubleLayer* TroubleLayer::create(GameShell& shell)
 {
-    auto* layer = new TroubleLayer();
+    auto* layer = new TroubleLayer(shell);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -100,8 +101,8 @@ bool TroubleLayer::init()
 void TroubleLayer::onEnter()
 {
     ZentriLayer::onEnter();
-    _listeners.add(getEventDispatcher(), "clearAllTrouble", [this]() { clearAllTrouble(); });
-    _listeners.add(getEventDispatcher(), "startMovieRewardTrouble", [this]() { startMovieReward(); });
+    _listeners.add(getEventDispatcher(), events::kClearAllTrouble, [this]() { clearAllTrouble(); });
+    _listeners.add(getEventDispatcher(), events::kStartMovieRewardTrouble, [this]() { startMovieReward(); });
     addTouchListener();
 }
 
@@ -356,8 +357,8 @@ void TroubleLayer::startMovieReward()
 
 void TroubleLayer::onRewardTapped(Ref*)
 {
-    getEventDispatcher()->dispatchCustomEvent("showMovieReward");
-    closeNativeAdTrouble();
+    getEventDispatcher()->dispatchCustomEvent(events::kShowMovieReward);
+    _shell.closeNativeAdTrouble();
     removeRewardCharacter();
 }
 

@@ -40,7 +40,7 @@ public:
     static constexpr int kBonusTag = 5;
     static constexpr int kRewardTag = 6;
 
-    static TroubleLayer* create();
+    static TroubleLayer* create(GameShell& shell);
     ~TroubleLayer() override;
 
     bool init() override;
@@ -73,9 +73,13 @@ public:
     kaze::MenuItemSprite* getRewardButton() const { return _rewardButton; }
     const kaze::Vec2& getDoor() const { return _door; }
     const kaze::Rect& getArea() const { return _area; }
-    unsigned int getReturnSoundId() const { return _returnSoundId; }
 
 private:
+    explicit TroubleLayer(GameShell& shell)
+        : ZentriLayer(shell)
+    {
+    }
+
     void queueTouches(int kind, const std::vector<kaze::Touch*>& touches);
     void processTap(const TapInfo& tap);
     void syncSmokers();

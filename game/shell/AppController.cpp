@@ -1,18 +1,28 @@
 #include "shell/AppController.h"
 
+#include "core/EventNames.h"
 #include "model/GameClock.h"
 
 #include "2d/EventDispatcher.h"
 #include "2d/Layer.h"
 #include "2d/Node.h"
-#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "director/Director.h"
 #include "platform/UserDefault.h"
 
 #include <stdexcept>
 
 namespace {
+
+// The running engine's Director; it must exist for what needs one.
+kaze::Director& director(const char* need)
+{
+    kaze::Director* running = kaze::Director::getInstanceIfExists();
+    if (running == nullptr)
+        throw std::logic_error(std::string("the app shell's ") + need + ": no engine is running");
+    return *running;
+}
 
 // The app's own short version string, compared with the version under review.
 const char* const kAppVersion = "1.0";
@@ -24,8 +34,6 @@ const kaze::Color4B kBannerColour(128, 128, 128, 255);
 
 const char* const kOfficePanel = "/rodizoz_ad/keijiban.html";
 const char* const kTroublePanels = "/rodizoz_ad/01.html /rodizoz_ad/02.html";
-
-AppController* s_current = nullptr;
 
 const char* tweetOutcomeName(zentri::TweetOutcome outcome)
 {
@@ -52,8 +60,6 @@ AppController::AppController(zentri::ShellSettings settings, const std::string& 
 
 AppController::~AppController()
 {
-    if (s_current == this)
-        s_current = nullptr;
     if (_scheduler != nullptr) {
         _scheduler->unscheduleAllForTarget(this);
         _scheduler->release();
@@ -61,27 +67,15 @@ AppController::~AppController()
     _overlay->release();
 }
 
-AppController* AppController::current()
-{
-    return s_current;
-}
-
-void AppController::setCurrent(AppController* controller)
-{
-    s_current = controller;
-}
-
 void AppController::launch()
 {
-    kaze::EngineContext* engine = kaze::EngineContext::current();
-    if (engine == nullptr || engine->getScheduler() == nullptr)
-        throw std::logic_error("the app shell needs a running engine's scheduler");
-    if (_scheduler != engine->getScheduler()) {
+    kaze::Scheduler* scheduler = director("clock").getScheduler();
+    if (_scheduler != scheduler) {
         if (_scheduler != nullptr) {
             _scheduler->unscheduleAllForTarget(this);
             _scheduler->release();
         }
-        _scheduler = engine->getScheduler();
+        _scheduler = scheduler;
         _scheduler->retain();
         _scheduler->schedulePerFrame([this](float seconds) { update(seconds); }, this, 0, false);
     }
@@ -153,10 +147,7 @@ void AppController::showPopUpAd()
 
 void AppController::showAdForScreen(const std::string& screen)
 {
-    kaze::EngineContext* engine = kaze::EngineContext::current();
-    if (engine == nullptr)
-        throw std::logic_error("the app shell's ads need a running engine");
-    const float height = engine->getWinSize().height;
+    const float height = director("ads").getWinSize().height;
     if (screen == "opening") {
         setBannerAd("GOBU01", 0.0f, height - 50.0f, 320.0f, 50.0f);
     } else if (screen == "game") {
@@ -191,8 +182,7 @@ void AppController::setBannerAd(const std::string& key, float x, float y, float 
                           .numbers("frame", {x, y, width, height}));
     if (kind != 1 && kind != 2 && kind != 4 && kind != 5)
         return;
-    kaze::EngineContext* engine = kaze::EngineContext::current();
-    const float screenHeight = engine != nullptr ? engine->getWinSize().height : 0.0f;
+    const float screenHeight = director("banner").getWinSize().height;
     _banner = kaze::LayerColor::create(kBannerColour, width, height);
     _banner->setPosition(kaze::Vec2(x, screenHeight - y - height));
     _overlay->addChild(_banner);
@@ -263,7 +253,7 @@ void AppController::showMovieReward()
     const bool plays = isReviewCompleted() && isMovieRewardReady();
     _log.write("ads", zentri::LogRecord().text("op", "movie").flag("plays", plays));
     if (!plays) {
-        dispatch("failedMovieReward");
+        dispatch(events::kFailedMovieReward);
         return;
     }
     _moviePlaying = true;
@@ -271,7 +261,7 @@ void AppController::showMovieReward()
         _moviePlaying = false;
         const bool watched = _settings.movieResult == zentri::MovieResult::Success;
         _log.write("ads", zentri::LogRecord().text("op", "movieEnded").flag("watched", watched));
-        dispatch(watched ? "successMovieReward" : "failedMovieReward");
+        dispatch(watched ? events::kSuccessMovieReward : events::kFailedMovieReward);
     });
 }
 
@@ -299,17 +289,17 @@ void AppController::sendTwitter(const std::string& text, const std::string& imag
                                  .text("op", "alert")
                                  .text("title", "ネットワークに接続できません")
                                  .text("message", "ネットワークに接続できません。ネットワークの状態を確認してください。"));
-        dispatch("cancelTweet");
+        dispatch(events::kCancelTweet);
         break;
     case zentri::TweetOutcome::Cancel:
-        dispatch("cancelTweet");
+        dispatch(events::kCancelTweet);
         break;
     case zentri::TweetOutcome::Post:
         // The bonus goes out only when the network is still there a second later.
         after(kAnswerDelaySeconds, [this] {
             const bool online = _settings.tweet != zentri::TweetOutcome::Offline;
             _log.write("tweets", zentri::LogRecord().text("op", "bonusCheck").flag("online", online));
-            dispatch(online ? "sendTweet" : "cancelTweet");
+            dispatch(online ? events::kSendTweet : events::kCancelTweet);
         });
         break;
     }
@@ -425,9 +415,5 @@ void AppController::update(float seconds)
 
 void AppController::dispatch(const char* event)
 {
-    kaze::EngineContext* engine = kaze::EngineContext::current();
-    kaze::EventDispatcher* dispatcher = engine != nullptr ? engine->getEventDispatcher() : nullptr;
-    if (dispatcher == nullptr)
-        throw std::logic_error(std::string("the shell's answer ") + event + " needs a running engine's event dispatcher");
-    dispatcher->dispatchCustomEvent(event);
+    director("answers").getEventDispatcher()->dispatchCustomEvent(event);
 }

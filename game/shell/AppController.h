@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ShellBridge.h"
+#include "core/GameShell.h"
 #include "shell/AdConfiguration.h"
 #include "shell/ServiceLog.h"
 #include "shell/ShellSettings.h"
@@ -21,10 +21,11 @@ class Scheduler;
 // writes what it was asked to do to its log in the data folder and answers as the settings say;
 // nothing goes to the network. Answers that come later reach the game as custom events of the
 // engine's event dispatcher ("successMovieReward", "failedMovieReward", "sendTweet",
-// "cancelTweet").
+// "cancelTweet"). It is the game's one shell: the app delegate hands it to the game's screens.
 //
-// Main thread only. launch() needs a running engine (its scheduler and event dispatcher).
-class AppController : public ShellBridge
+// Main thread only. launch(), the ads and the later answers need a running Director (its
+// scheduler, window size and event dispatcher).
+class AppController : public GameShell
 {
 public:
     // A pending local notification.
@@ -39,11 +40,6 @@ public:
     ~AppController() override;
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;
-
-    // The controller the bridge functions reach; null when none is installed.
-    static AppController* current();
-    // Installs `controller` (not owned); null uninstalls.
-    static void setCurrent(AppController* controller);
 
     // The launch of the ad clients: reads the ad configuration, the interstitial counter, and
     // starts the delayed answers' clock (a per-frame callback of the engine's scheduler).
@@ -61,24 +57,32 @@ public:
     // Ads.
     void setBootAd();
     void setAppBackAd();
-    void showAdForScreen(const std::string& screen);
+    void showAdForScreen(const std::string& screen) override;
     void setBannerAd(const std::string& key, float x, float y, float width, float height);
     void closeAd();
     void showWallAd();
+    // The wall ad; the game's screens ask for it by their names.
+    void showFacilityReward() override { showWallAd(); }
+    void showStatusReward() override { showWallAd(); }
     void showInterstitialAd();
-    void showNativeAdGame();
-    void closeNativeAdGame();
-    void showNativeAdTrouble();
-    void closeNativeAdTrouble();
+    void showNativeAdGame() override;
+    void closeNativeAdGame() override;
+    void showNativeAdTrouble() override;
+    void closeNativeAdTrouble() override;
+    // The back button's ad: there is none.
+    void showBack2GameAd() override {}
     // Every third call answers true.
     bool isEnableShowInterstitial();
     bool isReviewCompleted() override;
     bool isMovieRewardReady() override;
-    void showMovieReward();
+    void showMovieReward() override;
+    // The screens' transitions change no ad.
+    void screenShown(const std::string&) override {}
+    void screenHidden(const std::string&) override {}
 
     // Sharing and review.
     void sendTwitter(const std::string& text, const std::string& imageFile, const std::string& url) override;
-    void requestReview();
+    void requestReview() override;
 
     // Local notifications: one that fires `seconds` from now; all cancelled and the badge 0.
     void setLocalNotification(int seconds, const std::string& text);
@@ -89,9 +93,9 @@ public:
 
     // Analytics and audience data.
     void initAnalyticsTracker(const std::string& trackingId);
-    void sendAnalyticsScreenView(const std::string& screen);
+    void sendAnalyticsScreenView(const std::string& screen) override;
     // A null label goes out without one.
-    void sendAnalyticsEvent(const std::string& category, const std::string& action, const char* label);
+    void sendAnalyticsEvent(const std::string& category, const std::string& action, const char* label) override;
     void sendAnalyticsSessionStart();
     void sendAnalyticsSessionFinish();
     void setAudienceDataValue(const std::string& key, const std::string& value);

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "core/EventNames.h"
 #include "model/GameClock.h"
 #include "model/GameStatus.h"
 #include "shell/AppController.h"
@@ -77,7 +78,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 
-    kaze::Scene* scene = _firstScene();
+    kaze::Scene* scene = _firstScene(_shell);
     if (scene == nullptr)
         throw std::logic_error("the function that makes the game's first scene made none");
     director->runWithScene(scene);
@@ -128,7 +129,7 @@ void AppDelegate::applicationWillEnterForeground()
     _shell.setAppBackAd();
     _game.applyOfflineProgress(GameClock::time());
     kaze::Director* director = kaze::Director::getInstance();
-    director->getEventDispatcher()->dispatchCustomEvent("closeReward");
+    director->getEventDispatcher()->dispatchCustomEvent(events::kCloseReward);
     director->startAnimation();
     KazeSound::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
 }

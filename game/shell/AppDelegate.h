@@ -10,6 +10,7 @@ namespace kaze {
 class Scene;
 }
 class AppController;
+class GameShell;
 class GameStatus;
 
 // The game's application: its launch, and what it does when the app goes to the background,
@@ -18,7 +19,8 @@ class GameStatus;
 class AppDelegate : public kaze::Application
 {
 public:
-    using SceneFactory = std::function<kaze::Scene*()>;
+    // Makes the first scene for the shell, which its screens reach.
+    using SceneFactory = std::function<kaze::Scene*(GameShell& shell)>;
 
     // The design resolution, scale and resolution folder for a screen of some pixel size.
     struct Resolution

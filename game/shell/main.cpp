@@ -57,9 +57,9 @@ constexpr std::time_t kFirstScriptedTime = 1735689600;
 constexpr intptr_t kScriptTouchId = 1;
 
 // The game's one scene, the root layer's, fading in from black over two seconds.
-Scene* makeFirstScene()
+Scene* makeFirstScene(GameShell& shell)
 {
-    return TransitionFade::create(2.0f, BaseLayer::createScene(), Color3B::BLACK);
+    return TransitionFade::create(2.0f, BaseLayer::createScene(shell), Color3B::BLACK);
 }
 
 // Once a second of real time: the frame rate in the window title, or in the log without a
@@ -294,7 +294,6 @@ int main(int argc, char** argv)
 
     const std::string dataFolder = PlatformPaths::getDocumentsDirectory();
     AppController shell(zentri::loadShellSettings(dataFolder), dataFolder);
-    AppController::setCurrent(&shell);
 
     Director* director = Director::getInstance();
     GLView* view = GLView::create("Zentri");
@@ -338,7 +337,6 @@ int main(int argc, char** argv)
         KZRunLoop::currentRunLoop()->run();
     }
     KZEventPump::removeListener(quitListener);
-    AppController::setCurrent(nullptr);
     GameClock::setCurrent(nullptr);
     kaze::SimpleAudioEngine::end();
     return status;

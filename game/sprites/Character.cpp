@@ -1,6 +1,7 @@
 #include "sprites/Character.h"
 
 #include "core/Random.h"
+#include "model/FloorTable.h"
 #include "model/GameStatus.h"
 
 #include "2d/ActionInstant.h"
@@ -55,9 +56,9 @@ bool Character::initWithFloor(int floor)
 
 std::vector<std::string> Character::getFrameNames(int floor, int kind)
 {
-    if (floor < 1 || floor > 11)
+    if (floor < 1 || floor > FloorTable::kCount)
         return {};
-    const std::string number = std::to_string(floor == 11 ? 0 : floor);
+    const std::string number = std::to_string(FloorTable::row(floor).workerArt);
     if (kind == kWorkingFrames) {
         return {"chara" + number + "_1.png", "chara" + number + "_2.png", "chara" + number + "_3.png",
                 "chara" + number + "_4.png"};

@@ -34,7 +34,6 @@ public:
     // The hop of a sleeper being woken; answers its length in seconds. The state stays asleep
     // until the floor's next refresh sets it to work.
     float startRestEndAnimation();
-    ZentriSprite* getZzSprite() const { return _zzSprite; }
 
     // The working (kind 1) or asleep (kind 3) frames of a floor; empty for any other kind or
     // a floor outside 1 to 11.

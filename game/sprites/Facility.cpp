@@ -1,6 +1,8 @@
 #include "sprites/Facility.h"
 
+#include "core/EventNames.h"
 #include "core/Random.h"
+#include "model/FloorTable.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
 #include "sprites/Character.h"
@@ -119,8 +121,8 @@ void Facility::onEnter()
 {
     ZentriSprite::onEnter();
     // A finished or failed movie clears a character still waiting on this floor.
-    _listeners.add(_eventDispatcher, "successMovieReward", [this] { removeRewardCharacter(); });
-    _listeners.add(_eventDispatcher, "failedMovieReward", [this] { removeRewardCharacter(); });
+    _listeners.add(getEventDispatcher(), events::kSuccessMovieReward, [this] { removeRewardCharacter(); });
+    _listeners.add(getEventDispatcher(), events::kFailedMovieReward, [this] { removeRewardCharacter(); });
 }
 
 void Facility::onExit()
@@ -132,12 +134,8 @@ void Facility::onExit()
 void Facility::updateLockState()
 {
     const bool open = _gameStatus->isFacilityOpen(_floor);
-    if (_floor == kFloorCount)
-        _stage->setFrameByName("stage00.png");
-    else if (open)
-        _stage->setFrameByName(formatString("stage%d.png", _floor).c_str());
-    else
-        _stage->setFrameByName("stage_lock.png");
+    const FloorRow& row = FloorTable::row(_floor);
+    _stage->setFrameByName(open || row.basement ? row.room : "stage_lock.png");
     _incomeLabel->setVisible(open);
     _idleLabel->setVisible(open);
 }
@@ -294,7 +292,7 @@ void Facility::startMovieReward()
         return image;
     };
     _rewardButton = MenuItemSprite::create(invisible(), invisible(), [this](Ref*) {
-        _eventDispatcher->dispatchCustomEvent("showMovieReward");
+        getEventDispatcher()->dispatchCustomEvent(events::kShowMovieReward);
         removeRewardCharacter();
     });
     _rewardButton->setPosition(Vec2(size.width / 2, size.height / 2));

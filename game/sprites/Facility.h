@@ -55,12 +55,9 @@ public:
 
     int getFloor() const { return _floor; }
     Character* getWorker(int slot) const { return _workers[slot]; }
-    kaze::Sprite* getStage() const { return _stage; }
     kaze::Label* getTitleLabel() const { return _titleLabel; }
     kaze::Label* getIncomeLabel() const { return _incomeLabel; }
     kaze::Label* getIdleLabel() const { return _idleLabel; }
-    kaze::Sprite* getManager() const { return _manager; }
-    kaze::Sprite* getSecretary() const { return _secretary; }
     kaze::Sprite* getRewardCharacter() const { return _rewardCharacter; }
     kaze::MenuItemSprite* getRewardButton() const { return _rewardButton; }
 

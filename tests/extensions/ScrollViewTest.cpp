@@ -1,6 +1,7 @@
 #include "extensions/ScrollView.h"
 
 #include "2d/Layer.h"
+#include "base/AutoreleasePool.h"
 #include "2d/Scene.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
@@ -11,6 +12,7 @@
 #include "support/EngineContextFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -538,6 +540,67 @@ TEST_F(ScrollViewTest, AViewHiddenWhileAFingerIsDownLetsTheTouchGoAndTakesLaterO
         send(Code::ENDED, 1, press + Vec2(t + 11, 0));
         view->removeFromParent();
     }
+}
+
+// Where the view's listener ranks: a layer over the view whose listener swallows every touch
+// hears a touch first while the view is ranked by the scene graph; a view of fixed negative
+// priority hears it first, however its touch is switched afterwards.
+TEST_F(ScrollViewTest, AFixedTouchPriorityRanksTheListenerThroughEverySwitch)
+{
+    ScrollView* view = makeView(Direction::BOTH, true);
+    EXPECT_EQ(view->getTouchPriority(), 0);
+    Layer* cover = Layer::create();
+    scene->addChild(cover);
+    auto* swallower = EventListenerTouchOneByOne::create();
+    swallower->setSwallowTouches(true);
+    swallower->onTouchBegan = [](Touch*, Event*) { return true; };
+    dispatcher->addEventListenerWithSceneGraphPriority(swallower, cover);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        bool viewHearsFirst;
+    } steps[] = {
+        {"ranked by the scene graph", [] {}, false},
+        {"a fixed priority", [view] { view->setTouchPriority(-100); }, true},
+        {"touch switched off and on", [view] { view->setTouchEnabled(false); view->setTouchEnabled(true); }, true},
+        {"the same priority again", [view] { view->setTouchPriority(-100); }, true},
+        {"touch off", [view] { view->setTouchEnabled(false); }, false},
+        {"a new priority while off", [view] { view->setTouchPriority(-5); }, false},
+        {"touch on", [view] { view->setTouchEnabled(true); }, true},
+        {"ranked by the scene graph again", [view] { view->setTouchPriority(0); }, false},
+    };
+    const Vec2 press(100, 150);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        send(Code::BEGAN, 0, press);
+        EXPECT_EQ(view->isDragging(), step.viewHearsFirst);
+        send(Code::ENDED, 0, press);
+    }
+}
+
+// A listener of fixed priority is not the scene graph's: out of the scene the view takes no
+// touch, and the listener goes with the view.
+TEST_F(ScrollViewTest, AViewOfFixedTouchPriorityTakesNoTouchOutOfTheSceneAndLeavesNoListener)
+{
+    ScrollView* view = makeView(Direction::BOTH, true);
+    view->setTouchPriority(-100);
+    view->retain();
+    view->removeFromParent();
+    const Vec2 press(100, 150);
+    send(Code::BEGAN, 0, press);
+    EXPECT_FALSE(view->isDragging());
+    send(Code::ENDED, 0, press);
+
+    // Gone from memory, it hears nothing more (a listener left behind would call into it).
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    view->release();
+    probeLog.clear();
+    send(Code::BEGAN, 0, press);
+    send(Code::ENDED, 0, press);
+    EXPECT_EQ(probeLog, std::vector<std::string>{"ended"});
 }
 
 // ---- Clipping, with pixels read back --------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "model/GameStatus.h"
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
-#include "shell/TapSound.h"
 
 #include "2d/Scene.h"
 #include "audio/SimpleAudioEngine.h"
@@ -12,6 +11,7 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
+#include "game/support/TapSound.h"
 #include "support/DirectorFixture.h"
 #include "support/GLTestContext.h"
 #include "support/TestFiles.h"
@@ -39,7 +39,10 @@ protected:
         GameClock::setCurrent(&wallClock);
         shell = std::make_unique<AppController>(zentri::ShellSettings(), folder.string());
         shell->launch();
-        application = std::make_unique<AppDelegate>(*shell, game, [] { return kaze::Scene::create(); });
+        application = std::make_unique<AppDelegate>(*shell, game, [this](GameShell& given) {
+            sceneShell = &given;
+            return kaze::Scene::create();
+        });
     }
 
     void TearDown() override
@@ -57,6 +60,8 @@ protected:
     GameStatus game;
     std::unique_ptr<AppController> shell;
     std::unique_ptr<AppDelegate> application;
+    // The shell the first scene was made for.
+    GameShell* sceneShell = nullptr;
 };
 
 TEST(AppResolution, EachScreenGetsItsDesignSizeAndFolder)
@@ -119,6 +124,8 @@ TEST_F(AppDelegateTest, TheLaunchSetsTheScreenUpForTheWindowItFinds)
         EXPECT_EQ(director->getAnimationInterval(), 1.0 / 60);
         // The start-up pop-up ad was asked for.
         EXPECT_NE(kaze::test::readFileBytes(shell->logPath("ads")).find(R"("op":"popup")"), std::string::npos);
+        // The game's screens reach the application's shell.
+        EXPECT_EQ(sceneShell, shell.get());
     }
 }
 
@@ -160,7 +167,7 @@ TEST_F(AppDelegateTest, GoingToTheBackgroundSavesAndCallsThePlayerBack)
 
     // Nobody at work: no call at all.
     GameStatus idle;
-    AppDelegate idleApplication(*shell, idle, [] { return kaze::Scene::create(); });
+    AppDelegate idleApplication(*shell, idle, [](GameShell&) { return kaze::Scene::create(); });
     idleApplication.applicationDidEnterBackground();
     EXPECT_TRUE(shell->pendingNotifications().empty());
 }

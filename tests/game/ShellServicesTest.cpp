@@ -1,15 +1,18 @@
 // The app shell's offline stand-ins: their settings, the ad configuration, ad pacing and the
-// review gate, the movie, tweets, notifications and the bridge functions.
+// review gate, the movie, tweets, notifications and the requests of the game's screens.
 #include "model/GameClock.h"
 #include "shell/AdConfiguration.h"
 #include "shell/AppController.h"
-#include "ShellBridgeFunctions.h"
 #include "shell/ShellSettings.h"
 
+#include "2d/EventDispatcher.h"
 #include "2d/Node.h"
 #include "base/EventCustom.h"
 #include "base/EventListenerCustom.h"
-#include "support/EngineContextFixture.h"
+#include "base/Scheduler.h"
+#include "platform/GLView.h"
+#include "support/DirectorFixture.h"
+#include "support/GLTestContext.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +22,6 @@
 #include <filesystem>
 #include <future>
 #include <map>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -132,27 +134,33 @@ TEST(AdConfiguration, DocumentsGiveEachSpotItsNetwork)
     EXPECT_TRUE(zentri::parseAdConfiguration(deep, keys).kinds.empty());
 }
 
-// A controller on a test engine, logging into a scratch folder, with a clock the test sets.
-class AppShellTest : public EngineContextTest
+// A controller on a Director with a headless 320 x 480 window, logging into a scratch folder,
+// with a clock the test sets.
+class AppShellTest : public DirectorFixture
 {
 protected:
     void SetUp() override
     {
-        EngineContextTest::SetUp();
+        ASSERT_TRUE(context.isReady());
+        DirectorFixture::SetUp();
+        kaze::GLView* view = kaze::GLView::createWithEAGLView(context.view());
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(320, 480, kaze::ResolutionPolicy::EXACT_FIT);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::path(std::getenv("KAZE_TEST_SCRATCH")) / (std::string("shell-") + info->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         GameClock::setCurrent(&clock);
         for (const char* name : {"successMovieReward", "failedMovieReward", "sendTweet", "cancelTweet"})
-            dispatcher->addCustomEventListener(name, [this, name](kaze::EventCustom*) { heard.push_back(name); });
+            director->getEventDispatcher()->addCustomEventListener(
+                name, [this, name](kaze::EventCustom*) { heard.push_back(name); });
     }
 
     void TearDown() override
     {
         controller.reset();
         GameClock::setCurrent(nullptr);
-        EngineContextTest::TearDown();
+        DirectorFixture::TearDown();
     }
 
     AppController& launch(ShellSettings settings = ShellSettings())
@@ -166,13 +174,14 @@ protected:
     void run(float seconds)
     {
         for (float t = 0.0f; t < seconds - 1e-4f; t += 1.0f / 60.0f)
-            scheduler->update(1.0f / 60.0f);
+            director->getScheduler()->update(1.0f / 60.0f);
     }
 
     std::vector<std::string> log(const char* service) const { return logLines(controller->logPath(service)); }
 
     fs::path folder;
     ManualGameClock clock{1700000000};
+    GLTestContext context{320, 480};
     std::unique_ptr<AppController> controller;
     std::vector<std::string> heard;
 };
@@ -306,8 +315,7 @@ TEST_F(AppShellTest, TweetsArePostedCancelledOrRefusedOffline)
         settings.tweet = c.outcome;
         settings.site = "https://maker.test/";
         AppController& shell = launch(settings);
-        AppController::setCurrent(&shell);
-        sendTwitter("总额赚了 1円！", "gobu_tweet_pop3.png", "/rodizoz/");
+        shell.sendTwitter("总额赚了 1円！", "gobu_tweet_pop3.png", "/rodizoz/");
         std::vector<std::string> expected;
         if (c.atOnce != nullptr)
             expected.push_back(c.atOnce);
@@ -323,7 +331,6 @@ TEST_F(AppShellTest, TweetsArePostedCancelledOrRefusedOffline)
                   1u);
         EXPECT_EQ(countContaining(lines, R"("op":"alert")"), c.outcome == zentri::TweetOutcome::Offline ? 1u : 0u);
         fs::remove(controller->logPath("tweets"));
-        AppController::setCurrent(nullptr);
     }
 }
 
@@ -348,19 +355,24 @@ TEST_F(AppShellTest, NotificationsAreScheduledOnlyForTimesAhead)
     EXPECT_EQ(lines[1], R"({"op":"clear","badge":0})");
 }
 
-TEST_F(AppShellTest, TheBridgeReachesTheInstalledShellAndNothingElse)
+TEST_F(AppShellTest, TheScreensRequestsReachTheShellsServices)
 {
-    EXPECT_THROW(isMovieRewardReady(), std::logic_error);
-    AppController& shell = launch();
-    AppController::setCurrent(&shell);
-    EXPECT_TRUE(isMovieRewardReady());
-    sendAnalyticsScreenView("游戏画面");
-    sendAnalyticsEvent("推特", "通过推特挽回投资失败", nullptr);
-    sendAnalyticsEvent("a", "b", "c");
-    requestReview();
-    EXPECT_STREQ(screenShown("game"), "game");
-    AppController::setCurrent(nullptr);
-    EXPECT_THROW(sendAnalyticsSessionStart(), std::logic_error);
+    GameShell& shell = launch();
+    EXPECT_TRUE(shell.isMovieRewardReady());
+    shell.sendAnalyticsScreenView("游戏画面");
+    shell.sendAnalyticsEvent("推特", "通过推特挽回投资失败", nullptr);
+    shell.sendAnalyticsEvent("a", "b", "c");
+    shell.requestReview();
+    // A screen's transitions and the back button change no ad.
+    const size_t ads = log("ads").size();
+    shell.screenShown("game");
+    shell.screenHidden("game");
+    shell.showBack2GameAd();
+    EXPECT_EQ(log("ads").size(), ads);
+    // The equipment and status screens' wall buttons open the wall ad.
+    shell.showFacilityReward();
+    shell.showStatusReward();
+    EXPECT_EQ(countContaining(log("ads"), R"("op":"interstitial","spot":"GOBU03")"), 2u);
     const auto lines = log("analytics");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], R"({"op":"screen","name":"游戏画面"})");

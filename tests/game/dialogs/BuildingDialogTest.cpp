@@ -40,8 +40,8 @@ TEST_F(BuildingDialog, ReviewRequestOpensTheStorePageAndStaysOpen)
     dispatch("showReview");
     EXPECT_EQ(title(), "拜托分享m(_ _)m");
     pressAction();
-    EXPECT_EQ(bridgeRecord().reviewsRequested, 1);
-    EXPECT_EQ(sound.count("Tap.mp3"), 1);
+    EXPECT_EQ(shell.count("requestReview"), 1);
+    EXPECT_EQ(sound.count("effect Tap.mp3"), 1);
     EXPECT_EQ(dialog->getDialogType(), GameDialog::Review);
     EXPECT_TRUE(dialog->isVisible());
 }

@@ -1,77 +1,20 @@
 #pragma once
 
-#include "RecordingBridge.h"
+#include "game/support/GameWindowTest.h"
+#include "game/support/RecordingEvents.h"
 
-#include "core/GameSound.h"
-#include "core/TutorialArrow.h"
-#include "core/ZentriLayer.h"
 #include "dialogs/GameDialog.h"
-#include "model/GameStatus.h"
-#include "model/ZentriStatus.h"
 
 #include "2d/Label.h"
 #include "2d/MenuItem.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
-#include "platform/PropertyList.h"
 #include "platform/UserDefault.h"
-#include "platform/UserDefaultsStore.h"
-
-#include "support/DirectorFixture.h"
-#include "support/GLTestContext.h"
-#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-// Empties the settings store (the process shares one), every key, since a hire saves the
-// whole game.
-inline void clearGameStore()
-{
-    kaze::UserDefault::getInstance();
-    kaze::UserDefaultsStore* store = kaze::UserDefaultsStore::standard();
-    store->synchronize();
-    kaze::ValueMap saved;
-    const std::string bytes = kaze::test::readFileBytes(store->getPath());
-    kaze::PropertyList::parseValueMap(bytes.data(), bytes.size(), saved);
-    for (const auto& entry : saved)
-        store->setValue(entry.first, kaze::Value());
-    store->synchronize();
-}
-
-// What the game played.
-class RecordingSound : public GameSound
-{
-public:
-    unsigned int playEffect(const char* file, bool loop) override
-    {
-        effects.emplace_back(file);
-        (void)loop;
-        return unsigned(effects.size());
-    }
-    void stopEffect(unsigned int) override {}
-    void stopAllEffects() override { ++allEffectsStopped; }
-    void playBackgroundMusic(const char* file, bool) override { music.emplace_back(file); }
-    void stopBackgroundMusic() override { music.emplace_back("(stopped)"); }
-
-    std::string lastMusic() const { return music.empty() ? "(none)" : music.back(); }
-
-    int count(const std::string& file) const
-    {
-        int n = 0;
-        for (const std::string& played : effects)
-            n += played == file;
-        return n;
-    }
-
-    std::vector<std::string> effects;
-    std::vector<std::string> music;
-    int allEffectsStopped = 0;
-};
 
 // The root layer as the dialog sees it: screens that only keep their touch switches, and
 // purchases carried out on the model the way the screens that own them do.
@@ -110,12 +53,16 @@ public:
         pay(GameStatus::getTapPowerItemPrice(item), [=] { GameStatus::getInstance()->buyTapPowerItem(item); });
     }
     void showChanceNotice() override { ++chanceNotices; }
+    void troubleCleared() override { modelEvents.troubleCleared(); }
+    void movieRewardOfferedOnFloor() override { modelEvents.movieRewardOfferedOnFloor(); }
+    void movieRewardOfferedInSmokingRoom() override { modelEvents.movieRewardOfferedInSmokingRoom(); }
 
     int currentScreen = 2;
     bool touchActive[5] = {false, true, true, true, true};
     bool backButtonVisible = true;
     bool tabBarOpen = false;
     int chanceNotices = 0;
+    RecordingEvents modelEvents;
 
 private:
     template <typename Buy>
@@ -134,9 +81,9 @@ private:
 class TestRoot : public ZentriLayer
 {
 public:
-    static TestRoot* create()
+    static TestRoot* create(GameShell& shell)
     {
-        auto* root = new TestRoot();
+        auto* root = new TestRoot(shell);
         root->init();
         root->autorelease();
         return root;
@@ -152,39 +99,28 @@ public:
             dialog->updateDialog();
     }
     GameDialog* dialog = nullptr;
+
+private:
+    explicit TestRoot(GameShell& shell)
+        : ZentriLayer(shell)
+    {
+    }
 };
 
-// A 320 x 480 game window drawn headless, the game's sheets loaded, an empty store, the
-// dialog on a root layer of a running scene, and every frame 1/60 s long.
-class DialogTest : public DirectorFixture
+// The game's window with its sheets loaded and the dialog on a root layer of a running scene.
+class DialogTest : public GameWindowTest
 {
 protected:
-    static constexpr double kFrame = 0.016666668;
-    static constexpr const char* kSheets[] = {"facility", "facilityLayer", "character", "game", "trouble",
-                                              "status",   "base",          "subFrame1", "subFrame2", "howTo"};
-
     void SetUp() override
     {
-        ASSERT_TRUE(context.isReady());
-        DirectorFixture::SetUp();
-        kaze::GLView* view = kaze::GLView::createWithEAGLView(context.view());
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(320, 480, kaze::ResolutionPolicy::EXACT_FIT);
-        kaze::FileUtils::getInstance()->setSearchPaths(
-            {std::string(ZENTRI_ASSETS_DIR) + "/for_iOS", std::string(ZENTRI_ASSETS_DIR) + "/for_iOS/normal"});
-        for (const char* sheet : kSheets)
-            ZentriLayer::loadSpriteSheet((std::string(sheet) + ".png").c_str(), (std::string(sheet) + ".plist").c_str());
-
-        clearGameStore();
-        status = GameStatus::getInstance();
-        status->load();
+        GameWindowTest::SetUp();
+        loadSpriteSheets();
         ZentriStatus::getInstance()->setSoundOn(true);
-        GameSound::install(&sound);
-        bridgeRecord() = BridgeRecord();
+        status = GameStatus::getInstance();
 
-        root = TestRoot::create();
+        root = TestRoot::create(shell);
         root->setTouchActive(true);
-        dialog = GameDialog::create(root, &host);
+        dialog = GameDialog::create(root, &host, shell);
         ASSERT_NE(dialog, nullptr);
         root->addChildAtZ(dialog, 100);
         root->dialog = dialog;
@@ -196,19 +132,6 @@ protected:
         ASSERT_TRUE(dialog->isRunning());
     }
 
-    void TearDown() override
-    {
-        TutorialArrow::remove();
-        DirectorFixture::TearDown();
-        GameSound::install(nullptr);
-        clearGameStore();
-    }
-
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            step(kFrame);
-    }
     void seconds(double duration) { frames(int(duration * 60.0 + 0.5)); }
 
     void dispatch(const char* name)
@@ -239,14 +162,12 @@ protected:
     }
     bool hasEvent(const std::string& category, const std::string& action, const std::string& label) const
     {
-        for (const BridgeRecord::AnalyticsEvent& event : bridgeRecord().events)
+        for (const RecordingShell::AnalyticsEvent& event : shell.events)
             if (event.category == category && event.action == action && event.label == label)
                 return true;
         return false;
     }
 
-    GLTestContext context{320, 480};
-    RecordingSound sound;
     TestHost host;
     GameStatus* status = nullptr;
     TestRoot* root = nullptr;

@@ -18,58 +18,23 @@ constexpr float kBuildingY = 164.0f + 50.0f;
 
 // The whole game from an empty store: the root layer with the office, driven frame by frame,
 // with touches injected through the GL view in design points.
-class FullTutorial : public DirectorFixture
+class FullTutorial : public GameWindowTest
 {
 protected:
-    static constexpr double kFrame = 0.016666668;
-
     void SetUp() override
     {
-        ASSERT_TRUE(context.isReady());
-        clearGameStore();
-        DirectorFixture::SetUp();
-        kaze::GLView* view = kaze::GLView::createWithEAGLView(context.view());
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(320, 480, kaze::ResolutionPolicy::EXACT_FIT);
-        kaze::FileUtils::getInstance()->setSearchPaths(
-            {std::string(ZENTRI_ASSETS_DIR) + "/for_iOS", std::string(ZENTRI_ASSETS_DIR) + "/for_iOS/normal"});
-        GameSound::install(&sound);
+        GameWindowTest::SetUp();
         ZentriStatus::getInstance()->setSoundOn(true);
-        bridgeRecord() = BridgeRecord();
         status = GameStatus::getInstance();
-        status->load();
         status->addTapComboTime(60.0f); // no combo left over from an earlier test
 
-        kaze::Scene* scene = BaseLayer::createScene();
+        kaze::Scene* scene = BaseLayer::createScene(shell);
         base = static_cast<BaseLayer*>(scene->getChildren().at(0));
         director->runWithScene(scene);
         frames(2);
     }
 
-    void TearDown() override
-    {
-        TutorialArrow::remove();
-        DirectorFixture::TearDown();
-        GameSound::install(nullptr);
-        clearGameStore();
-        GameStatus::getInstance()->load();
-    }
-
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            step(kFrame);
-    }
-
-    void tap(float x, float y)
-    {
-        kaze::GLView* view = director->getOpenGLView();
-        intptr_t ids[] = {1};
-        float xs[] = {x};
-        float ys[] = {480.0f - y}; // the view's touches start at the top
-        view->handleTouchesBegin(1, ids, xs, ys);
-        view->handleTouchesEnd(1, ids, xs, ys);
-    }
+    void tap(float x, float y) { GameWindowTest::tap(1, x, y); }
     void tapNode(kaze::Node* node)
     {
         const kaze::Vec2 at = node->getParent()->convertToWorldSpace(node->getPosition());
@@ -89,15 +54,13 @@ protected:
         return kaze::UserDefault::getInstance()->getIntegerForKey(key, -1);
     }
 
-    GLTestContext context{320, 480};
-    RecordingSound sound;
     GameStatus* status = nullptr;
     BaseLayer* base = nullptr;
 };
 
 TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
 {
-    ASSERT_EQ(status->getTutorialStatus(), 1);
+    ASSERT_EQ(status->getTutorialStatus(), TutorialStep::Opening);
     // The opening's skip button.
     director->getEventDispatcher()->dispatchCustomEvent("endOpening");
     frames(1);
@@ -122,7 +85,7 @@ TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
     EXPECT_EQ(base->getMoneyLabel()->getString(), "10.1円");
     frames(65);
     ASSERT_EQ(title(), "录取新戈布族吧!");
-    EXPECT_EQ(status->getTutorialStatus(), 3);
+    EXPECT_EQ(status->getTutorialStatus(), TutorialStep::Hire);
     pressOk();
     frames(1);
 
@@ -138,13 +101,13 @@ TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
     ASSERT_TRUE(status->hasRest()) << "the tutorial puts the new worker to sleep";
     frames(2 * 60);
     ASSERT_EQ(title(), "新戈布族在偷懒。");
-    EXPECT_EQ(status->getTutorialStatus(), 4);
+    EXPECT_EQ(status->getTutorialStatus(), TutorialStep::WakeSleepers);
     pressOk();
     frames(1);
 
     tapNode(base->getGameLayer()->getFloor(1));
     frames(1);
-    EXPECT_EQ(sound.count("okosu.mp3"), 1);
+    EXPECT_EQ(sound.count("effect okosu.mp3"), 1);
     // He wakes at the end of his waking animation.
     int waking = 0;
     while (status->hasRest() && waking < 3 * 60) {
@@ -158,10 +121,10 @@ TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
     frames(8);
     ASSERT_EQ(title(), "教程结束");
     EXPECT_NEAR(status->getGamePoint() - before, 100.0, 0.5);
-    EXPECT_EQ(status->getTutorialStatus(), 5);
-    EXPECT_EQ(sound.count("ItemBuy.mp3"), 2) << "the hire and the gift";
+    EXPECT_EQ(status->getTutorialStatus(), TutorialStep::Done);
+    EXPECT_EQ(sound.count("effect ItemBuy.mp3"), 2) << "the hire and the gift";
     pressOk();
     frames(1);
     EXPECT_FALSE(dialog()->isVisible());
-    EXPECT_EQ(bridgeRecord().adScreens.back(), "game");
+    EXPECT_EQ(shell.lastAdScreen(), "game");
 }

@@ -57,7 +57,7 @@ TEST_F(InvestmentDialog, SuspenseAddsADotEachSecondAndTheResultComesAtFiveSecond
     EXPECT_FALSE(host.backButtonVisible) << "the player cannot leave during the suspense";
     EXPECT_FALSE(dialog->getTitle()->isVisible());
     EXPECT_EQ(sound.lastMusic(), "(stopped)");
-    EXPECT_EQ(sound.count("ItemBuy.mp3"), 1);
+    EXPECT_EQ(sound.count("effect ItemBuy.mp3"), 1);
     EXPECT_TRUE(hasEvent("投资", "开始投资", ""));
 
     frames(1);
@@ -77,7 +77,7 @@ TEST_F(InvestmentDialog, SuspenseAddsADotEachSecondAndTheResultComesAtFiveSecond
     EXPECT_EQ(title(), "投资大成功!");
     EXPECT_EQ(text(), "赌上社运的事业收买大成功！ 1万円增收!");
     EXPECT_DOUBLE_EQ(status->getGamePoint(), 10000.0);
-    EXPECT_EQ(sound.count("InvestOk.mp3"), 1);
+    EXPECT_EQ(sound.count("effect InvestOk.mp3"), 1);
     EXPECT_EQ(sound.lastMusic(), "GameBGM.mp3");
     EXPECT_FALSE(dialog->getActionButton()->isVisible());
     EXPECT_TRUE(host.backButtonVisible);
@@ -94,7 +94,7 @@ TEST_F(InvestmentDialog, StakeNoLongerCoveredAtTheEndBringsTheOfferBackInsteadOf
 
     EXPECT_EQ(dialog->getDialogType(), GameDialog::Gambling);
     EXPECT_EQ(title(), "这是赌上社运的事业投资!");
-    EXPECT_EQ(sound.count("InvestNg.mp3"), 0);
+    EXPECT_EQ(sound.count("effect InvestNg.mp3"), 0);
     EXPECT_EQ(status->getTotalGamblingFailureCount(), 0);
     EXPECT_DOUBLE_EQ(status->getGamePoint(), 500.0);
     EXPECT_TRUE(dialog->getActionButton()->isVisible());
@@ -119,7 +119,9 @@ TEST_F(InvestmentDialog, FailureOffersInsuranceWhoseTweetBringsMostLostWorkersBa
     ASSERT_GT(lost, 1);
     EXPECT_EQ(title(), "投资失败…");
     EXPECT_EQ(text(), "投资失败事业缩小…\n" + std::to_string(lost) + "人新戈布族退职了…\n但是经验值提高收益率也提高了。");
-    EXPECT_EQ(sound.count("InvestNg.mp3"), 1);
+    EXPECT_EQ(sound.count("effect InvestNg.mp3"), 1);
+    // The smoking room hears that its smokers went back to work.
+    EXPECT_EQ(host.modelEvents.names, std::vector<std::string>{"clearAllTrouble"});
 
     pressAction();
     ASSERT_EQ(dialog->getDialogType(), GameDialog::Insurance);
@@ -128,7 +130,7 @@ TEST_F(InvestmentDialog, FailureOffersInsuranceWhoseTweetBringsMostLostWorkersBa
     EXPECT_TRUE(hasEvent("投资", "投资失败", ""));
 
     pressAction();
-    ASSERT_EQ(bridgeRecord().tweets.size(), 1u);
+    ASSERT_EQ(shell.tweets.size(), 1u);
     EXPECT_TRUE(hasEvent("推特", "通过推特挽回投资失败", ""));
     dispatch("cancelTweet");
     EXPECT_EQ(text(), "分享后能叫回约" + std::to_string(back) + "人的新戈布族。") << "a cancelled tweet changes nothing";
@@ -151,7 +153,7 @@ TEST_F(InvestmentDialog, TweetForChanceAddsTenPointsAndStartsAThreeHourWait)
     EXPECT_EQ(line(2), "现在成功率:50%→60%");
     EXPECT_EQ(line(3), "(hidden)");
     pressAction();
-    ASSERT_EQ(bridgeRecord().tweets.size(), 1u);
+    ASSERT_EQ(shell.tweets.size(), 1u);
     EXPECT_TRUE(hasEvent("推特", "通过推特投资几率UP", ""));
 
     // A confirmed tweet settles only the dialog that asked for it.

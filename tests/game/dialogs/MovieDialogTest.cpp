@@ -37,10 +37,10 @@ TEST_F(MovieDialog, CompletedBonusMovieThanksFirstAndPaysOnOk)
     EXPECT_EQ(status->getMovieRewardBonus(), 1);
 
     pressAction();
-    EXPECT_EQ(bridgeRecord().moviesShown, 1);
+    EXPECT_EQ(shell.count("showMovieReward"), 1);
     EXPECT_FALSE(soundOn()) << "the game is silent while the movie plays";
     EXPECT_TRUE(storedSoundOn()) << "the player's setting is not stored as off";
-    EXPECT_EQ(sound.allEffectsStopped, 1);
+    EXPECT_EQ(sound.count("stop all"), 1);
     EXPECT_TRUE(hasEvent("动画奖金", "投资几率UP开始观看", ""));
     EXPECT_EQ(dialog->getDialogType(), GameDialog::MovieBonus) << "the offer stays while the movie plays";
 
@@ -129,11 +129,11 @@ TEST_F(MovieDialog, MovieThatCannotPlaySettlesAsAFailureAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "review " << c.reviewCompleted << ", ready " << c.movieReady);
-        bridgeRecord().reviewCompleted = c.reviewCompleted;
-        bridgeRecord().movieReady = c.movieReady;
+        shell.reviewCompleted = c.reviewCompleted;
+        shell.movieReady = c.movieReady;
         offer(c.reward);
         pressAction();
-        EXPECT_EQ(bridgeRecord().moviesShown, 0);
+        EXPECT_EQ(shell.count("showMovieReward"), 0);
         EXPECT_TRUE(soundOn());
         ASSERT_EQ(dialog->getDialogType(), c.failure);
         pressAction();
@@ -149,7 +149,7 @@ TEST_F(MovieDialog, SoundOffBeforeTheMovieStaysOff)
     dispatch("successMovieReward");
     EXPECT_FALSE(soundOn());
     EXPECT_FALSE(storedSoundOn());
-    EXPECT_TRUE(sound.music.empty());
+    EXPECT_EQ(sound.lastMusic(), "(none)");
 }
 
 TEST_F(MovieDialog, ResultWithNothingRequestedChangesNothing)
@@ -159,7 +159,7 @@ TEST_F(MovieDialog, ResultWithNothingRequestedChangesNothing)
     EXPECT_EQ(dialog->getDialogType(), GameDialog::None);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FLOAT_EQ(status->getBoostTime(), 0.0f);
-    EXPECT_TRUE(sound.music.empty());
+    EXPECT_EQ(sound.lastMusic(), "(none)");
 }
 
 TEST_F(MovieDialog, ClosingAnOfferUnwatchedEndsItsRequest)

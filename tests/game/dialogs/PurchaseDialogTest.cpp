@@ -41,7 +41,7 @@ TEST_F(PurchaseDialog, HireFollowsTheMoneyEveryFrameAndHiresAtTheButton)
     EXPECT_EQ(line(2), "职工数:1人");
     EXPECT_EQ(line(3), "契约金:" + formatMoney(false, status->getHirePrice(1)) + "円");
     EXPECT_FALSE(dialog->getActionButton()->isEnabled()) << "off in the same call as the hire";
-    EXPECT_EQ(sound.count("ItemBuy.mp3"), 1);
+    EXPECT_EQ(sound.count("effect ItemBuy.mp3"), 1);
     EXPECT_TRUE(hasEvent("升级", "区域1", "Lv.1"));
     EXPECT_TRUE(dialog->isVisible()) << "the dialog stays for the next hire";
 
@@ -49,7 +49,7 @@ TEST_F(PurchaseDialog, HireFollowsTheMoneyEveryFrameAndHiresAtTheButton)
     EXPECT_EQ(dialog->getDialogType(), GameDialog::None);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(host.touchActive[1]);
-    EXPECT_EQ(sound.count("Tap.mp3"), 1);
+    EXPECT_EQ(sound.count("effect Tap.mp3"), 1);
 }
 
 TEST_F(PurchaseDialog, LockedFloorItemShowsItsConditionUntilTheFrameTheFloorMeetsIt)
@@ -85,7 +85,7 @@ TEST_F(PurchaseDialog, LockedFloorItemShowsItsConditionUntilTheFrameTheFloorMeet
     EXPECT_DOUBLE_EQ(status->getGamePoint(), 680.0);
     EXPECT_FALSE(dialog->getActionButton()->isVisible()) << "a bought item cannot be bought again";
     EXPECT_TRUE(hasEvent("购入区域道具", "区域1", "道具1"));
-    EXPECT_EQ(sound.count("ItemBuy.mp3"), 1);
+    EXPECT_EQ(sound.count("effect ItemBuy.mp3"), 1);
 }
 
 TEST_F(PurchaseDialog, OneTimeItemsFollowTheMoneyAndHideTheirButtonOnceBought)

@@ -22,7 +22,7 @@ TEST_F(TutorialDialog, StepsComeAfterTheirWaitsOnceEachWithTheOfficeOffMeanwhile
     ASSERT_EQ(dialog->getDialogType(), GameDialog::Tutorial1);
     EXPECT_EQ(title(), "存钱吧!");
     EXPECT_EQ(text(), "首先点击新戈布族的公司10次存钱吧!");
-    EXPECT_EQ(status->getTutorialStatus(), 2);
+    EXPECT_EQ(status->getTutorialStatus(), TutorialStep::TapBuilding);
     EXPECT_FALSE(dialog->getCloseButton()->isVisible());
     EXPECT_FALSE(host.touchActive[1]);
     pressAction();
@@ -35,7 +35,7 @@ TEST_F(TutorialDialog, StepsComeAfterTheirWaitsOnceEachWithTheOfficeOffMeanwhile
     frames(65);
     ASSERT_EQ(dialog->getDialogType(), GameDialog::Tutorial2);
     EXPECT_EQ(title(), "录取新戈布族吧!");
-    EXPECT_EQ(status->getTutorialStatus(), 3);
+    EXPECT_EQ(status->getTutorialStatus(), TutorialStep::Hire);
     pressAction();
     dialog->startTutorial2();
     frames(65);
@@ -44,7 +44,7 @@ TEST_F(TutorialDialog, StepsComeAfterTheirWaitsOnceEachWithTheOfficeOffMeanwhile
 
 TEST_F(TutorialDialog, HireAtTheHiringStepPointsAtTheButtonThenSleepersAndTheThirdStepFollow)
 {
-    status->setTutorialStatus(3);
+    status->setTutorialStatus(TutorialStep::Hire);
     status->setSelectedFloor(1);
     status->addGamePoint(10.0);
     dispatch("facilityLevelUp");
@@ -62,7 +62,7 @@ TEST_F(TutorialDialog, HireAtTheHiringStepPointsAtTheButtonThenSleepersAndTheThi
     EXPECT_EQ(dialog->getDialogType(), GameDialog::None);
     EXPECT_FALSE(TutorialArrow::isShown());
     EXPECT_FALSE(host.touchActive[1]);
-    EXPECT_EQ(sound.count("ItemBuy.mp3"), 1);
+    EXPECT_EQ(sound.count("effect ItemBuy.mp3"), 1);
     EXPECT_TRUE(hasEvent("升级", "区域1", "Lv.1"));
 
     frames(115);
@@ -73,26 +73,25 @@ TEST_F(TutorialDialog, HireAtTheHiringStepPointsAtTheButtonThenSleepersAndTheThi
     frames(120);
     ASSERT_EQ(dialog->getDialogType(), GameDialog::Tutorial3);
     EXPECT_EQ(title(), "新戈布族在偷懒。");
-    EXPECT_EQ(status->getTutorialStatus(), 4);
+    EXPECT_EQ(status->getTutorialStatus(), TutorialStep::WakeSleepers);
 }
 
 TEST_F(TutorialDialog, EndGivesAHundredYenAndOpensTheTabBar)
 {
-    status->setTutorialStatus(4);
+    status->setTutorialStatus(TutorialStep::WakeSleepers);
     dialog->endTutorial();
     frames(65);
     ASSERT_EQ(dialog->getDialogType(), GameDialog::TutorialEnd);
     EXPECT_EQ(title(), "教程结束");
     EXPECT_EQ(text(), "教程结束! 赠送100円。\n在设备准备了很多特别的道具。多多购入使游戏继续发展吧！");
     EXPECT_DOUBLE_EQ(status->getGamePoint(), 100.0);
-    EXPECT_EQ(status->getTutorialStatus(), 5);
-    EXPECT_EQ(sound.count("ItemBuy.mp3"), 1);
+    EXPECT_EQ(status->getTutorialStatus(), TutorialStep::Done);
+    EXPECT_EQ(sound.count("effect ItemBuy.mp3"), 1);
     EXPECT_FALSE(host.tabBarOpen);
 
     pressAction();
     EXPECT_TRUE(host.tabBarOpen);
     EXPECT_TRUE(host.touchActive[1]);
-    ASSERT_FALSE(bridgeRecord().adScreens.empty());
-    EXPECT_EQ(bridgeRecord().adScreens.back(), "game");
+    EXPECT_EQ(shell.lastAdScreen(), "game");
     EXPECT_FALSE(dialog->isVisible());
 }

@@ -1,7 +1,7 @@
 #include "GameModelFixture.h"
 
-#include "2d/EventDispatcher.h"
-#include "base/EventListenerCustom.h"
+#include "game/support/RecordingEvents.h"
+#include "game/support/RecordingShell.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,8 @@ namespace {
 class GameInvestmentTest : public GameModelTest
 {
 protected:
-    // Records the names of the custom events the model sends.
-    void listenFor(const std::string& name)
-    {
-        dispatcher->addCustomEventListener(name, [this, name](kaze::EventCustom*) { events.push_back(name); });
-    }
-
-    std::vector<std::string> events;
+    // What the model told the screens.
+    RecordingEvents events;
 };
 
 TEST_F(GameInvestmentTest, ChanceFollowsTheFormula)
@@ -72,7 +67,7 @@ TEST_F(GameInvestmentTest, SuccessPaysTenTimesTheCost)
     storeInt("gamblingFailureCount", 0);
     auto state = loaded();
     std::srand(1);
-    EXPECT_TRUE(state->invest());
+    EXPECT_TRUE(state->invest(events));
     EXPECT_EQ(state->getGamePoint(), 5000.0 - 1000.0 + 10000.0);
     EXPECT_EQ(state->getTotalGamblingSuccessCount(), 1);
     EXPECT_EQ(state->getGamblingAdd(), 0.0f);
@@ -82,7 +77,6 @@ TEST_F(GameInvestmentTest, SuccessPaysTenTimesTheCost)
 
 TEST_F(GameInvestmentTest, FailureCostsMoneyAndWorkersAndRaisesPower)
 {
-    listenFor("clearAllTrouble");
     storeDouble("gamePoint", 30000);
     storeDouble("gamblingAdd", 0.3);
     storeInt("facilityLevel0", 10);
@@ -92,7 +86,7 @@ TEST_F(GameInvestmentTest, FailureCostsMoneyAndWorkersAndRaisesPower)
     storeInt("facilityLevel1", 4);
     auto state = loaded();
     std::srand(1);
-    EXPECT_FALSE(state->invest());
+    EXPECT_FALSE(state->invest(events));
     // 0.84 > 0.8: a failure. The cost is an hour of 1F and 2F at 1.0 + 4.0 a second; the loss
     // draw of 0.394 takes 59.9 % of what is left.
     EXPECT_NEAR(state->getGamePoint(), (30000.0 - 18000.0) * (1 - (0.5 + 0.25 * 0.3943829)), 1e-3);
@@ -109,7 +103,7 @@ TEST_F(GameInvestmentTest, FailureCostsMoneyAndWorkersAndRaisesPower)
     EXPECT_EQ(state->getTroubleNumber(1), 0);
     EXPECT_EQ(state->getRestNumber(1), 0);
     EXPECT_EQ(state->getTroubleCount(1), 120.0f);
-    EXPECT_EQ(events, std::vector<std::string>{"clearAllTrouble"});
+    EXPECT_EQ(events.names, std::vector<std::string>{"clearAllTrouble"});
 
     // The insurance brings back 80 % of them, rounded down, once.
     EXPECT_EQ(state->useInsurance(), 3);
@@ -124,7 +118,7 @@ TEST_F(GameInvestmentTest, InvestmentNeedsTheMoneyUnlessGranted)
     storeDouble("gamePoint", 999);
     auto state = loaded();
     std::srand(1);
-    EXPECT_FALSE(state->invest());
+    EXPECT_FALSE(state->invest(events));
     EXPECT_EQ(state->getGamePoint(), 999.0);
     EXPECT_EQ(state->getTotalGamblingFailureCount(), 0);
     EXPECT_EQ(state->getSaveTime(), 0);
@@ -134,7 +128,7 @@ TEST_F(GameInvestmentTest, InvestmentNeedsTheMoneyUnlessGranted)
     storeInt("reviewStatus", 1);
     auto granted = loaded();
     std::srand(1);
-    EXPECT_TRUE(granted->invest());
+    EXPECT_TRUE(granted->invest(events));
     EXPECT_EQ(std::rand(), 1804289383);
     EXPECT_EQ(granted->getGamePoint(), 10000.0);
     EXPECT_EQ(granted->getReviewStatus(), 2);
@@ -157,7 +151,7 @@ TEST_F(GameInvestmentTest, TweetsRotateThroughThreeTexts)
     storeInt("totalGamblingFailureCount", 6);
     storeInt("totalGamblingSuccessCount", 7);
     auto state = loaded();
-    FakeShell shell;
+    RecordingShell shell;
     std::srand(1);
     for (int i = 0; i < 4; ++i)
         state->sendTweet(shell);
@@ -188,31 +182,29 @@ TEST_F(GameInvestmentTest, ChanceTweetWaitsThreeHours)
 
 TEST_F(GameInvestmentTest, MovieOfferEveryNinetySecondsWhenAnAdIsReady)
 {
-    listenFor("startMovieRewardFacility");
-    listenFor("startMovieRewardTrouble");
     GameStatus state;
-    FakeShell shell;
-    state.updateMovieRewardTime(90.0f, shell);
-    EXPECT_TRUE(events.empty());
+    RecordingShell shell;
+    state.updateMovieRewardTime(90.0f, shell, events);
+    EXPECT_TRUE(events.names.empty());
     EXPECT_EQ(state.getMovieRewardTime(), 90.0f);
     std::srand(1);
-    state.updateMovieRewardTime(0.5f, shell);
+    state.updateMovieRewardTime(0.5f, shell, events);
     // 0.84 is not below 0.5: the smoking room's offer.
-    EXPECT_EQ(events, std::vector<std::string>{"startMovieRewardTrouble"});
+    EXPECT_EQ(events.names, std::vector<std::string>{"startMovieRewardTrouble"});
     EXPECT_EQ(state.getMovieRewardTime(), 0.0f);
 
     // Draws 0.394: the office's offer.
-    state.updateMovieRewardTime(91.0f, shell);
-    EXPECT_EQ(events.back(), "startMovieRewardFacility");
+    state.updateMovieRewardTime(91.0f, shell, events);
+    EXPECT_EQ(events.names.back(), "startMovieRewardFacility");
 
     // Without a ready ad, or before the review check, the timer restarts without an offer.
-    events.clear();
+    events.names.clear();
     shell.movieReady = false;
-    state.updateMovieRewardTime(91.0f, shell);
+    state.updateMovieRewardTime(91.0f, shell, events);
     shell.movieReady = true;
     shell.reviewCompleted = false;
-    state.updateMovieRewardTime(91.0f, shell);
-    EXPECT_TRUE(events.empty());
+    state.updateMovieRewardTime(91.0f, shell, events);
+    EXPECT_TRUE(events.names.empty());
     EXPECT_EQ(state.getMovieRewardTime(), 0.0f);
 }
 

@@ -72,7 +72,7 @@ TEST_F(GamePersistenceTest, FirstStartHasEveryDefault)
     state->applyOfflineProgress(1700000000);
     EXPECT_EQ(state->getSaveTime(), 0);
     EXPECT_EQ(state->getGamePoint(), 0.0);
-    EXPECT_EQ(state->getTutorialStatus(), 1);
+    EXPECT_EQ(state->getTutorialStatus(), TutorialStep::Opening);
     EXPECT_EQ(state->getGamblingBonusItemNumber(), 1);
     EXPECT_EQ(state->getTapCombo(), 0);
     EXPECT_EQ(state->getMovieRewardBonus(), 0);
@@ -133,7 +133,7 @@ TEST_F(GamePersistenceTest, PlayedGameReadsBackUnchanged)
     played.addGamblingAdd(0.1f);
     played.addGamblingBonusItemTime(123.4f);
     played.getGamblingCost();
-    played.setTutorialStatus(4);
+    played.setTutorialStatus(TutorialStep::WakeSleepers);
     played.setTweetTime(1700000123);
     played.earnMovieRewardBonus();
     played.save(1700000456);
@@ -181,12 +181,12 @@ TEST_F(GamePersistenceTest, SavingOnExitKeepsWhatChangedSinceTheLastSave)
     state.addFacilityLevel(1);
     state.addGamePoint(500);
     state.addTap(1.5f);
-    state.setTutorialStatus(3);
+    state.setTutorialStatus(TutorialStep::Hire);
     state.saveOnExit();
     auto read = loaded();
     EXPECT_EQ(read->getGamePoint(), 500.0);
     EXPECT_EQ(read->getTotalTapCount(), 1);
-    EXPECT_EQ(read->getTutorialStatus(), 3);
+    EXPECT_EQ(read->getTutorialStatus(), TutorialStep::Hire);
     EXPECT_GT(read->getSaveTime(), 0);
 }
 
@@ -236,8 +236,8 @@ TEST_F(GamePersistenceTest, DamagedValuesAreKeptWithinWhatPlayCanReach)
         {"restNumber0", 9, [](GameStatus& s) { return s.getRestNumber(1); }, 4},
         {"totalTapCount", -1, [](GameStatus& s) { return s.getTotalTapCount(); }, 0},
         {"totalLevelDown", -7, [](GameStatus& s) { return s.getTotalLevelDown(); }, 0},
-        {"tutorialStatus", 9, [](GameStatus& s) { return s.getTutorialStatus(); }, 5},
-        {"tutorialStatus", 0, [](GameStatus& s) { return s.getTutorialStatus(); }, 1},
+        {"tutorialStatus", 9, [](GameStatus& s) { return static_cast<int>(s.getTutorialStatus()); }, 5},
+        {"tutorialStatus", 0, [](GameStatus& s) { return static_cast<int>(s.getTutorialStatus()); }, 1},
         {"gamblingBonusItemNumber", 7, [](GameStatus& s) { return s.getGamblingBonusItemNumber(); }, 2},
         {"gamblingBonusItemNumber", -3, [](GameStatus& s) { return s.getGamblingBonusItemNumber(); }, 0},
         {"reviewStatus", 12, [](GameStatus& s) { return s.getReviewStatus(); }, 2},

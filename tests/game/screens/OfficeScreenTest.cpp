@@ -1,14 +1,20 @@
 #include "game/screens/GameScreenFixture.h"
 
 #include "core/ZentriScrollView.h"
+#include "model/FloorTable.h"
+#include "screens/FacilityLayer.h"
 #include "screens/GameLayer.h"
 #include "sprites/Character.h"
 #include "sprites/Facility.h"
 
 #include "2d/EventDispatcher.h"
 #include "2d/Label.h"
+#include "2d/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -199,4 +205,30 @@ TEST_F(GameScreenTest, ClosingTheBoostOfferClearsTheBoostRequest)
     base->closeDialog();
     EXPECT_EQ(GameStatus::getInstance()->getMovieRewardBoost(), 0);
     EXPECT_EQ(base->getDialogType(), GameDialog::None);
+}
+
+// A row of the floor table names pictures by parts of their names: each one the screens and
+// dialogs make from a row must be a frame of the game's sprite sheets.
+TEST_F(GameScreenTest, EveryPictureAFloorsRowNamesIsInTheSpriteSheets)
+{
+    loadSpriteSheets();
+    for (int floor = 1; floor <= FloorTable::kCount; ++floor) {
+        const FloorRow& row = FloorTable::row(floor);
+        std::vector<std::string> frames = Character::getFrameNames(floor, Character::kWorkingFrames);
+        for (const std::string& asleep : Character::getFrameNames(floor, Character::kAsleepFrames))
+            frames.push_back(asleep);
+        frames.push_back(FacilityRules::getCharacterImage(floor));
+        frames.push_back(row.room);
+        for (int item = 1; item <= GameStatus::kItemCount; ++item) {
+            frames.push_back(GameStatus::getFacilityItemImage(floor, item));
+            frames.push_back(FacilityLayer::getFloorItemImage(floor, item));
+        }
+        frames.push_back(row.buildingImage);
+        frames.push_back(std::string(row.officeBuilding) + ".png");
+        frames.push_back(std::string(row.officeBuilding) + "bg.png");
+        EXPECT_EQ(frames.size(), 19u) << "floor " << floor;
+        for (const std::string& frame : frames)
+            EXPECT_NE(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame), nullptr)
+                << "floor " << floor << ": " << frame;
+    }
 }

@@ -21,7 +21,7 @@ protected:
     {
         SingleScreenTest::SetUp();
         listen("endOpening");
-        opening = show(OpeningLayer::create());
+        opening = show(OpeningLayer::create(shell));
     }
 
     OpeningLayer* opening = nullptr;
@@ -86,7 +86,7 @@ protected:
     {
         SingleScreenTest::SetUp();
         listen("closeHowTo");
-        guide = show(HowToLayer::create());
+        guide = show(HowToLayer::create(shell));
     }
 
     void swipe(intptr_t id, float fromX, float toX)

@@ -2,6 +2,7 @@
 // guide over everything, the shop's purchases through the shared dialog, the events of the
 // screens reaching the dialog, and what the per-frame driver keeps up to date.
 #include "game/screens/GameScreenFixture.h"
+#include "game/support/RecordingEvents.h"
 
 #include "core/ZentriScrollView.h"
 #include "screens/FacilityLayer.h"
@@ -10,6 +11,7 @@
 #include "screens/OpeningLayer.h"
 #include "screens/StatusLayer.h"
 #include "screens/TroubleLayer.h"
+#include "sprites/Facility.h"
 
 #include "2d/EventDispatcher.h"
 #include "2d/MenuItem.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -49,11 +52,6 @@ bool blinking(Node* badge)
 bool badgeOff(Node* badge)
 {
     return !badge->isVisible() && badge->getNumberOfRunningActions() == 0;
-}
-
-bool called(const std::string& call)
-{
-    return std::find(shellCalls().begin(), shellCalls().end(), call) != shellCalls().end();
 }
 
 class RootLayerTest : public GameScreenTest
@@ -122,7 +120,7 @@ TEST_F(RootLayerTest, EachTabShowsItsScreenAndTheBackButtonReturnsToTheOffice)
 
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        shellCalls().clear();
+        shell.calls.clear();
         tapAt(each.tab);
         EXPECT_EQ(base->getCurrentScreen(), each.screen);
         EXPECT_TRUE(each.shown()->isVisible());
@@ -131,7 +129,7 @@ TEST_F(RootLayerTest, EachTabShowsItsScreenAndTheBackButtonReturnsToTheOffice)
         EXPECT_FALSE(base->getGameLayer()->isTouchActive());
         EXPECT_TRUE(base->getBackButton()->isVisible());
         EXPECT_FALSE(base->getFacilityTab()->isVisible());
-        EXPECT_TRUE(called(std::string("showAdForScreen ") + each.name));
+        EXPECT_TRUE(shell.called(std::string("showAdForScreen ") + each.name));
         EXPECT_EQ(sound.count("effect Tap.mp3"), 1);
 
         tapAt(kBackButton);
@@ -141,8 +139,8 @@ TEST_F(RootLayerTest, EachTabShowsItsScreenAndTheBackButtonReturnsToTheOffice)
         EXPECT_TRUE(base->getGameLayer()->isTouchActive());
         EXPECT_FALSE(base->getBackButton()->isVisible());
         EXPECT_TRUE(base->getFacilityTab()->isVisible());
-        EXPECT_TRUE(called(std::string("screenHidden ") + each.name));
-        EXPECT_TRUE(called("showBack2GameAd"));
+        EXPECT_TRUE(shell.called(std::string("screenHidden ") + each.name));
+        EXPECT_TRUE(shell.called("showBack2GameAd"));
         sound.calls.clear();
     }
     EXPECT_FALSE(base->getTroubleLayer()->isTouchActive()) << "the smoking room ignores touches behind the office";
@@ -174,6 +172,42 @@ TEST_F(RootLayerTest, TheShopAndTheStatusScreenOpenAtTheirTop)
             step(kFrame);
             tapAt(kBackButton);
         }
+    }
+}
+
+// The scroll views hear every touch before the screens' buttons, whose menus swallow the touches
+// they claim: a drag that starts on a button scrolls the screen, also after the view's touch
+// was switched off and on through the engine's own type.
+TEST_F(RootLayerTest, ADragFromAButtonScrollsTheScreenHoweverTheViewsTouchWasSwitched)
+{
+    startPlaying();
+    tapAt(kFacilityTab);
+    ZentriScrollView* scroll = base->getFacilityScroll();
+    kaze::extension::ScrollView* view = scroll;
+    Node* button = base->getFacilityLayer()->getInvestButton();
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched);
+        if (switched) {
+            view->setTouchEnabled(false);
+            view->setTouchEnabled(true);
+        }
+        scroll->setContentOffset(Vec2(0, kViewHeight - base->getFacilityLayer()->getContentSize().height), false);
+        step(kFrame);
+        const Vec2 start = onWindow(button);
+        ASSERT_GT(start.y, 50);
+        ASSERT_LT(start.y, 50 + kViewHeight);
+        const float before = scroll->getContentOffset().y;
+        ++touchId;
+        touch("began", touchId, start.x, start.y);
+        for (int i = 1; i <= 5; ++i) {
+            touch("moved", touchId, start.x, start.y + 20.0f * i);
+            step(kFrame);
+        }
+        // Cancelled, so that the button under the finger is not pressed.
+        touch("cancelled", touchId, start.x, start.y + 100.0f);
+        step(kFrame);
+        EXPECT_GT(scroll->getContentOffset().y, before + 50.0f);
+        EXPECT_EQ(dialog()->getDialogType(), GameDialog::None);
     }
 }
 
@@ -347,7 +381,7 @@ TEST_F(RootLayerTest, TheHowToGuideLiesOverEverythingUntilItCloses)
         EXPECT_EQ(guide->getPage(), 1) << "every opening starts at the first page";
         EXPECT_FALSE(base->isTouchActive());
         EXPECT_FALSE(base->getStatusLayer()->isTouchActive());
-        EXPECT_EQ(shellCalls().back(), "showAdForScreen howTo");
+        EXPECT_EQ(shell.calls.back(), "showAdForScreen howTo");
 
         // Leave it on page 2, then close it with its close button.
         guide->nextPage();
@@ -360,7 +394,7 @@ TEST_F(RootLayerTest, TheHowToGuideLiesOverEverythingUntilItCloses)
                   0);
         EXPECT_TRUE(base->isTouchActive());
         EXPECT_TRUE(base->getStatusLayer()->isTouchActive());
-        EXPECT_EQ(shellCalls().back(), "showAdForScreen status");
+        EXPECT_EQ(shell.calls.back(), "showAdForScreen status");
     }
 }
 
@@ -387,6 +421,35 @@ TEST_F(RootLayerTest, TheSmokingRoomLivesOnBehindTheOfficeAndItsVisitorLightsThe
     room->removeRewardCharacter();
     step(kFrame);
     EXPECT_TRUE(badgeOff(base->getSmokeBadge()));
+}
+
+TEST_F(RootLayerTest, TheModelsEventsReachTheScreensThatListen)
+{
+    storeInt("facilityLevel0", 4);
+    storeInt("troubleNumber0", 2);
+    shell.movieReady = true;
+    shell.reviewCompleted = true;
+    startPlaying();
+    GameStatus* status = GameStatus::getInstance();
+    TroubleLayer* room = base->getTroubleLayer();
+    ASSERT_EQ(room->getSmokers(1).size(), 2);
+
+    // A failed investment empties the smoking room at once, before its next frame.
+    status->addGamePoint(status->getGamblingCost());
+    std::srand(1); // 0.84 misses the chance of 0.5
+    ASSERT_FALSE(status->invest(*base));
+    EXPECT_TRUE(room->getSmokers(1).empty());
+
+    // The frame driver's movie offer brings the reward character to one of the two places.
+    RecordingEvents unheard;
+    status->resetMovieRewardTime();
+    status->updateMovieRewardTime(90.0f, shell, unheard);
+    ASSERT_TRUE(unheard.names.empty());
+    step(kFrame);
+    int characters = room->hasRewardCharacter() ? 1 : 0;
+    for (int floor = 1; floor <= GameStatus::kFloorCount; ++floor)
+        characters += base->getGameLayer()->getFloor(floor)->getRewardCharacter() != nullptr ? 1 : 0;
+    EXPECT_EQ(characters, 1);
 }
 
 TEST_F(RootLayerTest, TheOpeningPlaysOnAFirstStartAndStartsPlayWhenSkipped)
@@ -456,7 +519,7 @@ TEST_P(StartTest, OnlyAnUnfinishedTutorialShowsTheOpeningAndRestartsFromItsFirst
     base = startGame();
     EXPECT_EQ(base->getOpeningLayer() != nullptr, opening);
     EXPECT_EQ(base->isPlaying(), !opening);
-    EXPECT_EQ(GameStatus::getInstance()->getTutorialStatus(), opening ? 1 : 5);
+    EXPECT_EQ(GameStatus::getInstance()->getTutorialStatus(), opening ? TutorialStep::Opening : TutorialStep::Done);
     EXPECT_EQ(base->getGameLayer()->isTouchActive(), !opening);
     if (opening) {
         EXPECT_FALSE(base->getFacilityLayer()->isTouchActive());

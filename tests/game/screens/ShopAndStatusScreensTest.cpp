@@ -29,7 +29,7 @@ protected:
     FacilityLayer* open()
     {
         GameStatus::getInstance()->load();
-        return show(FacilityLayer::create());
+        return show(FacilityLayer::create(shell));
     }
 };
 
@@ -148,7 +148,7 @@ TEST_F(EquipmentTest, ButtonsSelectTheItemAndSendTheirEventOnlyWhileTouchIsOn)
     shop->getWallButton()->activate();
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(sound.calls.empty());
-    EXPECT_TRUE(shellCalls().empty());
+    EXPECT_TRUE(shell.calls.empty());
 
     shop->setTouchActive(true);
     shop->getFloorItemButton(3, 2)->activate();
@@ -164,7 +164,7 @@ TEST_F(EquipmentTest, ButtonsSelectTheItemAndSendTheirEventOnlyWhileTouchIsOn)
     shop->getShareButton()->activate();
     shop->getWallButton()->activate();
     EXPECT_EQ(sound.count("effect Tap.mp3"), 3);
-    EXPECT_EQ(shellCalls(), std::vector<std::string>{"showFacilityReward"});
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"showFacilityReward"});
     for (const char* name : {"showGambling", "tweetPreGambling", "buyTapPowerItem", "buyFacilityItem", "buyRestItem"})
         EXPECT_EQ(events[name], 1) << name;
     EXPECT_EQ(events["buyTroubleItem"], 0);
@@ -176,7 +176,7 @@ protected:
     StatusLayer* open()
     {
         GameStatus::getInstance()->load();
-        return show(StatusLayer::create());
+        return show(StatusLayer::create(shell));
     }
 
     static bool storedSoundOn() { return kaze::UserDefault::getInstance()->getBoolForKey("soundOnOff", true); }
@@ -284,11 +284,11 @@ TEST_F(StatusTest, TheHowToButtonMutesTheScreenUntilTheRootLayerTurnsItBackOn)
     EXPECT_EQ(events["showHowTo"], 1);
     EXPECT_TRUE(ZentriStatus::getInstance()->isSoundOn());
     EXPECT_EQ(sound.calls.size(), 1u);
-    EXPECT_TRUE(shellCalls().empty());
+    EXPECT_TRUE(shell.calls.empty());
 
     screen->setTouchActive(true);
     screen->getWallButton()->activate();
-    EXPECT_EQ(shellCalls(), std::vector<std::string>{"showStatusReward"});
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"showStatusReward"});
 }
 
 } // namespace

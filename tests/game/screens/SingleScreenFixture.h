@@ -21,12 +21,11 @@ protected:
     void SetUp() override
     {
         GameScreenTest::SetUp();
-        for (const char* sheet : {"facility", "facilityLayer", "character", "game", "trouble", "status", "base",
-                                  "subFrame1", "subFrame2", "howTo"})
-            ZentriLayer::loadSpriteSheet((std::string(sheet) + ".png").c_str(), (std::string(sheet) + ".plist").c_str());
+        loadSpriteSheets();
     }
 
-    // Runs a scene holding the screen and lets its first frames pass.
+    // Runs a scene holding the screen and lets its first frames pass; what the screen asks of
+    // the shell is recorded from then on.
     template <class Screen>
     Screen* show(Screen* screen)
     {
@@ -35,6 +34,7 @@ protected:
         director->runWithScene(scene);
         step(kFrame);
         step(kFrame);
+        shell.calls.clear();
         return screen;
     }
 

@@ -38,7 +38,7 @@ protected:
     TroubleLayer* open()
     {
         GameStatus::getInstance()->load();
-        room = show(TroubleLayer::create());
+        room = show(TroubleLayer::create(shell));
         return room;
     }
 
@@ -299,7 +299,7 @@ TEST_F(SmokingRoomTest, TheMovieVisitorWalksOnceAndATapOnHimOffersTheMovie)
     EXPECT_NEAR(visitor->getPositionX(), 25.0f, 0.5f);
     tap(1, visitor->getPositionX(), visitor->getPositionY());
     EXPECT_EQ(events["showMovieReward"], 1);
-    EXPECT_EQ(shellCalls(), std::vector<std::string>{"closeNativeAdTrouble"});
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"closeNativeAdTrouble"});
     EXPECT_FALSE(room->hasRewardCharacter());
     EXPECT_EQ(visitor->getParent(), nullptr);
     visitor->release();

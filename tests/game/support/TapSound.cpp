@@ -1,4 +1,4 @@
-#include "shell/TapSound.h"
+#include "game/support/TapSound.h"
 
 #include "base/Data.h"
 #include "platform/FileUtils.h"

@@ -5,7 +5,7 @@
 
 namespace zentri {
 
-// The click played on every tap, a WAV file made by the program itself: a 60 ms 880 Hz tone
+// A short sound file for the tests that play one: a click, a WAV made here, a 60 ms 880 Hz tone
 // that fades out so it ends without a pop.
 std::vector<unsigned char> tapSoundBytes();
 
