@@ -37,6 +37,9 @@ protected:
     GLView() = default;
 
 private:
+    // Lets the EAGL view go, taking this view off it.
+    void releaseEAGLView();
+
     KZEAGLView* _eaglview = nullptr;
 };
 

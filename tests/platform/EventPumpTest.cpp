@@ -13,7 +13,7 @@ using namespace kaze;
 
 namespace {
 
-// A 50 x 50 point view at scale 2 (a 100 x 100 pixel window) given to a fake Director, an
+// A 50 x 50 point view at scale 2 (a 100 x 100 pixel window) given to a stand-in Director, an
 // application counting its hooks, and events synthesised into SDL's queue.
 class EventPumpTest : public TouchRecordingTest
 {
@@ -75,7 +75,6 @@ protected:
     }
     void handleQueued() { KZRunLoop::currentRunLoop()->runOnce(false); }
 
-    FakeDirector director;
     CountingApp app;
     KZEAGLView* view = nullptr;
 };
@@ -191,7 +190,7 @@ TEST_F(EventPumpTest, FingersAreTouchesAtTheirPlaceInTheWindow)
     // The freed slot goes to the next finger.
     EXPECT_EQ(events[4].ids, (std::vector<int>{0}));
 
-    // A device that names no window touches the Director's view.
+    // A device that names no window touches the program's window.
     pushFinger(SDL_FINGERDOWN, 10, 0.5f, 0.5f, false);
     pushFinger(SDL_FINGERUP, 10, 0.5f, 0.5f, false);
     handleQueued();

@@ -32,7 +32,12 @@ bool GLView::initWithEAGLView(KZEAGLView* eaglview)
 {
     if (eaglview == nullptr)
         return false;
-    safeAssign(_eaglview, eaglview);
+    if (eaglview != _eaglview) {
+        releaseEAGLView();
+        eaglview->retain();
+        _eaglview = eaglview;
+    }
+    _eaglview->setGLView(this);
     setFrameSize(static_cast<float>(eaglview->getWidth()),
                  static_cast<float>(eaglview->getHeight()));
     return true;
@@ -43,6 +48,16 @@ void GLView::end()
     KZDirectorCaller::destroy();
     if (_eaglview != nullptr)
         _eaglview->removeFromSuperview();
+    releaseEAGLView();
+}
+
+void GLView::releaseEAGLView()
+{
+    if (_eaglview == nullptr)
+        return;
+    // Another GL view may have taken the view over since.
+    if (_eaglview->getGLView() == this)
+        _eaglview->setGLView(nullptr);
     // Cleared, not just released: the destructor would release it a second time.
     safeRelease(_eaglview);
 }
@@ -75,7 +90,7 @@ float GLView::getContentScaleFactor() const
 
 GLView::~GLView()
 {
-    safeRelease(_eaglview);
+    releaseEAGLView();
 }
 
 } // namespace kaze

@@ -271,8 +271,7 @@ void KZEAGLView::touchesCancelled(const std::vector<KZPlatformTouch>& touches)
 
 void KZEAGLView::forwardTouches(Phase phase, const std::vector<KZPlatformTouch>& touches)
 {
-    PlatformDirector* director = PlatformDirector::get();
-    GLView* glview = director != nullptr ? director->getOpenGLView() : nullptr;
+    GLView* glview = _glview;
     if (glview == nullptr)
         return;
     // At most ten touches per event; more fingers than that are dropped.
@@ -311,6 +310,11 @@ KZEAGLView* KZEAGLView::viewForWindowID(uint32_t windowID)
         if (view->getWindowID() == windowID)
             return view;
     return nullptr;
+}
+
+KZEAGLView* KZEAGLView::newestView()
+{
+    return g_views.empty() ? nullptr : g_views.back();
 }
 
 KZEAGLView::~KZEAGLView()

@@ -2,7 +2,6 @@
 
 #include "base/KSNotificationCenter.h"
 #include "platform/Application.h"
-#include "platform/GLView.h"
 #include "platform/internal/PlatformDirector.h"
 #include "platform/sdl/KZEAGLView.h"
 
@@ -25,14 +24,10 @@ KZEAGLView* viewFor(uint32_t windowID)
     return KZEAGLView::viewForWindowID(windowID);
 }
 
-// Some touch devices report no window: their fingers go to the Director's view.
+// Some touch devices report no window: their fingers go to the program's window.
 KZEAGLView* viewForFinger(uint32_t windowID)
 {
-    if (windowID != 0)
-        return viewFor(windowID);
-    PlatformDirector* director = PlatformDirector::get();
-    GLView* glview = director != nullptr ? director->getOpenGLView() : nullptr;
-    return glview != nullptr ? glview->getEAGLView() : nullptr;
+    return windowID != 0 ? viewFor(windowID) : KZEAGLView::newestView();
 }
 
 std::vector<KZPlatformTouch> oneTouch(KZEAGLView* view, intptr_t id, float windowX, float windowY)
