@@ -13,7 +13,7 @@
 #include "platform/Configuration.h"
 #include "director/Console.h"
 #include "director/DisplayLinkDirector.h"
-#include "director/StatsImage.h"
+#include "director/internal/StatsImage.h"
 #include "director/internal/DirectorFaces.h"
 #include "base/EventCustom.h"
 #include "2d/EventDispatcher.h"
