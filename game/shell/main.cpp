@@ -126,7 +126,7 @@ public:
     }
 
     // Runs the steps; the number of steps that ran (fewer when the program was told to stop).
-    int run(AppDelegate& application)
+    int run()
     {
         const int64_t stepMicroseconds = _options.step > 0.0 ? std::llround(_options.step * 1e6)
                                                              : KZDisplayLink::kRefreshPeriodMicroseconds;
@@ -160,7 +160,7 @@ public:
         }
         const int ran = _step;
         if (Director* director = Director::getInstanceIfExists()) {
-            application.applicationWillTerminate();
+            KZEventPump::terminate();
             director->end();
             loop->stepFrames(1);
         }
@@ -309,12 +309,6 @@ int main(int argc, char** argv)
     director->setNotificationNode(shell.overlay());
 
     AppDelegate application(shell, *GameStatus::getInstance(), makeFirstScene);
-    // Closing the window and the stop signals end the program: the game is saved first.
-    const int quitListener = KZEventPump::addListener([&application](const SDL_Event& event) {
-        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
-            application.applicationWillTerminate();
-        return false;
-    });
     FrameRate rate;
     director->getScheduler()->schedulePerFrame([&rate, view](float) { rate.count(view); }, &rate, 0, false);
 
@@ -323,7 +317,7 @@ int main(int argc, char** argv)
     int status = 0;
     if (options.frames > 0) {
         SteppedRun run(options, std::move(script), wallClock.get());
-        const int ran = run.run(application);
+        const int ran = run.run();
         if (ran < options.frames) {
             std::fprintf(stderr, "zentri: interrupted after %d of %d frames%s\n", ran, options.frames,
                          options.screenshot.empty() ? "" : "; no screenshot written");
@@ -337,7 +331,6 @@ int main(int argc, char** argv)
     } else {
         KZRunLoop::currentRunLoop()->run();
     }
-    KZEventPump::removeListener(quitListener);
     AppController::setCurrent(nullptr);
     GameClock::setCurrent(nullptr);
     kaze::SimpleAudioEngine::end();

@@ -1,6 +1,7 @@
 #include "PlatformTestSupport.h"
 
 #include "base/AutoreleasePool.h"
+#include "base/KSNotificationCenter.h"
 #include "platform/sdl/KZDirectorCaller.h"
 #include "platform/sdl/KZEAGLView.h"
 #include "platform/sdl/KZEventPump.h"
@@ -152,6 +153,64 @@ TEST_F(EventPumpTest, ClosingFromTheBackgroundDoesNotGoThereTwice)
     PlatformDirector::set(nullptr);
     KZRunLoop::currentRunLoop()->run();
     EXPECT_FALSE(KZRunLoop::currentRunLoop()->isRunning());
+}
+
+TEST_F(EventPumpTest, AClosedWindowOrAQuitRequestTellsTheApplicationOnceThatItWillTerminate)
+{
+    // What had happened when the will-terminate notification went out.
+    struct Seen
+    {
+        int backgrounds, terminations, ends;
+    };
+    std::vector<Seen> posted;
+    KSNotificationCenter::defaultCenter()->addObserver(&posted, kKSApplicationWillTerminateNotification, [&] {
+        posted.push_back({app.backgrounds, app.terminations, director.ends});
+    });
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> events; // SDL_QUIT, or a window event
+    };
+    const Case cases[] = {
+        {"the window closed", {SDL_WINDOWEVENT_CLOSE}},
+        {"a quit request (SIGINT, SIGTERM)", {SDL_QUIT}},
+        {"closed, then quit, then closed again", {SDL_WINDOWEVENT_CLOSE, SDL_QUIT, SDL_WINDOWEVENT_CLOSE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KZEventPump::reset();
+        app.backgrounds = app.terminations = director.ends = 0;
+        posted.clear();
+        for (uint32_t event : c.events) {
+            if (event == SDL_QUIT) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                push(quit);
+            } else {
+                pushWindow(static_cast<SDL_WindowEventID>(event));
+            }
+        }
+        handleQueued();
+        EXPECT_EQ(app.backgrounds, 1);
+        EXPECT_EQ(app.terminations, 1);
+        EXPECT_EQ(director.ends, 1);
+        // Posted once, after the application's own hook and before the Director ends.
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].backgrounds, 1);
+        EXPECT_EQ(posted[0].terminations, 1);
+        EXPECT_EQ(posted[0].ends, 0);
+    }
+
+    // Ending without a window (a scripted run's end) does not go to the background first.
+    KZEventPump::reset();
+    app.backgrounds = app.terminations = 0;
+    posted.clear();
+    KZEventPump::terminate();
+    KZEventPump::terminate();
+    EXPECT_EQ(app.backgrounds, 0);
+    EXPECT_EQ(app.terminations, 1);
+    EXPECT_EQ(posted.size(), 1u);
+    KSNotificationCenter::defaultCenter()->removeObserver(&posted);
 }
 
 TEST_F(EventPumpTest, TheLeftMouseButtonIsOneFingerInPixels)

@@ -68,10 +68,12 @@ public:
     }
     void applicationDidEnterBackground() override { ++backgrounds; }
     void applicationWillEnterForeground() override { ++foregrounds; }
+    void applicationWillTerminate() override { ++terminations; }
 
     bool launchSucceeds = true;
     std::function<void()> onLaunch;
     int launches = 0;
     int backgrounds = 0;
     int foregrounds = 0;
+    int terminations = 0;
 };

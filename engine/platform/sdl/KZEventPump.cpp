@@ -15,6 +15,7 @@ namespace {
 
 bool g_inBackground = false;
 bool g_closing = false;
+bool g_terminated = false;
 bool g_mouseDown = false;
 int g_nextListenerId = 1;
 std::vector<std::pair<int, std::function<bool(const SDL_Event&)>>> g_listeners;
@@ -185,6 +186,7 @@ void KZEventPump::reset()
 {
     g_inBackground = false;
     g_closing = false;
+    g_terminated = false;
     g_mouseDown = false;
 }
 
@@ -206,11 +208,22 @@ void KZEventPump::enterForeground()
         application->applicationWillEnterForeground();
 }
 
+void KZEventPump::terminate()
+{
+    if (g_terminated)
+        return;
+    g_terminated = true;
+    if (Application* application = Application::getInstance())
+        application->applicationWillTerminate();
+    KSNotificationCenter::defaultCenter()->postNotification(kKSApplicationWillTerminateNotification);
+}
+
 void KZEventPump::close()
 {
     if (g_closing)
         return;
     enterBackground();
+    terminate();
     g_closing = true;
     if (PlatformDirector* director = PlatformDirector::get())
         director->end();
