@@ -3,7 +3,7 @@
 #include "base/AutoreleasePool.h"
 #include "platform/sdl/KZDirectorCaller.h"
 #include "platform/sdl/KZEAGLView.h"
-#include "platform/sdl/Screenshot.h"
+#include "platform/Screenshot.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

@@ -3,6 +3,7 @@
 #include "platform/sdl/KZDirectorCaller.h"
 #include "platform/sdl/KZEAGLView.h"
 #include "platform/sdl/KZScreen.h"
+#include "platform/sdl/VideoSystem.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -41,6 +42,22 @@ bool GLView::initWithEAGLView(KZEAGLView* eaglview)
     setFrameSize(static_cast<float>(eaglview->getWidth()),
                  static_cast<float>(eaglview->getHeight()));
     return true;
+}
+
+void GLView::setHeadless(bool headless)
+{
+    VideoSystem::setHeadlessRequested(headless);
+}
+
+bool GLView::isHeadless()
+{
+    return VideoSystem::isStarted() ? VideoSystem::isHeadless() : VideoSystem::wantsHeadless();
+}
+
+void GLView::setWindowTitle(const std::string& title)
+{
+    if (_eaglview != nullptr && _eaglview->getWindow() != nullptr && !VideoSystem::isHeadless())
+        SDL_SetWindowTitle(_eaglview->getWindow(), title.c_str());
 }
 
 void GLView::end()
