@@ -19,7 +19,6 @@ class DirectorFaces;
 class EventCustom;
 class EventDispatcher;
 class GLView;
-class GLViewProtocol;
 class LabelAtlas;
 class Node;
 class Renderer;

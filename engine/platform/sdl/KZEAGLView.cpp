@@ -314,7 +314,10 @@ KZEAGLView* KZEAGLView::viewForWindowID(uint32_t windowID)
 
 KZEAGLView* KZEAGLView::newestView()
 {
-    return g_views.empty() ? nullptr : g_views.back();
+    for (auto view = g_views.rbegin(); view != g_views.rend(); ++view)
+        if ((*view)->hasSuperview())
+            return *view;
+    return nullptr;
 }
 
 KZEAGLView::~KZEAGLView()

@@ -104,8 +104,8 @@ public:
     uint32_t getWindowID() const;
     // The live view whose window has this SDL id, or null.
     static KZEAGLView* viewForWindowID(uint32_t windowID);
-    // The live view whose window was made last (a program has one), or null: input that names
-    // no window goes there.
+    // The view still in its window whose window was made last (a program has one), or null:
+    // input that names no window goes there.
     static KZEAGLView* newestView();
     // A position in SDL window coordinates (mouse events; fingers after scaling by the window
     // size) as view points.
