@@ -5,7 +5,7 @@
 // display), under X with GLX (DISPLAY set), and under X with EGL (SDL_VIDEO_X11_FORCE_EGL=1).
 #include "base/AutoreleasePool.h"
 #include "platform/sdl/KZEAGLView.h"
-#include "platform/sdl/Screenshot.h"
+#include "platform/Screenshot.h"
 #include "platform/sdl/VideoSystem.h"
 
 #include <GLES2/gl2.h>

@@ -1,7 +1,8 @@
 #pragma once
 
 // The whole portable engine API in one include. Backend headers (the folders named after what
-// they are built on: sdl/, freetype/, linux/, openal/) are not part of it.
+// they are built on: sdl/, freetype/, linux/, openal/) and the seams between the layers and
+// the Director (internal/) are not part of it.
 // Written by scripts/umbrella.
 
 #include "math/AffineTransform.h"
@@ -57,16 +58,18 @@
 #include "platform/Configuration.h"
 #include "platform/Device.h"
 #include "platform/ETC1.h"
+#include "platform/EventLoop.h"
 #include "platform/FileUtils.h"
 #include "platform/FontDefinition.h"
-#include "platform/GLContext.h"
 #include "platform/GLView.h"
 #include "platform/GLViewProtocol.h"
 #include "platform/Image.h"
+#include "platform/InputScript.h"
 #include "platform/PixelFormat.h"
 #include "platform/PlatformPaths.h"
 #include "platform/PropertyList.h"
 #include "platform/SAXParser.h"
+#include "platform/Screenshot.h"
 #include "platform/TGAReader.h"
 #include "platform/UserDefault.h"
 #include "platform/UserDefaultsStore.h"
@@ -160,4 +163,4 @@
 #include "director/Console.h"
 #include "director/Director.h"
 #include "director/DisplayLinkDirector.h"
-#include "director/StatsImage.h"
+#include "director/ScriptedRun.h"

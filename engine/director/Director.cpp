@@ -13,8 +13,8 @@
 #include "platform/Configuration.h"
 #include "director/Console.h"
 #include "director/DisplayLinkDirector.h"
-#include "director/StatsImage.h"
-#include "base/internal/EngineContext.h"
+#include "director/internal/StatsImage.h"
+#include "director/internal/DirectorFaces.h"
 #include "base/EventCustom.h"
 #include "2d/EventDispatcher.h"
 #include "base/Scheduler.h"
@@ -121,8 +121,8 @@ bool Director::init()
     _console = new Console();
     Console::setLogConsole(_console);
 
-    EngineContext::setCurrent(this);
-    PlatformDirector::set(this);
+    _faces = std::make_unique<DirectorFaces>(*this);
+    _faces->install();
     return true;
 }
 
@@ -158,17 +158,10 @@ void Director::initDefaultValues()
         conf->getValue("kaze.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
-void Director::dispatchEvent(Event* event)
-{
-    _eventDispatcher->dispatchEvent(event);
-}
-
 Director::~Director()
 {
-    if (PlatformDirector::get() == this)
-        PlatformDirector::set(nullptr);
-    if (EngineContext::current() == this)
-        EngineContext::setCurrent(nullptr);
+    // The layers below stop reaching this Director before any of it goes.
+    _faces.reset();
 
     releaseStatsLabels();
     safeRelease(_runningScene);
@@ -569,11 +562,6 @@ void Director::setGLDefaultValues()
     glDisable(GL_DEPTH_TEST);
     setProjection(_projection);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-}
-
-GLViewProtocol* Director::getGLView() const
-{
-    return _openGLView;
 }
 
 Vec2 Director::convertToGL(const Vec2& point) const

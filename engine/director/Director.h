@@ -7,16 +7,15 @@
 #include "math/Mat4.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
-#include "base/internal/EngineContext.h"
-#include "platform/internal/PlatformDirector.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace kaze {
 
 class ActionManager;
 class Console;
-class Event;
+class DirectorFaces;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -29,8 +28,9 @@ class TextureCache;
 // The engine's central singleton. It owns the per-frame services (scheduler, action manager,
 // event dispatcher, texture cache, renderer, console), holds the GL view and the window size,
 // keeps the running scene and the one waiting to replace it, and draws one frame each time the
-// platform's frame source fires. Main thread only.
-class Director : public Ref, public EngineContext, public PlatformDirector
+// platform's frame source fires. The layers below reach it through faces of their own, which it
+// installs while it lives. Main thread only.
+class Director : public Ref
 {
 public:
     using Projection = MatrixStacks::Projection;
@@ -57,23 +57,25 @@ public:
     virtual void startAnimation() = 0;
     // One pass of the frame loop: purge after end, nothing while stopped, else one frame and
     // the autorelease pool cleared.
-    void mainLoop() override = 0;
+    virtual void mainLoop() = 0;
 
     // One frame: time step, scheduler, visit, render, swap. A step below FLT_EPSILON skips the
     // frame entirely.
-    void drawScene() override;
+    void drawScene();
 
     // ---- Scenes ----------------------------------------------------------------------------
     // Starts the first scene; it becomes the running scene at the first frame not skipped.
     void runWithScene(Scene* scene);
     // Puts the scene in place of the top of the scene stack; the switch happens at the next
     // drawn frame.
-    void replaceScene(Scene* scene) override;
-    Scene* getRunningScene() const override { return _runningScene; }
-    bool isSendCleanupToScene() const override { return _sendCleanupToScene; }
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return _runningScene; }
+    // Whether the scene that is replaced gets cleaned up (after replaceScene; not after
+    // runWithScene).
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
 
     // Asks for shutdown: the next mainLoop pass purges the Director and destroys it.
-    void end() override;
+    void end();
     // The scheduler (and with it actions and timers) stands still while frames go on being
     // drawn four times a second; resume restores the interval set before the first pause.
     void pause();
@@ -84,14 +86,14 @@ public:
     // Attaches the view (not null): GL capabilities, window size, GL defaults and projection,
     // and events start reaching listeners.
     void setOpenGLView(GLView* view);
-    GLView* getOpenGLView() override { return _openGLView; }
-    void applyDesignResolution(const Size& designSize) override;
+    GLView* getOpenGLView() const { return _openGLView; }
 
-    const Size& getWinSize() const override { return _winSizeInPoints; }
+    // The window size in points: the GL view's design resolution.
+    const Size& getWinSize() const { return _winSizeInPoints; }
     Size getWinSizeInPixels() const;
     // The GL view's visible origin, or zero without a view.
     Vec2 getVisibleOrigin() const;
-    float getContentScaleFactor() const override { return _contentScaleFactor; }
+    float getContentScaleFactor() const { return _contentScaleFactor; }
     // A changed factor rebuilds the statistics labels.
     void setContentScaleFactor(float scaleFactor);
 
@@ -112,24 +114,21 @@ public:
     void resetMatrixStack() { _matrixStacks.resetMatrixStack(); }
     void getGLToClipTransform(Mat4* dst) const { _matrixStacks.getGLToClipTransform(dst); }
     // A view point (origin top-left) in GL coordinates; needs a GL view.
-    Vec2 convertToGL(const Vec2& point) const override;
-    GLViewProtocol* getGLView() const override;
+    Vec2 convertToGL(const Vec2& point) const;
 
     // ---- Services and state ----------------------------------------------------------------
-    Scheduler* getScheduler() const override { return _scheduler; }
-    ActionManager* getActionManager() const override { return _actionManager; }
-    EventDispatcher* getEventDispatcher() const override { return _eventDispatcher; }
-    void dispatchEvent(Event* event) override;
-    Renderer* getRenderer() const override { return _renderer; }
-    MatrixStacks* getMatrixStacks() override { return &_matrixStacks; }
-    TextureCache* getTextureCache() const override { return _textureCache; }
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
     // Waits for the cache's loader thread, releases the cache and forgets it.
     void destroyTextureCache();
     Console* getConsole() const { return _console; }
 
-    double getAnimationInterval() const override { return _animationInterval; }
+    double getAnimationInterval() const { return _animationInterval; }
     float getDeltaTime() const { return _deltaTime; }
-    uint32_t getTotalFrames() const override { return _totalFrames; }
+    uint32_t getTotalFrames() const { return _totalFrames; }
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
@@ -164,7 +163,15 @@ protected:
     double _animationInterval = 1.0 / 60;
 
 private:
+    friend class DirectorFaces;
+
     void initDefaultValues();
+    // The GL view's design resolution changed: the window size in points becomes `designSize`;
+    // statistics labels and GL defaults follow.
+    void applyDesignResolution(const Size& designSize);
+
+    // The engine context and the platform's Director, installed from init to destruction.
+    std::unique_ptr<DirectorFaces> _faces;
 
     MatrixStacks _matrixStacks;
     Scheduler* _scheduler = nullptr;

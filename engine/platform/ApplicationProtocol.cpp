@@ -11,4 +11,8 @@ ApplicationProtocol::~ApplicationProtocol()
     AutoreleasePoolStack::destroyInstance();
 }
 
+void ApplicationProtocol::applicationWillTerminate()
+{
+}
+
 } // namespace kaze

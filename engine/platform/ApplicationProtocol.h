@@ -37,8 +37,16 @@ public:
 
     // Sets the game up; false starts no frame clock.
     virtual bool applicationDidFinishLaunching() = 0;
+    // The application left the foreground (the window was minimised or lost the focus).
     virtual void applicationDidEnterBackground() = 0;
+    // The application is coming back to the foreground.
     virtual void applicationWillEnterForeground() = 0;
+    // The process is about to end: the window was closed, the process was asked to quit (a
+    // quit request, SIGINT, SIGTERM) or a scripted run finished. The platform calls it once, while
+    // the Director still runs (after applicationDidEnterBackground when a window closes), then
+    // posts the will-terminate notification: the place to keep what must outlive the process.
+    // Nothing by default.
+    virtual void applicationWillTerminate();
     virtual void setAnimationInterval(double interval) = 0;
     virtual LanguageType getCurrentLanguage() = 0;
     virtual const char* getCurrentLanguageCode() = 0;

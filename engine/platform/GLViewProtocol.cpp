@@ -1,6 +1,5 @@
 #include "platform/GLViewProtocol.h"
 
-#include "base/internal/EngineContext.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
 #include "platform/internal/PlatformDirector.h"
@@ -58,8 +57,8 @@ bool dispatch(const std::vector<Touch*>& touches, EventTouch::EventCode code)
     EventTouch event;
     event.setTouches(touches);
     event.setEventCode(code);
-    if (EngineContext* engine = EngineContext::current())
-        engine->dispatchEvent(&event);
+    if (PlatformDirector* director = PlatformDirector::get())
+        director->dispatchEvent(&event);
     return true;
 }
 

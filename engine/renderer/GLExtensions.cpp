@@ -1,6 +1,6 @@
 #include "renderer/GLExtensions.h"
 
-#include "platform/GLContext.h"
+#include "platform/internal/GLContext.h"
 #include "platform/Configuration.h"
 
 namespace kaze {

@@ -1,33 +1,153 @@
-// Uses the engine through its installed headers alone: a small scene tree scheduled and visited
-// without a window, and a value round trip through the property-list writer and reader.
+// A small interactive program on the installed engine alone: a square sprite that glides to
+// wherever it is tapped (or clicked), under a label that keeps fading in and out.
+//
+//   kaze_sdk_example                      a window; runs until it is closed
+//   kaze_sdk_example --headless --frames N [--input FILE] [--screenshot FILE]
+//
+// --headless draws without a window; --frames runs N frame steps of 1/60 s as fast as they
+// come, playing the taps of an input script ("<frame> tap <x> <y>", design points from the
+// bottom left) and saving the last frame as a PNG. Exits with 1 when the run or the screenshot
+// fails, with 2 on a mistake in the command line.
 #include "kaze.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
-int main()
+using namespace kaze;
+
+namespace {
+
+// The design size the scene is laid out in, whatever the window's pixels.
+constexpr float kDesignWidth = 320;
+constexpr float kDesignHeight = 480;
+constexpr int kSquareSide = 40;
+const Color4B kBackground(24, 40, 72, 255);
+const Color4B kSquareColour(255, 160, 32, 255);
+
+// A square of one colour, from pixels made here rather than an image file.
+Sprite* makeSquare()
 {
-    auto* scheduler = new kaze::Scheduler();
-    kaze::Node* root = kaze::Node::create();
-    root->retain();
-    kaze::Node* child = kaze::Node::create();
-    root->addChild(child);
-    child->setPosition(kaze::Vec2(10.0f, 20.0f));
+    const std::vector<Color4B> pixels(kSquareSide * kSquareSide, kSquareColour);
+    auto* texture = new Texture2D();
+    const bool made = texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size() * sizeof(Color4B)),
+                                            Texture2D::PixelFormat::RGBA8888, kSquareSide, kSquareSide,
+                                            Size(kSquareSide, kSquareSide));
+    Sprite* sprite = made ? Sprite::createWithTexture(texture) : nullptr;
+    texture->release();
+    return sprite;
+}
 
-    int ticks = 0;
-    scheduler->schedulePerFrame([&](float) { ++ticks; }, root, 0, false);
-    for (int i = 0; i < 3; ++i)
-        scheduler->update(1.0f / 60);
-    scheduler->unscheduleUpdate(root);
-    scheduler->release();
+class ExampleApp : public Application
+{
+public:
+    bool applicationDidFinishLaunching() override
+    {
+        Director* director = Director::getInstance();
+        director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::SHOW_ALL);
 
-    const kaze::Vec2 world = child->convertToWorldSpace(kaze::Vec2::ZERO);
-    root->release();
-    kaze::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::createWithColor(kBackground));
 
-    if (ticks != 3 || world.x != 10.0f || world.y != 20.0f) {
-        std::fprintf(stderr, "kaze sdk example: unexpected ticks %d, position %g,%g\n", ticks, world.x, world.y);
+        Label* label = Label::create();
+        label->setSystemFontName("Sans");
+        label->setSystemFontSize(20);
+        label->setString("Tap to move the square");
+        label->setPosition(Vec2(kDesignWidth / 2, kDesignHeight - 40));
+        label->runAction(RepeatForever::create(Sequence::create(FadeTo::create(0.8f, 96), FadeTo::create(0.8f, 255))));
+        scene->addChild(label);
+
+        Sprite* square = makeSquare();
+        if (square == nullptr)
+            return false;
+        square->setPosition(Vec2(kDesignWidth * 3 / 4, kDesignHeight / 2));
+        scene->addChild(square);
+
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [](Touch*, Event*) { return true; };
+        listener->onTouchEnded = [square](Touch* touch, Event*) {
+            square->stopAllActions();
+            square->runAction(MoveTo::create(0.25f, touch->getLocation()));
+        };
+        director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, square);
+
+        director->runWithScene(scene);
+        return true;
+    }
+
+    // No frames are drawn while the window is minimised.
+    void applicationDidEnterBackground() override { Director::getInstance()->stopAnimation(); }
+    void applicationWillEnterForeground() override { Director::getInstance()->startAnimation(); }
+};
+
+int usage(const std::string& message)
+{
+    std::fprintf(stderr,
+                 "kaze_sdk_example: %s\n"
+                 "usage: kaze_sdk_example [--headless] [--frames N [--input FILE] [--screenshot FILE]]\n",
+                 message.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool headless = false;
+    ScriptedRun::Options run;
+    run.frames = 0;
+    std::string input;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--headless")
+            headless = true;
+        else if (arg == "--frames" && hasValue)
+            run.frames = std::atoi(argv[++i]);
+        else if (arg == "--input" && hasValue)
+            input = argv[++i];
+        else if (arg == "--screenshot" && hasValue)
+            run.screenshot = argv[++i];
+        else
+            return usage("cannot use '" + arg + "'");
+    }
+    if (run.frames < 0 || (run.frames == 0 && (!input.empty() || !run.screenshot.empty())))
+        return usage("--input and --screenshot need --frames N (N from 1)");
+    if (!input.empty()) {
+        std::ifstream file(input);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string error;
+        if (!file || !parseInputScript(text.str(), &run.script, &error))
+            return usage("cannot play " + input + (error.empty() ? "" : ": " + error));
+    }
+
+    // Chosen before the first view is made.
+    if (headless)
+        GLView::setHeadless(true);
+    ExampleApp app;
+    Director* director = Director::getInstance();
+    GLView* view = GLView::create("Kaze example");
+    if (view == nullptr) {
+        std::fprintf(stderr, "kaze_sdk_example: no OpenGL ES 2 view could be made\n");
         return 1;
     }
-    std::printf("kaze sdk example: %d ticks, child at %g,%g\n", ticks, world.x, world.y);
-    return 0;
+    view->setWindowTitle("Kaze example");
+    director->setOpenGLView(view);
+    app.run();
+
+    if (run.frames == 0) {
+        // Until the window is closed.
+        EventLoop::run();
+        return 0;
+    }
+    const ScriptedRun::Result result = ScriptedRun::run(run);
+    const bool shot = result.screenshot == ScriptedRun::Screenshot::NOT_ASKED
+                      || result.screenshot == ScriptedRun::Screenshot::WRITTEN;
+    std::printf("kaze_sdk_example: %d of %d frames%s\n", result.framesRun, run.frames,
+                result.screenshot == ScriptedRun::Screenshot::WRITTEN ? ", the last one saved" : "");
+    return result.framesRun == run.frames && shot ? 0 : 1;
 }

@@ -39,7 +39,7 @@ public:
     void applicationWillEnterForeground() override;
     // The program is about to end (the window closes, a stop signal, the last scripted frame):
     // the progress since the last save is kept.
-    void applicationWillTerminate();
+    void applicationWillTerminate() override;
 
     // Search paths and the design resolution of the GL view's frame; part of the launch.
     void setupResolution();

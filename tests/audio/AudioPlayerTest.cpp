@@ -3,9 +3,8 @@
 #include "audio/KSSoundEngine.h"
 #include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSMainThreadQueue.h"
-#include "base/internal/EngineContext.h"
 #include "base/Scheduler.h"
-#include "support/ScopedEngineContext.h"
+#include "support/ScopedPlatformDirector.h"
 
 #include <gtest/gtest.h>
 
@@ -240,8 +239,8 @@ TEST_F(AudioPlayerTest, SeekingPastTheEndFinishesAndStoppingKeepsThePosition)
 TEST_F(AudioPlayerTest, FinishIsDeliveredByTheSchedulerWhenThereIsOne)
 {
     auto* scheduler = new Scheduler();
-    ScopedEngineContext context;
-    context.scheduler = scheduler;
+    ScopedPlatformDirector director;
+    director.scheduler = scheduler;
     const std::string path = writeTone("scheduled.wav", kWav16, 1, 22050, 2205);
     auto player = open(path);
     ASSERT_TRUE(player);
@@ -263,15 +262,15 @@ TEST_F(AudioPlayerTest, FinishIsDeliveredByTheSchedulerWhenThereIsOne)
 TEST_F(AudioPlayerTest, SchedulerGivenUpWhileMusicPlaysOutlivesTheFinishReport)
 {
     auto* scheduler = new Scheduler();
-    auto context = std::make_unique<ScopedEngineContext>();
-    context->scheduler = scheduler;
+    auto director = std::make_unique<ScopedPlatformDirector>();
+    director->scheduler = scheduler;
     const std::string path = writeTone("orphan.wav", kWav16, 1, 22050, 2205);
     auto player = open(path);
     ASSERT_TRUE(player);
     FinishRecorder recorder;
     player->setDelegate(&recorder);
     ASSERT_TRUE(player->play());
-    context.reset();
+    director.reset();
     scheduler->release();
     EXPECT_TRUE(waitUntil([&] { return !player->isPlaying(); }));
     sleepSeconds(0.05); // the report is posted right after the end

@@ -6,7 +6,7 @@
 #include "2d/EventDispatcher.h"
 #include "base/Scheduler.h"
 #include "platform/GLView.h"
-#include "platform/sdl/Screenshot.h"
+#include "platform/Screenshot.h"
 #include "support/DirectorFixture.h"
 #include "support/GLTestContext.h"
 

@@ -6,8 +6,11 @@
 #include "director/Director.h"
 #include "director/DisplayLinkDirector.h"
 #include "base/EventCustom.h"
+#include "base/EventListenerCustom.h"
+#include "base/internal/EngineContext.h"
 #include "2d/EventDispatcher.h"
 #include "base/Scheduler.h"
+#include "platform/internal/PlatformDirector.h"
 #include "renderer/TextureCache.h"
 #include "support/DirectorFixture.h"
 
@@ -419,18 +422,30 @@ TEST_F(DirectorFrameTest, PurgeStopsTheTextureLoaderBeforeItsRequestsComplete)
 TEST_F(DirectorFrameTest, TheLogConsoleAndTheEngineContextAreTheDirectorsWhileItLives)
 {
     EXPECT_EQ(Console::getLogConsole(), director->getConsole());
-    EXPECT_EQ(EngineContext::current(), director);
-    EXPECT_EQ(PlatformDirector::get(), director);
+    EngineContext* engine = EngineContext::current();
+    PlatformDirector* platform = PlatformDirector::get();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(platform, nullptr);
 
     // Lower layers read the Director's state as it is now, never a copy of an earlier one.
-    EngineContext* engine = EngineContext::current();
     runScene("A");
     EXPECT_EQ(engine->getRunningScene(), director->getRunningScene());
     EXPECT_EQ(engine->getTotalFrames(), director->getTotalFrames());
+    EXPECT_EQ(engine->getScheduler(), director->getScheduler());
+    EXPECT_EQ(platform->getScheduler(), director->getScheduler());
+    EXPECT_EQ(engine->getEventDispatcher(), director->getEventDispatcher());
     director->setAnimationInterval(1.0 / 30);
     EXPECT_DOUBLE_EQ(engine->getAnimationInterval(), 1.0 / 30);
-
-    purge();
+    // What the platform asks reaches the Director: an event its listeners hear, an end.
+    int heard = 0;
+    auto* listener = EventListenerCustom::create("platform-event", [&](EventCustom*) { ++heard; });
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    EventCustom event("platform-event");
+    platform->dispatchEvent(&event);
+    EXPECT_EQ(heard, 1);
+    platform->end();
+    platform->mainLoop();
+    EXPECT_EQ(Director::getInstanceIfExists(), nullptr);
     EXPECT_EQ(Console::getLogConsole(), nullptr);
     EXPECT_EQ(EngineContext::current(), nullptr);
     EXPECT_EQ(PlatformDirector::get(), nullptr);

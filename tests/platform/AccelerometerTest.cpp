@@ -5,6 +5,7 @@
 #include "platform/sdl/KZScreen.h"
 
 #include "support/EngineContextFixture.h"
+#include "support/ScopedPlatformDirector.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,14 @@ using namespace kaze;
 
 namespace {
 
+// Samples reach the listeners of the test's dispatcher through a stand-in Director.
 class AccelerometerEvents : public EngineContextTest
 {
 protected:
     void SetUp() override
     {
         EngineContextTest::SetUp();
+        director.dispatcher = dispatcher;
         dispatcher->addEventListenerWithFixedPriority(EventListenerAcceleration::create([this](Acceleration* a, Event*) {
             heard.push_back(*a);
             if (onSample)
@@ -44,6 +47,7 @@ protected:
         KZAccelerometerDispatcher::sharedAccelerometerDispather()->getMotionManager()->injectSample(data);
     }
 
+    ScopedPlatformDirector director;
     std::vector<Acceleration> heard;
     std::function<void()> onSample;
 };

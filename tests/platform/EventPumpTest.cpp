@@ -1,6 +1,7 @@
 #include "PlatformTestSupport.h"
 
 #include "base/AutoreleasePool.h"
+#include "base/KSNotificationCenter.h"
 #include "platform/sdl/KZDirectorCaller.h"
 #include "platform/sdl/KZEAGLView.h"
 #include "platform/sdl/KZEventPump.h"
@@ -13,7 +14,7 @@ using namespace kaze;
 
 namespace {
 
-// A 50 x 50 point view at scale 2 (a 100 x 100 pixel window) given to a fake Director, an
+// A 50 x 50 point view at scale 2 (a 100 x 100 pixel window) given to a stand-in Director, an
 // application counting its hooks, and events synthesised into SDL's queue.
 class EventPumpTest : public TouchRecordingTest
 {
@@ -75,7 +76,6 @@ protected:
     }
     void handleQueued() { KZRunLoop::currentRunLoop()->runOnce(false); }
 
-    FakeDirector director;
     CountingApp app;
     KZEAGLView* view = nullptr;
 };
@@ -155,6 +155,64 @@ TEST_F(EventPumpTest, ClosingFromTheBackgroundDoesNotGoThereTwice)
     EXPECT_FALSE(KZRunLoop::currentRunLoop()->isRunning());
 }
 
+TEST_F(EventPumpTest, AClosedWindowOrAQuitRequestTellsTheApplicationOnceThatItWillTerminate)
+{
+    // What had happened when the will-terminate notification went out.
+    struct Seen
+    {
+        int backgrounds, terminations, ends;
+    };
+    std::vector<Seen> posted;
+    KSNotificationCenter::defaultCenter()->addObserver(&posted, kKSApplicationWillTerminateNotification, [&] {
+        posted.push_back({app.backgrounds, app.terminations, director.ends});
+    });
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> events; // SDL_QUIT, or a window event
+    };
+    const Case cases[] = {
+        {"the window closed", {SDL_WINDOWEVENT_CLOSE}},
+        {"a quit request (SIGINT, SIGTERM)", {SDL_QUIT}},
+        {"closed, then quit, then closed again", {SDL_WINDOWEVENT_CLOSE, SDL_QUIT, SDL_WINDOWEVENT_CLOSE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KZEventPump::reset();
+        app.backgrounds = app.terminations = director.ends = 0;
+        posted.clear();
+        for (uint32_t event : c.events) {
+            if (event == SDL_QUIT) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                push(quit);
+            } else {
+                pushWindow(static_cast<SDL_WindowEventID>(event));
+            }
+        }
+        handleQueued();
+        EXPECT_EQ(app.backgrounds, 1);
+        EXPECT_EQ(app.terminations, 1);
+        EXPECT_EQ(director.ends, 1);
+        // Posted once, after the application's own hook and before the Director ends.
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].backgrounds, 1);
+        EXPECT_EQ(posted[0].terminations, 1);
+        EXPECT_EQ(posted[0].ends, 0);
+    }
+
+    // Ending without a window (a scripted run's end) does not go to the background first.
+    KZEventPump::reset();
+    app.backgrounds = app.terminations = 0;
+    posted.clear();
+    KZEventPump::terminate();
+    KZEventPump::terminate();
+    EXPECT_EQ(app.backgrounds, 0);
+    EXPECT_EQ(app.terminations, 1);
+    EXPECT_EQ(posted.size(), 1u);
+    KSNotificationCenter::defaultCenter()->removeObserver(&posted);
+}
+
 TEST_F(EventPumpTest, TheLeftMouseButtonIsOneFingerInPixels)
 {
     pushMouse(SDL_MOUSEMOTION, 0, 10, 10);
@@ -191,7 +249,7 @@ TEST_F(EventPumpTest, FingersAreTouchesAtTheirPlaceInTheWindow)
     // The freed slot goes to the next finger.
     EXPECT_EQ(events[4].ids, (std::vector<int>{0}));
 
-    // A device that names no window touches the Director's view.
+    // A device that names no window touches the program's window.
     pushFinger(SDL_FINGERDOWN, 10, 0.5f, 0.5f, false);
     pushFinger(SDL_FINGERUP, 10, 0.5f, 0.5f, false);
     handleQueued();

@@ -28,7 +28,7 @@ protected:
     KZRunLoop* loop() { return KZRunLoop::currentRunLoop(); }
 
     ManualFrameClock clock{1000000};
-    FakeDirector director;
+    ScopedPlatformDirector director;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/sdl/KZEAGLView.h"
-#include "platform/sdl/Screenshot.h"
+#include "platform/GLView.h"
+#include "platform/Screenshot.h"
 #include "platform/sdl/VideoSystem.h"
 #include "support/GLTestContext.h"
 
@@ -146,10 +147,11 @@ TEST(GLContext, HeadlessIsChosenWhenAskedOrWithoutADisplay)
             << (c.headless ? c.headless : "-") << " " << (c.display ? c.display : "-") << " "
             << (c.driver ? c.driver : "-");
     }
+    // Asked for by the program, through the GL view.
     put("KAZE_HEADLESS", nullptr);
-    VideoSystem::setHeadlessRequested(true);
+    GLView::setHeadless(true);
     EXPECT_TRUE(VideoSystem::wantsHeadless());
-    VideoSystem::setHeadlessRequested(false);
+    GLView::setHeadless(false);
     for (size_t i = 0; i < saved.size(); ++i)
         put(saved[i].first.c_str(), saved[i].second != nullptr ? values[i].c_str() : nullptr);
 }

@@ -57,7 +57,7 @@ TEST(GLViewProtocol, PoliciesMapADesignOf320x480OntoAFrameOf640x1136)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.policy));
-        FakeDirector director;
+        ScopedPlatformDirector director;
         BareView view;
         view.setFrameSize(640, 1136);
         view.setDesignResolutionSize(320, 480, c.policy);
@@ -79,7 +79,7 @@ TEST(GLViewProtocol, PoliciesMapADesignOf320x480OntoAFrameOf640x1136)
 
 TEST(GLViewProtocol, DesignSizesWithAZeroSideAndMissingFramesChangeNothing)
 {
-    FakeDirector director;
+    ScopedPlatformDirector director;
     BareView view;
     view.setFrameSize(640, 960);
     view.setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);

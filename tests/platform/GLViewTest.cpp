@@ -3,7 +3,7 @@
 #include "base/AutoreleasePool.h"
 #include "platform/sdl/KZDirectorCaller.h"
 #include "platform/sdl/KZEAGLView.h"
-#include "platform/sdl/Screenshot.h"
+#include "platform/Screenshot.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -111,13 +111,17 @@ TEST_F(GLViewTest, AFrameDrawnThroughTheGLViewReadsBackWithItsColour)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(GLViewTest, TheViewHandsTouchesToTheDirectorsGLViewInPixels)
+TEST_F(GLViewTest, TheViewHandsTouchesToItsOwnGLViewInPixels)
 {
-    FakeDirector director;
     KZEAGLView* eaglview = makeView(50, 50, 2);
     ASSERT_NE(eaglview, nullptr);
-    director.view = GLView::createWithEAGLView(eaglview);
-    director.view->retain();
+    // Without a GL view the touches go nowhere.
+    eaglview->touchesBegan({{10, 1, 1}});
+    EXPECT_TRUE(events.empty());
+    // The GL view need not be the Director's: the view knows its own.
+    GLView* glview = GLView::createWithEAGLView(eaglview);
+    glview->retain();
+    EXPECT_EQ(eaglview->getGLView(), glview);
 
     eaglview->touchesBegan({{11, 10, 20}, {12, 1.5f, 2.5f}});
     ASSERT_EQ(events.size(), 1u);
@@ -143,4 +147,14 @@ TEST_F(GLViewTest, TheViewHandsTouchesToTheDirectorsGLViewInPixels)
     EXPECT_EQ(events[4].ids.size(), 5u);
     eaglview->touchesEnded(many);
     EXPECT_EQ(events.back().ids.size(), 5u);
+
+    // An ended GL view lets its view go, and touches stop.
+    eaglview->retain();
+    const size_t delivered = events.size();
+    glview->end();
+    EXPECT_EQ(eaglview->getGLView(), nullptr);
+    eaglview->touchesBegan({{13, 1, 1}});
+    EXPECT_EQ(events.size(), delivered);
+    eaglview->release();
+    glview->release();
 }

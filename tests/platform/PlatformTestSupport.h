@@ -5,48 +5,12 @@
 #include "base/Touch.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
-#include "platform/internal/PlatformDirector.h"
 #include "support/EngineContextFixture.h"
 #include "support/GLTestContext.h"
+#include "support/ScopedPlatformDirector.h"
 
 #include <functional>
-#include <string>
 #include <vector>
-
-// Stands in for the Director on the platform's side: counts what the platform asks of it and
-// runs a hook inside each main-loop pass.
-class FakeDirector : public kaze::PlatformDirector
-{
-public:
-    FakeDirector() { kaze::PlatformDirector::set(this); }
-    ~FakeDirector() override
-    {
-        if (kaze::PlatformDirector::get() == this)
-            kaze::PlatformDirector::set(nullptr);
-        kaze::safeRelease(view);
-    }
-
-    kaze::GLView* getOpenGLView() override { return view; }
-    void mainLoop() override
-    {
-        ++mainLoops;
-        if (onMainLoop)
-            onMainLoop();
-    }
-    void drawScene() override { ++drawnScenes; }
-    void end() override { ++ends; }
-    void applyDesignResolution(const kaze::Size& designSize) override
-    {
-        designSizes.push_back(designSize);
-    }
-
-    kaze::GLView* view = nullptr; // retained
-    int mainLoops = 0;
-    int drawnScenes = 0;
-    int ends = 0;
-    std::vector<kaze::Size> designSizes;
-    std::function<void()> onMainLoop;
-};
 
 // One delivered touch event, as the listener saw it.
 struct SeenTouchEvent
@@ -56,13 +20,15 @@ struct SeenTouchEvent
     std::vector<kaze::Vec2> points;
 };
 
-// Services with an event dispatcher and a listener that records every touch event.
+// Services with an event dispatcher, a stand-in Director that hands the platform's events to
+// it, and a listener that records every touch event.
 class TouchRecordingTest : public EngineContextTest
 {
 protected:
     void SetUp() override
     {
         EngineContextTest::SetUp();
+        director.dispatcher = dispatcher;
         auto* listener = kaze::EventListenerTouchAllAtOnce::create();
         auto record = [this](kaze::EventTouch::EventCode code) {
             return [this, code](const std::vector<kaze::Touch*>& touches, kaze::Event*) {
@@ -83,6 +49,7 @@ protected:
         dispatcher->addEventListenerWithFixedPriority(listener, 1);
     }
 
+    ScopedPlatformDirector director;
     std::vector<SeenTouchEvent> events;
     std::function<void(kaze::EventTouch::EventCode, const std::vector<kaze::Touch*>&)> onTouches;
 };
@@ -101,10 +68,12 @@ public:
     }
     void applicationDidEnterBackground() override { ++backgrounds; }
     void applicationWillEnterForeground() override { ++foregrounds; }
+    void applicationWillTerminate() override { ++terminations; }
 
     bool launchSucceeds = true;
     std::function<void()> onLaunch;
     int launches = 0;
     int backgrounds = 0;
     int foregrounds = 0;
+    int terminations = 0;
 };

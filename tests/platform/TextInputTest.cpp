@@ -225,7 +225,7 @@ protected:
 
 TEST_F(TextInputOnAView, TheGLViewsKeyboardStateDrivesTextInputAndNotifications)
 {
-    FakeDirector director;
+    ScopedPlatformDirector director;
     KZScreen::setMainScreen(Size(320, 480), 2);
     KZEAGLView* eaglview = KZEAGLView::viewWithFrame(Rect(0, 0, 320, 480), kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES);
     ASSERT_NE(eaglview, nullptr);

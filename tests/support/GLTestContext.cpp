@@ -1,7 +1,7 @@
 #include "support/GLTestContext.h"
 
 #include "base/AutoreleasePool.h"
-#include "platform/sdl/Screenshot.h"
+#include "platform/Screenshot.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes engine/director/StatsImage.cpp: the PNG the Director's statistics labels draw from.
+"""Writes engine/director/internal/StatsImage.cpp: the PNG the Director's statistics labels draw from.
 
 One row of 12 x 32 cells, white letters on transparent ground, the characters from '.' (0x2E)
 onwards in ASCII order; the image is 999 x 54 pixels, so the rows below the cells are empty and
@@ -17,7 +17,7 @@ CELL_W, CELL_H = 12, 32
 WIDTH, HEIGHT = 999, 54
 FIRST = 0x2E
 LAST = 0x7E
-OUT = os.path.join(os.path.dirname(__file__), "..", "..", "engine", "director", "StatsImage.cpp")
+OUT = os.path.join(os.path.dirname(__file__), "..", "..", "engine", "director", "internal", "StatsImage.cpp")
 
 
 def render():
@@ -40,7 +40,7 @@ def main():
         lines.append("    " + ", ".join("0x%02x" % b for b in png[start:start + 20]) + ",")
     text = (
         "// Written by tools/stats-image/build.py; do not edit.\n"
-        '#include "director/StatsImage.h"\n\n'
+        '#include "director/internal/StatsImage.h"\n\n'
         "namespace kaze {\n\n"
         "const unsigned char kStatsImagePng[] = {\n" + "\n".join(lines) + "\n};\n\n"
         "const unsigned long kStatsImagePngSize = sizeof(kStatsImagePng);\n\n"

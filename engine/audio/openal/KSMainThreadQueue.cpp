@@ -1,7 +1,7 @@
 #include "audio/openal/KSMainThreadQueue.h"
 
-#include "base/internal/EngineContext.h"
 #include "base/Scheduler.h"
+#include "platform/internal/PlatformDirector.h"
 
 #include <mutex>
 #include <vector>
@@ -19,8 +19,8 @@ std::vector<std::function<void()>>& pending()
 
 Scheduler* KSMainThreadQueue::mainThreadScheduler()
 {
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getScheduler() : nullptr;
+    PlatformDirector* director = PlatformDirector::get();
+    return director ? director->getScheduler() : nullptr;
 }
 
 void KSMainThreadQueue::post(Scheduler* scheduler, std::function<void()> function)

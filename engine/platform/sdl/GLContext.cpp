@@ -1,4 +1,4 @@
-#include "platform/GLContext.h"
+#include "platform/internal/GLContext.h"
 
 #include <EGL/egl.h>
 #include <SDL.h>

@@ -3,6 +3,7 @@
 #include "platform/sdl/KZDirectorCaller.h"
 #include "platform/sdl/KZEAGLView.h"
 #include "platform/sdl/KZScreen.h"
+#include "platform/sdl/VideoSystem.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -32,10 +33,31 @@ bool GLView::initWithEAGLView(KZEAGLView* eaglview)
 {
     if (eaglview == nullptr)
         return false;
-    safeAssign(_eaglview, eaglview);
+    if (eaglview != _eaglview) {
+        releaseEAGLView();
+        eaglview->retain();
+        _eaglview = eaglview;
+    }
+    _eaglview->setGLView(this);
     setFrameSize(static_cast<float>(eaglview->getWidth()),
                  static_cast<float>(eaglview->getHeight()));
     return true;
+}
+
+void GLView::setHeadless(bool headless)
+{
+    VideoSystem::setHeadlessRequested(headless);
+}
+
+bool GLView::isHeadless()
+{
+    return VideoSystem::isStarted() ? VideoSystem::isHeadless() : VideoSystem::wantsHeadless();
+}
+
+void GLView::setWindowTitle(const std::string& title)
+{
+    if (_eaglview != nullptr && _eaglview->getWindow() != nullptr && !VideoSystem::isHeadless())
+        SDL_SetWindowTitle(_eaglview->getWindow(), title.c_str());
 }
 
 void GLView::end()
@@ -43,6 +65,16 @@ void GLView::end()
     KZDirectorCaller::destroy();
     if (_eaglview != nullptr)
         _eaglview->removeFromSuperview();
+    releaseEAGLView();
+}
+
+void GLView::releaseEAGLView()
+{
+    if (_eaglview == nullptr)
+        return;
+    // Another GL view may have taken the view over since.
+    if (_eaglview->getGLView() == this)
+        _eaglview->setGLView(nullptr);
     // Cleared, not just released: the destructor would release it a second time.
     safeRelease(_eaglview);
 }
@@ -75,7 +107,7 @@ float GLView::getContentScaleFactor() const
 
 GLView::~GLView()
 {
-    safeRelease(_eaglview);
+    releaseEAGLView();
 }
 
 } // namespace kaze

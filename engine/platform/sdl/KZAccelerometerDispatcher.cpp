@@ -2,8 +2,8 @@
 
 #include "base/Acceleration.h"
 #include "base/Log.h"
-#include "base/internal/EngineContext.h"
 #include "base/EventAcceleration.h"
+#include "platform/internal/PlatformDirector.h"
 
 namespace kaze {
 
@@ -83,11 +83,11 @@ void KZAccelerometerDispatcher::accelerometer(const KZAccelerometerData* data)
     if (!rotateToInterface(_acceleration->x, _acceleration->y, statusBarOrientation()))
         log("unknow orientation");
 
-    EngineContext* engine = EngineContext::current();
-    if (engine == nullptr)
+    PlatformDirector* director = PlatformDirector::get();
+    if (director == nullptr)
         return;
     EventAcceleration event(*_acceleration);
-    engine->dispatchEvent(&event);
+    director->dispatchEvent(&event);
 }
 
 } // namespace kaze

@@ -271,8 +271,7 @@ void KZEAGLView::touchesCancelled(const std::vector<KZPlatformTouch>& touches)
 
 void KZEAGLView::forwardTouches(Phase phase, const std::vector<KZPlatformTouch>& touches)
 {
-    PlatformDirector* director = PlatformDirector::get();
-    GLView* glview = director != nullptr ? director->getOpenGLView() : nullptr;
+    GLView* glview = _glview;
     if (glview == nullptr)
         return;
     // At most ten touches per event; more fingers than that are dropped.
@@ -310,6 +309,14 @@ KZEAGLView* KZEAGLView::viewForWindowID(uint32_t windowID)
     for (KZEAGLView* view : g_views)
         if (view->getWindowID() == windowID)
             return view;
+    return nullptr;
+}
+
+KZEAGLView* KZEAGLView::newestView()
+{
+    for (auto view = g_views.rbegin(); view != g_views.rend(); ++view)
+        if ((*view)->hasSuperview())
+            return *view;
     return nullptr;
 }
 

@@ -14,6 +14,8 @@
 
 namespace kaze {
 
+class GLView;
+
 // Colour format names a view is made with.
 extern const char* const kEAGLColorFormatRGB565;
 extern const char* const kEAGLColorFormatRGBA8;
@@ -29,8 +31,8 @@ struct KZPlatformTouch
 
 // The view the engine draws into: one SDL window with its OpenGL ES 2.0 context (owned through
 // the renderer). Its frame is in points; the window is frame x content scale factor pixels. It
-// presents frames, tracks the drawable's size and hands the platform's touches to the Director's
-// GL view in pixels.
+// presents frames, tracks the drawable's size and hands the platform's touches to its GL view in
+// pixels.
 class KZEAGLView : public Ref
 {
 public:
@@ -71,6 +73,13 @@ public:
     // Presents the frame drawn into the default framebuffer.
     void swapBuffers();
 
+    // The GL view made over this view, which its touches go to; null while there is none. Not
+    // retained: the GL view holds this view, sets itself here when it takes it and clears itself
+    // when it lets it go.
+    GLView* getGLView() const { return _glview; }
+    void setGLView(GLView* glview) { _glview = glview; }
+
+    // Touches in view points, handed to the GL view (nothing happens without one).
     void touchesBegan(const std::vector<KZPlatformTouch>& touches);
     void touchesMoved(const std::vector<KZPlatformTouch>& touches);
     void touchesEnded(const std::vector<KZPlatformTouch>& touches);
@@ -95,6 +104,9 @@ public:
     uint32_t getWindowID() const;
     // The live view whose window has this SDL id, or null.
     static KZEAGLView* viewForWindowID(uint32_t windowID);
+    // The view still in its window whose window was made last (a program has one), or null:
+    // input that names no window goes there.
+    static KZEAGLView* newestView();
     // A position in SDL window coordinates (mouse events; fingers after scaling by the window
     // size) as view points.
     Vec2 convertWindowPointToView(float x, float y) const;
@@ -125,6 +137,7 @@ private:
     SDL_Window* _window = nullptr;
     bool _inWindow = false;
     KZTextInput _textInput{this};
+    GLView* _glview = nullptr;
     void (*_discardFramebuffer)(GLenum, GLsizei, const GLenum*) = nullptr;
 };
 

@@ -2,7 +2,6 @@
 
 #include "base/KSNotificationCenter.h"
 #include "platform/Application.h"
-#include "platform/GLView.h"
 #include "platform/internal/PlatformDirector.h"
 #include "platform/sdl/KZEAGLView.h"
 
@@ -16,6 +15,7 @@ namespace {
 
 bool g_inBackground = false;
 bool g_closing = false;
+bool g_terminated = false;
 bool g_mouseDown = false;
 int g_nextListenerId = 1;
 std::vector<std::pair<int, std::function<bool(const SDL_Event&)>>> g_listeners;
@@ -25,14 +25,10 @@ KZEAGLView* viewFor(uint32_t windowID)
     return KZEAGLView::viewForWindowID(windowID);
 }
 
-// Some touch devices report no window: their fingers go to the Director's view.
+// Some touch devices report no window: their fingers go to the program's window.
 KZEAGLView* viewForFinger(uint32_t windowID)
 {
-    if (windowID != 0)
-        return viewFor(windowID);
-    PlatformDirector* director = PlatformDirector::get();
-    GLView* glview = director != nullptr ? director->getOpenGLView() : nullptr;
-    return glview != nullptr ? glview->getEAGLView() : nullptr;
+    return windowID != 0 ? viewFor(windowID) : KZEAGLView::newestView();
 }
 
 std::vector<KZPlatformTouch> oneTouch(KZEAGLView* view, intptr_t id, float windowX, float windowY)
@@ -190,6 +186,7 @@ void KZEventPump::reset()
 {
     g_inBackground = false;
     g_closing = false;
+    g_terminated = false;
     g_mouseDown = false;
 }
 
@@ -211,11 +208,22 @@ void KZEventPump::enterForeground()
         application->applicationWillEnterForeground();
 }
 
+void KZEventPump::terminate()
+{
+    if (g_terminated)
+        return;
+    g_terminated = true;
+    if (Application* application = Application::getInstance())
+        application->applicationWillTerminate();
+    KSNotificationCenter::defaultCenter()->postNotification(kKSApplicationWillTerminateNotification);
+}
+
 void KZEventPump::close()
 {
     if (g_closing)
         return;
     enterBackground();
+    terminate();
     g_closing = true;
     if (PlatformDirector* director = PlatformDirector::get())
         director->end();

@@ -11,9 +11,10 @@ namespace kaze {
 // - fingers, and the left mouse button as one more finger, become the EAGL view's touches;
 // - minimising the window or losing its focus sends the application to the background, and
 //   restoring it or focusing it again brings it back to the foreground;
-// - closing the window (or a quit request) ends the application the normal way: it first goes
-//   to the background (where the game saves), then the Director is asked to end, and the run
-//   loop returns once the Director has purged.
+// - closing the window (or a quit request: SDL turns SIGINT and SIGTERM into one) ends the
+//   application the normal way: it first goes to the background, then it is told it will
+//   terminate, then the Director is asked to end, and the run loop returns once the Director
+//   has purged.
 class KZEventPump
 {
 public:
@@ -30,12 +31,16 @@ public:
 
     static bool isInBackground();
     static bool isClosing();
-    // Forgets the background and closing state (a fresh application).
+    // Forgets the background, closing and terminated state (a fresh application).
     static void reset();
 
-    // The transitions the events map to; public so the app shell can drive them too.
+    // The transitions the events map to; public so that scripted runs can drive them too.
     static void enterBackground();
     static void enterForeground();
+    // The application's applicationWillTerminate, then the will-terminate notification; once
+    // for an application, however often it is asked.
+    static void terminate();
+    // Background, terminate, then the Director is asked to end.
     static void close();
 };
 

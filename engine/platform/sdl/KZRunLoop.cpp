@@ -4,6 +4,8 @@
 #include "platform/internal/FrameClock.h"
 #include "platform/sdl/KZEventPump.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 namespace kaze {

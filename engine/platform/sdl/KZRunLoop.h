@@ -1,6 +1,6 @@
 #pragma once
 
-#include <SDL.h>
+#include "platform/EventLoop.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +16,7 @@ class ManualFrameClock;
 class KZDisplayLink
 {
 public:
-    static constexpr int kRefreshRate = 60;
-    static constexpr int64_t kRefreshPeriodMicroseconds = 1000000 / kRefreshRate;
+    static constexpr int64_t kRefreshPeriodMicroseconds = EventLoop::kRefreshPeriodMicroseconds;
 
     explicit KZDisplayLink(std::function<void(KZDisplayLink*)> action);
     ~KZDisplayLink();

@@ -2,7 +2,6 @@
 
 #include "base/IMEDispatcher.h"
 #include "platform/GLView.h"
-#include "platform/internal/PlatformDirector.h"
 #include "platform/sdl/KZEAGLView.h"
 #include "platform/sdl/KZEventPump.h"
 
@@ -221,8 +220,7 @@ KZKeyboardGeometry KZTextInput::currentGeometry() const
         geometry.viewSize = _view->getFrame().size;
         geometry.contentScaleFactor = _view->getContentScaleFactor();
     }
-    PlatformDirector* director = PlatformDirector::get();
-    if (GLView* glview = director != nullptr ? director->getOpenGLView() : nullptr) {
+    if (GLView* glview = _view != nullptr ? _view->getGLView() : nullptr) {
         geometry.viewPort = glview->getViewPortRect();
         geometry.scaleX = glview->getScaleX();
         geometry.scaleY = glview->getScaleY();

@@ -1,5 +1,5 @@
 // Written by tools/stats-image/build.py; do not edit.
-#include "director/StatsImage.h"
+#include "director/internal/StatsImage.h"
 
 namespace kaze {
 

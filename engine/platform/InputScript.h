@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-namespace zentri {
+namespace kaze {
 
-// A script of what a player does, one action a line, each at a frame step counted from 0:
+// A script of what a player does, for replays and headless runs (ScriptedRun plays it): one
+// action a line, each at a frame step counted from 0:
 //
 //   # comment
 //   <frame> tap <x> <y>                           a finger down and up at the point
@@ -13,7 +14,8 @@ namespace zentri {
 //                                                 up at the second point <frames> later
 //   <frame> down|move|up <x> <y>                  one touch phase
 //   <frame> background | foreground               the app leaves or comes back
-//   <frame> away <seconds>                        the wall clock jumps on (time spent away)
+//   <frame> away <seconds>                        the game's wall clock jumps on (time spent
+//                                                 away)
 //
 // Points are design points, origin at the bottom left. Actions of one frame run in the order
 // written, before that frame is drawn.
@@ -32,4 +34,4 @@ struct ScriptAction
 // line when the script has a mistake.
 bool parseInputScript(const std::string& text, std::vector<ScriptAction>* actions, std::string* error);
 
-} // namespace zentri
+} // namespace kaze

@@ -1,12 +1,12 @@
-#include "shell/InputScript.h"
+#include "platform/InputScript.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using zentri::ScriptAction;
-using Kind = zentri::ScriptAction::Kind;
+using kaze::ScriptAction;
+using Kind = kaze::ScriptAction::Kind;
 
 namespace {
 
@@ -14,7 +14,7 @@ TEST(InputScript, ActionsExpandInFrameOrder)
 {
     std::vector<ScriptAction> actions;
     std::string error;
-    ASSERT_TRUE(zentri::parseInputScript("# a game\n"
+    ASSERT_TRUE(kaze::parseInputScript("# a game\n"
                                          "10 background   # leave\n"
                                          "10 away 600\n"
                                          "3 drag 0 0 30 60 3\n"
@@ -71,7 +71,7 @@ TEST(InputScript, MistakesNameTheirLine)
         SCOPED_TRACE(c.script);
         std::vector<ScriptAction> actions;
         std::string error;
-        EXPECT_FALSE(zentri::parseInputScript(c.script, &actions, &error));
+        EXPECT_FALSE(kaze::parseInputScript(c.script, &actions, &error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }

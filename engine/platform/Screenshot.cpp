@@ -1,4 +1,4 @@
-#include "platform/sdl/Screenshot.h"
+#include "platform/Screenshot.h"
 
 #include <GLES2/gl2.h>
 #include <png.h>

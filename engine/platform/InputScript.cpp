@@ -1,4 +1,4 @@
-#include "shell/InputScript.h"
+#include "platform/InputScript.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace zentri {
+namespace kaze {
 
 namespace {
 
-// Frames and drag lengths stay within what --frames can run.
+// Frames and drag lengths stay within a million frame steps.
 constexpr long kMaxFrame = 1000000;
 // A jump of the wall clock of at most ten years.
 constexpr long kMaxAwaySeconds = 10L * 366 * 86400;
@@ -164,4 +164,4 @@ bool parseInputScript(const std::string& text, std::vector<ScriptAction>* action
     return true;
 }
 
-} // namespace zentri
+} // namespace kaze
