@@ -160,6 +160,7 @@
 #include "2d/Transition.h"
 #include "extensions/Scale9Sprite.h"
 #include "extensions/ScrollView.h"
+#include "editor-support/studio/JsonAccessor.h"
 #include "director/Console.h"
 #include "director/Director.h"
 #include "director/DisplayLinkDirector.h"
