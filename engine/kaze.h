@@ -160,6 +160,8 @@
 #include "2d/Transition.h"
 #include "extensions/Scale9Sprite.h"
 #include "extensions/ScrollView.h"
+#include "editor-support/studio/BinaryFlags.h"
+#include "editor-support/studio/BinaryUiLoader.h"
 #include "editor-support/studio/JsonAccessor.h"
 #include "director/Console.h"
 #include "director/Director.h"
