@@ -185,19 +185,19 @@ const unsigned char* BinaryUiLoader::attribute(int kindIndex, int attributeIndex
 
 int BinaryUiNode::getChildCount() const
 {
-    return isPlainValue(bytes) ? 0 : bytes[4];
+    return isPlainValue(_bytes) ? 0 : _bytes[4];
 }
 
 const BinaryUiNode* BinaryUiNode::getChildren(const BinaryUiLoader* loader) const
 {
     if (getChildCount() == 0)
         return nullptr;
-    return reinterpret_cast<const BinaryUiNode*>(loader->_nodes.start + linkOf(bytes));
+    return reinterpret_cast<const BinaryUiNode*>(loader->_nodes.start + linkOf(_bytes));
 }
 
 const char* BinaryUiNode::getValue(const BinaryUiLoader* loader) const
 {
-    const char* value = loader->text(valueOf(bytes));
+    const char* value = loader->text(valueOf(_bytes));
     // The editor writes a string it has no value for as "null".
     if (std::strcmp(value, "null") == 0 && getType(loader) == TYPE_STRING)
         return "";
@@ -206,13 +206,13 @@ const char* BinaryUiNode::getValue(const BinaryUiLoader* loader) const
 
 const char* BinaryUiNode::getName(const BinaryUiLoader* loader) const
 {
-    const int kindIndex = kindOf(bytes);
-    const int attributeIndex = attributeOf(bytes);
+    const int kindIndex = kindOf(_bytes);
+    const int attributeIndex = attributeOf(_bytes);
     if (kindIndex >= 0 && attributeIndex >= 0)
         return loader->text(le32(loader->attribute(kindIndex, attributeIndex) + 4));
     if (attributeIndex >= 0)
-        return loader->text(linkOf(bytes));
-    const char* value = loader->text(valueOf(bytes));
+        return loader->text(linkOf(_bytes));
+    const char* value = loader->text(valueOf(_bytes));
     if (kindIndex >= 0 && value[0] == '\0')
         return loader->text(le32(loader->kind(kindIndex) + 4));
     return value;
@@ -220,13 +220,13 @@ const char* BinaryUiNode::getName(const BinaryUiLoader* loader) const
 
 int BinaryUiNode::getType(const BinaryUiLoader* loader) const
 {
-    const int kindIndex = kindOf(bytes);
-    const int attributeIndex = attributeOf(bytes);
+    const int kindIndex = kindOf(_bytes);
+    const int attributeIndex = attributeOf(_bytes);
     if (attributeIndex < 0)
         return kindIndex >= 0 ? TYPE_OBJECT : TYPE_ARRAY;
-    const int type = kindIndex >= 0 ? loader->attribute(kindIndex, attributeIndex)[0] - 'N' : bytes[4];
+    const int type = kindIndex >= 0 ? loader->attribute(kindIndex, attributeIndex)[0] - 'N' : _bytes[4];
     if (type == TYPE_FALSE || type == TYPE_TRUE)
-        return trueUnlessLeadingZero(loader->text(valueOf(bytes))) ? TYPE_TRUE : TYPE_FALSE;
+        return trueUnlessLeadingZero(loader->text(valueOf(_bytes))) ? TYPE_TRUE : TYPE_FALSE;
     return type;
 }
 

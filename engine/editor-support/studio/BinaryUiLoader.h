@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ZipUtils.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,7 +44,8 @@ struct BinaryUiNode
     // by its text (trueUnlessLeadingZero, BinaryFlags.h).
     int getType(const BinaryUiLoader* loader) const;
 
-    unsigned char bytes[16];
+private:
+    unsigned char _bytes[16];
 };
 
 // Read access to the tree of a binary editor file. The file is an 88-byte header and a body
@@ -52,8 +55,8 @@ struct BinaryUiNode
 class BinaryUiLoader
 {
 public:
-    // No body inflates to more than this many bytes.
-    static constexpr uint32_t MAX_BODY_SIZE = 128 * 1024 * 1024;
+    // No body inflates to more than this many bytes: the engine's limit for inflated data.
+    static constexpr uint32_t MAX_BODY_SIZE = kaze::ZipUtils::MAX_INFLATED_LENGTH;
 
     BinaryUiLoader() = default;
     BinaryUiLoader(const BinaryUiLoader&) = delete;
@@ -97,6 +100,5 @@ private:
     Area _texts;
     const BinaryUiNode* _root = nullptr;
 };
-
 
 } // namespace kazestudio
