@@ -23,6 +23,7 @@ pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
 # Header-only libraries.
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 
 if(KAZE_BUILD_TESTS)
   find_package(GTest REQUIRED)

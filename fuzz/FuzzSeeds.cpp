@@ -2,6 +2,7 @@
 // reader's folder and into image/ (the whole entry point reads them all), and a few small
 // samples for the other targets.
 #include "2d/ParticleTestFiles.h"
+#include "CsbWriter.h"
 #include "platform/PropertyList.h"
 #include "support/ImageFiles.h"
 #include "support/TMXFiles.h"
@@ -142,5 +143,46 @@ int main(int argc, char** argv)
     write("tmx", "isometric.tmx", tmx::map("isometric", 3, 2, 32, 16, tileset + layers));
     write("tmx", "hexagonal.tmx", tmx::map("hexagonal", 3, 2, 16, 16,
                                            " <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n" + layers));
+
+    // Binary editor files from the project's writer, raw and compressed: a layout with a widget
+    // tree and a timeline, and a bare array.
+    const csb::Node options = csb::object("options", "ButtonOptions",
+                                          {csb::text("name", "start"), csb::number("x", "12.5"), csb::flag("visible", true),
+                                           csb::flag("flipX", false), csb::null("customProperty"),
+                                           csb::object("normalData", "ResourceData",
+                                                       {csb::text("path", "ui/start.png"), csb::text("plist", "null"),
+                                                        csb::number("resourceType", "0")})});
+    const csb::Node button = csb::object("", "WidgetNode",
+                                         {csb::text("classname", "Button"), options, csb::array("children", {})});
+    const csb::Node layout = csb::object(
+        "", "CSParseBinary",
+        {csb::text("version", "1.2.0.0"), csb::number("designWidth", "480"), csb::number("designHeight", "320"),
+         csb::array("textures", {csb::text("", "ui/sheet.plist")}),
+         csb::object("widgetTree", "WidgetNode",
+                     {csb::text("classname", "Panel"), csb::object("options", "PanelOptions", {csb::flag("clipAble", true)}),
+                      csb::array("children", {button, button})}),
+         csb::object("animation", "Animation",
+                     {csb::array("actionlist", {csb::object("", "ActionObject",
+                                                            {csb::text("name", "Animation0"), csb::flag("loop", false),
+                                                             csb::number("unittime", "0.1")})})})});
+    const csb::Node list = csb::array("", {csb::text("a", "1"), csb::number("b", "2"), csb::array("", {})});
+    for (const bool compressed : {false, true}) {
+        const char* form = compressed ? "compressed" : "raw";
+        const std::vector<unsigned char> file = csb::write(layout, compressed);
+        write("csb", std::string("layout-") + form + ".csb", std::string(file.begin(), file.end()));
+        const std::vector<unsigned char> bare = csb::write(list, compressed);
+        write("csb", std::string("array-") + form + ".csb", std::string(bare.begin(), bare.end()));
+    }
+
+    // JSON editor files: a layout and an armature-like document, and an array.
+    write("json", "layout.json",
+          R"({"version": "1.2.0.0", "designWidth": 480, "designHeight": 320, "textures": ["ui/sheet.plist", null],)"
+          R"( "widgetTree": {"classname": "Panel", "options": {"name": "root", "x": 1.5, "tag": 3, "visible": true,)"
+          R"( "backGroundImageData": {"path": "bg.png", "resourceType": 0}}, "children": [{"classname": "Button",)"
+          R"( "options": {"flipX": false, "opacity": 255}, "children": []}]}, "animation": {"actionlist": []}})");
+    write("json", "armature.json",
+          R"({"content_scale": 0.5, "armature_data": [{"name": "hero", "bone_data": [{"name": "arm", "x": -3,)"
+          R"( "cX": 1e2, "color": {"a": 255, "r": 4294967295}}]}], "config_file_path": ["hero0.plist"]})");
+    write("json", "array.json", R"([0, -1, 2.5, "text", true, false, null, [], {}])");
     return 0;
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace kazestudio {
+
+// Binary editor files store flags as texts, and their readers decide what is true by different
+// rules: each rule is a function of its own, named by the texts it takes for true.
+
+// The container's rule for the type of a boolean value: true unless the text starts with '0'
+// ("0", "0.5" and "00" are false; "1", "true", "-1" and the empty text are true).
+inline bool trueUnlessLeadingZero(const char* text)
+{
+    return text[0] != '0';
+}
+
+} // namespace kazestudio
