@@ -1,6 +1,5 @@
 #include "2d/ClippingNode.h"
 
-#include "base/internal/EngineContext.h"
 #include "base/MatrixStacks.h"
 #include "base/ScriptSupport.h"
 #include "renderer/DrawPrimitives.h"
@@ -27,12 +26,6 @@ void setProgramOfSubtree(Node* node, GLProgram* program)
 GLProgram* alphaTestProgram()
 {
     return GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV);
-}
-
-MatrixStacks* matrixStacks()
-{
-    EngineContext* engine = EngineContext::current();
-    return engine ? engine->getMatrixStacks() : nullptr;
 }
 
 } // namespace
@@ -125,7 +118,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     }
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    MatrixStacks* stacks = matrixStacks();
+    MatrixStacks* stacks = engineMatrixStacks();
     if (stacks) {
         stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
         stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
@@ -209,7 +202,7 @@ void ClippingNode::onBeforeVisit()
     // Clear this layer's bit over the whole window (set it, inverted), drawing nothing.
     glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
     glStencilOp(_inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
-    if (MatrixStacks* stacks = matrixStacks()) {
+    if (MatrixStacks* stacks = engineMatrixStacks()) {
         stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
         stacks->loadIdentityMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
         stacks->pushMatrix(MatrixStacks::MatrixStackType::PROJECTION);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kaze {
@@ -22,11 +23,14 @@ class ActionManager;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
+class GLViewProtocol;
 class Component;
 class ComponentContainer;
+class MatrixStacks;
 class PhysicsBody;
 class Renderer;
 class Scene;
+class TextureCache;
 class Touch;
 
 // The element of the scene graph. A node owns an ordered list of children (retained), knows
@@ -322,6 +326,30 @@ public:
 protected:
     Node();
     ~Node() override;
+
+    // ---- The engine's services -----------------------------------------------------------
+    // How a node, and every subclass, reaches the engine that runs it: one way per service, each
+    // with the answer it gives while no engine is installed (no frame runs then: see the engine
+    // context). The scheduler, the action manager and the event dispatcher are the node's own
+    // (getScheduler and the rest above): the engine's when the node was made, null without one.
+    // The rest are asked of the engine at each call.
+
+    // The renderer that takes the frame's commands and counts draw calls. Null without an
+    // engine.
+    static Renderer* engineRenderer();
+    // The cache that loads textures by file name. Null when there is none (no engine, or an
+    // engine without one), after a log line that names `user`, the class that wanted it.
+    static TextureCache* engineTextureCache(const char* user);
+    // The model-view, projection and texture stacks. Null without an engine.
+    static MatrixStacks* engineMatrixStacks();
+    // The window size in points. None without an engine: there is no window to size by.
+    static std::optional<Size> engineWinSize();
+    // Pixels per point. 1 without an engine.
+    static float engineContentScaleFactor();
+    // The scene the engine shows. Null without an engine, and before its first scene.
+    static Scene* engineRunningScene();
+    // The view frames are drawn into. Null without an engine, or while it has no view.
+    static GLViewProtocol* engineGLView();
 
     // Shared steps of the four add operations.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
