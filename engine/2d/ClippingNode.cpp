@@ -118,11 +118,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     }
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    MatrixStacks* stacks = engineMatrixStacks();
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    const MatrixStackScope modelView = pushModelView();
 
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
@@ -165,8 +161,6 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     renderer->addCommand(&_afterVisitCmd);
 
     renderer->popGroup();
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void ClippingNode::onBeforeVisit()
@@ -203,13 +197,9 @@ void ClippingNode::onBeforeVisit()
     glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
     glStencilOp(_inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
     if (MatrixStacks* stacks = engineMatrixStacks()) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadIdentityMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::PROJECTION);
-        stacks->loadIdentityMatrix(MatrixStacks::MatrixStackType::PROJECTION);
+        const MatrixStackScope modelView(stacks, MatrixStacks::MatrixStackType::MODELVIEW, Mat4::IDENTITY);
+        const MatrixStackScope projection(stacks, MatrixStacks::MatrixStackType::PROJECTION, Mat4::IDENTITY);
         drawSolidRect(Vec2(-1.0f, -1.0f), Vec2(1.0f, 1.0f), Color4F(1.0f, 1.0f, 1.0f, 1.0f));
-        stacks->popMatrix(MatrixStacks::MatrixStackType::PROJECTION);
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
     }
 
     // The stencil's own commands, next in the queue, only write this layer's bit.

@@ -668,17 +668,11 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         _shadowDirty = false;
     }
 
-    MatrixStacks* stacks = engineMatrixStacks();
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    const MatrixStackScope modelView = pushModelView();
     if (_textSprite)
         drawTextSprite(renderer, flags);
     else
         draw(renderer, _modelViewTransform, flags);
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void Label::drawTextSprite(Renderer* renderer, uint32_t flags)

@@ -1066,12 +1066,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    MatrixStacks* stacks = engineMatrixStacks();
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
-
+    const MatrixStackScope modelView = pushModelView();
     if (_children.empty()) {
         draw(renderer, _modelViewTransform, flags);
     } else {
@@ -1097,9 +1092,6 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
         }
     }
-
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void Node::visitDefault()

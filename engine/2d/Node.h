@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/MatrixStacks.h"
 #include "base/Ref.h"
 #include "base/Scheduler.h"
 #include "base/Types.h"
@@ -26,7 +27,6 @@ class GLProgramState;
 class GLViewProtocol;
 class Component;
 class ComponentContainer;
-class MatrixStacks;
 class PhysicsBody;
 class Renderer;
 class Scene;
@@ -355,6 +355,13 @@ protected:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ptrdiff_t index, bool doCleanup);
     void markTransformDirty();
+    // The step of a visit after processParentFlags: the engine's model-view stack holds this
+    // node's model-view matrix on its top, for what draws through the stacks, until the returned
+    // scope ends. Nothing without an engine. Inline: every visit of every node makes one.
+    MatrixStackScope pushModelView() const
+    {
+        return MatrixStackScope(engineMatrixStacks(), MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
+    }
     // The scale, position and rotation hooks, in that order, for the node's scene.
     void updatePhysicsBodyForScale();
     // Adds to the body count of this node and of its ancestors.

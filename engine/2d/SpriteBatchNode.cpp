@@ -337,14 +337,8 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    MatrixStacks* stacks = engineMatrixStacks();
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    const MatrixStackScope modelView = pushModelView();
     draw(renderer, _modelViewTransform, flags);
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)

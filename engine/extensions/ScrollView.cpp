@@ -313,11 +313,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     }
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    MatrixStacks* stacks = engineMatrixStacks();
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    const MatrixStackScope modelView = pushModelView();
 
     _beforeDrawCommand.init(_globalZOrder);
     _beforeDrawCommand.func = [this] { onBeforeDraw(); };
@@ -342,9 +338,6 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     _afterDrawCommand.init(_globalZOrder);
     _afterDrawCommand.func = [this] { onAfterDraw(); };
     renderer->addCommand(&_afterDrawCommand);
-
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void ScrollView::onBeforeDraw()
