@@ -158,6 +158,7 @@ void Node::markTransformDirty()
     _transformDirty = true;
     _inverseDirty = true;
     _transformUpdated = true;
+    transformChanged();
 }
 
 void Node::updatePhysicsBodyForScale()

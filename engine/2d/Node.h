@@ -354,7 +354,16 @@ protected:
     // Shared steps of the four add operations.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ptrdiff_t index, bool doCleanup);
+    // Marks the node-to-parent matrix and its inverse for recomputation and the transform as
+    // changed for the next visit, then calls transformChanged. Every change of the transform
+    // comes through here.
     void markTransformDirty();
+    // Called by markTransformDirty after each change of the node's transform: a geometry setter
+    // (position, scale, rotation, skew, anchor, content size, ignoring the anchor), becoming
+    // visible, a new parent, an additional transform, a normalised position applied by a visit.
+    // A subclass that keeps something computed from the transform marks it stale here; it must
+    // not change the transform from here. A plain node does nothing.
+    virtual void transformChanged() {}
     // The step of a visit after processParentFlags: the engine's model-view stack holds this
     // node's model-view matrix on its top, for what draws through the stacks, until the returned
     // scope ends. Nothing without an engine. Inline: every visit of every node makes one.

@@ -400,93 +400,10 @@ void Sprite::setDirtyRecursively(bool value)
     }
 }
 
-void Sprite::setPosition(const Vec2& position)
-{
-    Node::setPosition(position);
-    transformChanged();
-}
-
-void Sprite::setPositionXY(float x, float y)
-{
-    Node::setPositionXY(x, y);
-    transformChanged();
-}
-
-void Sprite::setPositionZ(float positionZ)
-{
-    Node::setPositionZ(positionZ);
-    transformChanged();
-}
-
-void Sprite::setScaleX(float scaleX)
-{
-    Node::setScaleX(scaleX);
-    transformChanged();
-}
-
-void Sprite::setScaleY(float scaleY)
-{
-    Node::setScaleY(scaleY);
-    transformChanged();
-}
-
-void Sprite::setScale(float scale)
-{
-    Node::setScale(scale);
-    transformChanged();
-}
-
-void Sprite::setScaleXY(float scaleX, float scaleY)
-{
-    Node::setScaleXY(scaleX, scaleY);
-    transformChanged();
-}
-
-void Sprite::setSkewX(float skewX)
-{
-    Node::setSkewX(skewX);
-    transformChanged();
-}
-
-void Sprite::setSkewY(float skewY)
-{
-    Node::setSkewY(skewY);
-    transformChanged();
-}
-
-void Sprite::setAnchorPoint(const Vec2& anchorPoint)
-{
-    Node::setAnchorPoint(anchorPoint);
-    transformChanged();
-}
-
 void Sprite::setVisible(bool visible)
 {
     Node::setVisible(visible);
     transformChanged();
-}
-
-void Sprite::setRotation(float rotation)
-{
-    Node::setRotation(rotation);
-    transformChanged();
-}
-
-void Sprite::setRotationSkewX(float rotationX)
-{
-    Node::setRotationSkewX(rotationX);
-    transformChanged();
-}
-
-void Sprite::setRotationSkewY(float rotationY)
-{
-    Node::setRotationSkewY(rotationY);
-    transformChanged();
-}
-
-void Sprite::setIgnoreAnchorPointForPosition(bool ignore)
-{
-    Node::setIgnoreAnchorPointForPosition(ignore);
 }
 
 // ---- Batching -------------------------------------------------------------------------------
