@@ -35,6 +35,16 @@ struct BasicScriptData
     void* value;
 };
 
+// The data of a common event (kCommonEvent): the script handler, the event's name, the object
+// it comes from and that object's class name.
+struct CommonScriptData
+{
+    int handler;
+    char eventName[64];
+    Ref* eventSource;
+    char eventSourceClassName[64];
+};
+
 struct ScriptEvent
 {
     int type;
