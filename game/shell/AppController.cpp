@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "director/Director.h"
+#include "platform/Device.h"
 #include "platform/UserDefault.h"
 
 #include <stdexcept>
@@ -79,6 +80,7 @@ void AppController::launch()
         _scheduler->retain();
         _scheduler->schedulePerFrame([this](float seconds) { update(seconds); }, this, 0, false);
     }
+    kaze::Device::setIdleTimerDisabled(true);
     readAdConfiguration();
     _interstitialCount = kaze::UserDefault::getInstance()->getIntegerForKey("interstitialShowCount", 0);
     _moviePlaying = false;
@@ -90,7 +92,18 @@ void AppController::launch()
 
 void AppController::willEnterForeground()
 {
+    kaze::Device::setIdleTimerDisabled(true);
     readAdConfiguration();
+}
+
+void AppController::didEnterBackground()
+{
+    kaze::Device::setIdleTimerDisabled(false);
+}
+
+void AppController::willTerminate()
+{
+    kaze::Device::setIdleTimerDisabled(false);
 }
 
 // The document is a local file, read without waiting: a start or a return never hangs on it.

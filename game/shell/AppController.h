@@ -41,12 +41,18 @@ public:
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;
 
-    // The launch of the ad clients: reads the ad configuration, the interstitial counter, and
-    // starts the delayed answers' clock (a per-frame callback of the engine's scheduler).
+    // The launch: keeps the screen from blanking while the game is in front (the idle timer is
+    // disabled), then the ad clients' launch: reads the ad configuration, the interstitial
+    // counter, and starts the delayed answers' clock (a per-frame callback of the engine's
+    // scheduler).
     void launch();
-    // On every return to the foreground, before the game's own work: reads the configuration
-    // again.
+    // On every return to the foreground, before the game's own work: disables the idle timer
+    // again and reads the configuration again.
     void willEnterForeground();
+    // After the game's own work on going to the background, and at the end of the program: the
+    // idle timer is enabled again.
+    void didEnterBackground();
+    void willTerminate();
 
     zentri::ShellSettings& settings() { return _settings; }
     const zentri::AdConfiguration& adConfiguration() const { return _adConfiguration; }
