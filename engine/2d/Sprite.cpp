@@ -1,5 +1,6 @@
 #include "2d/Sprite.h"
 
+#include "2d/AnimationCache.h"
 #include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
@@ -305,6 +306,21 @@ void Sprite::setSpriteFrame(SpriteFrame* frame)
         setTexture(texture);
     _rectRotated = frame->isRotated();
     setTextureRectFull(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex)
+{
+    Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+    if (!animation) {
+        log("Sprite: no animation named %s", animationName.c_str());
+        return;
+    }
+    const Vector<AnimationFrame*>& frames = animation->getFrames();
+    if (frameIndex < 0 || frameIndex >= frames.size()) {
+        log("Sprite: animation %s has no frame %zd", animationName.c_str(), frameIndex);
+        return;
+    }
+    setSpriteFrame(frames.at(frameIndex)->getSpriteFrame());
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const

@@ -68,6 +68,9 @@ public:
     virtual SpriteFrame* getSpriteFrame() const;
     virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
     virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
+    // Shows the sprite frame of frame frameIndex of the animation cached under animationName;
+    // an unknown name, or an index outside the animation's frames, is logged and changes nothing.
+    virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
 
     virtual bool isDirty() const { return _dirty; }
     virtual void setDirty(bool dirty) { _dirty = dirty; }
