@@ -165,6 +165,7 @@
 #include "ui/Layout.h"
 #include "ui/LayoutManager.h"
 #include "ui/LayoutParameter.h"
+#include "ui/ListView.h"
 #include "ui/ScrollView.h"
 #include "ui/Widget.h"
 #include "editor-support/studio/BinaryFlags.h"
