@@ -166,6 +166,7 @@
 #include "ui/LayoutManager.h"
 #include "ui/LayoutParameter.h"
 #include "ui/ListView.h"
+#include "ui/PageView.h"
 #include "ui/ScrollView.h"
 #include "ui/Widget.h"
 #include "editor-support/studio/BinaryFlags.h"
