@@ -88,6 +88,7 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/Renderer.h"
+#include "renderer/StencilLayer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
