@@ -119,19 +119,21 @@ void Bone::update(float dt)
         _boneTransformDirty = _armatureParentBone->isTransformDirty();
 
     if (_boneTransformDirty) {
-        if (_dataVersion >= kVersionRelativeKeyframes) {
-            TransformMath::nodeConcat(*_tweenData, *_boneData);
-            _tweenData->scaleX -= 1;
-            _tweenData->scaleY -= 1;
-        }
-
+        // The pose is relative to the rest transform from the relative version on: the absolute
+        // pose goes into the world record, and the pose itself stays as the tween wrote it, so
+        // that a bone made dirty again without a new pose does not add its rest data twice.
         _worldInfo->copy(_tweenData);
-        _worldInfo->x = _tweenData->x + _position.x;
-        _worldInfo->y = _tweenData->y + _position.y;
-        _worldInfo->scaleX = _tweenData->scaleX * _scaleX;
-        _worldInfo->scaleY = _tweenData->scaleY * _scaleY;
-        _worldInfo->skewX = _tweenData->skewX + _skewX + _rotationZX;
-        _worldInfo->skewY = _tweenData->skewY + _skewY - _rotationZY;
+        if (_dataVersion >= kVersionRelativeKeyframes) {
+            TransformMath::nodeConcat(*_worldInfo, *_boneData);
+            _worldInfo->scaleX -= 1;
+            _worldInfo->scaleY -= 1;
+        }
+        _worldInfo->x += _position.x;
+        _worldInfo->y += _position.y;
+        _worldInfo->scaleX *= _scaleX;
+        _worldInfo->scaleY *= _scaleY;
+        _worldInfo->skewX += _skewX + _rotationZX;
+        _worldInfo->skewY += _skewY - _rotationZY;
 
         if (const Bone* parent = _parentBone ? _parentBone : _armatureParentBone)
             applyParentTransform(parent);

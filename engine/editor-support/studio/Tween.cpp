@@ -6,7 +6,6 @@
 #include "editor-support/studio/ArmatureData.h"
 #include "editor-support/studio/Bone.h"
 #include "editor-support/studio/DisplayManager.h"
-#include "editor-support/studio/TransformMath.h"
 
 #include <algorithm>
 #include <climits>
@@ -82,14 +81,7 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
     _rawDuration = static_cast<int>(movementBoneData->duration);
     _tweenData->displayIndex = first->displayIndex;
 
-    const Armature* armature = _bone->getArmature();
-    if (armature && armature->getArmatureData()
-        && armature->getArmatureData()->dataVersion >= kVersionRelativeKeyframes) {
-        TransformMath::nodeSubtract(*_tweenData, *_bone->getBoneData());
-        _tweenData->scaleX += 1;
-        _tweenData->scaleY += 1;
-    }
-
+    // The pose is relative to the bone's rest transform, as the keyframes are (see Bone::update).
     if (_rawDuration == 0) {
         _loopType = LOOP_STILL_POSE;
         setBetween(durationTo == 0 ? first : _tweenData, first);
