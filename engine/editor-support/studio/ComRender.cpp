@@ -68,7 +68,8 @@ std::string firstArmatureNameOfBinary(const std::string& filePath)
     ssize_t size = 0;
     std::unique_ptr<unsigned char, decltype(&std::free)> data(
         kaze::FileUtils::getInstance()->getFileData(filePath, "rb", &size), &std::free);
-    if (data == nullptr || size <= 0 || data.get()[0] == 0)
+    // The header's first bytes are the writer's business: the loader's checks decide.
+    if (data == nullptr || size <= 0)
         return std::string();
     BinaryUiLoader loader;
     if (!loader.readData(data.get(), static_cast<size_t>(size)))
