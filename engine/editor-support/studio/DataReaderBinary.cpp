@@ -280,7 +280,6 @@ private:
     MovementBoneData* readTrack(const BinaryUiNode& value)
     {
         auto* track = new MovementBoneData();
-        const bool byDuration = _context.dataVersion < kVersionRelativeKeyframes;
         eachMember(value, [&](const char* key, const BinaryUiNode& child) {
             if (std::strcmp(key, "name") == 0)
                 track->name = this->value(child);
@@ -288,17 +287,10 @@ private:
                 track->delay = number(child);
             else if (std::strcmp(key, "frame_data") == 0)
                 eachChild(child, [&](const BinaryUiNode& frameValue) {
-                    FrameData* frame = readFrame(frameValue);
-                    track->addFrameData(frame);
-                    frame->release();
-                    if (byDuration)
-                        armaturereading::placeByDuration(*track, *frame);
+                    armaturereading::addFrame(*track, readFrame(frameValue), _context.dataVersion);
                 });
         });
-        if (_context.dataVersion < kVersionUnwrappedSkews)
-            armaturereading::unwrapSkews(*track);
-        if (byDuration)
-            armaturereading::appendClosingFrame(*track);
+        armaturereading::finishTrack(*track, _context.dataVersion);
         return track;
     }
 

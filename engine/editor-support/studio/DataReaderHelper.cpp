@@ -122,10 +122,22 @@ void appendClosingFrame(MovementBoneData& track)
     closing->release();
 }
 
-void placeByDuration(MovementBoneData& track, FrameData& frame)
+void addFrame(MovementBoneData& track, FrameData* frame, float dataVersion)
 {
-    frame.frameID = clampedInt(track.duration);
-    track.duration += static_cast<float>(frame.duration);
+    track.addFrameData(frame);
+    frame->release();
+    if (dataVersion < kVersionRelativeKeyframes) {
+        frame->frameID = clampedInt(track.duration);
+        track.duration += static_cast<float>(frame->duration);
+    }
+}
+
+void finishTrack(MovementBoneData& track, float dataVersion)
+{
+    if (dataVersion < kVersionUnwrappedSkews)
+        unwrapSkews(track);
+    if (dataVersion < kVersionRelativeKeyframes)
+        appendClosingFrame(track);
 }
 
 void loadSpriteSheet(const std::string& sheet, const DataReadContext& context)

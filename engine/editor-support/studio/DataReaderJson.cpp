@@ -184,18 +184,10 @@ private:
         auto* track = new MovementBoneData();
         track->delay = _json.getFloatValue(value, "dl", 0.0f);
         track->name = text(value, "name");
-        const bool byDuration = _context.dataVersion < kVersionRelativeKeyframes;
-        for (int i = 0, n = _json.getArrayCount(value, "frame_data", 0); i < n; ++i) {
-            FrameData* frame = readFrame(_json.getArrayElement(value, "frame_data", i));
-            track->addFrameData(frame);
-            frame->release();
-            if (byDuration)
-                armaturereading::placeByDuration(*track, *frame);
-        }
-        if (_context.dataVersion < kVersionUnwrappedSkews)
-            armaturereading::unwrapSkews(*track);
-        if (byDuration)
-            armaturereading::appendClosingFrame(*track);
+        for (int i = 0, n = _json.getArrayCount(value, "frame_data", 0); i < n; ++i)
+            armaturereading::addFrame(*track, readFrame(_json.getArrayElement(value, "frame_data", i)),
+                                      _context.dataVersion);
+        armaturereading::finishTrack(*track, _context.dataVersion);
         return track;
     }
 

@@ -20,9 +20,13 @@ int clampedInt(double value);
 void unwrapSkews(MovementBoneData& track);
 // Appends a copy of the last keyframe starting at the track's end. Nothing for an empty track.
 void appendClosingFrame(MovementBoneData& track);
-// Keyframes of files that store durations: the keyframe starts where the track ends so far,
-// and the track grows by its duration.
-void placeByDuration(MovementBoneData& track, FrameData& frame);
+// JSON and binary files: appends the keyframe to the track (taking over the reader's reference).
+// Below the relative version files store durations: the keyframe starts where the track ends
+// so far, and the track grows by its duration.
+void addFrame(MovementBoneData& track, FrameData* frame, float dataVersion);
+// JSON and binary files, after a track's keyframes: the skews unwrapped below the unwrapped
+// version, and a closing keyframe below the relative version.
+void finishTrack(MovementBoneData& track, float dataVersion);
 // The sprite sheet a file names ("sheets/hero.png"): its plist and image beside each other,
 // inside the file's folder, loaded when the data manager asks for sheets. A name that leaves
 // the folder is logged and skipped.
