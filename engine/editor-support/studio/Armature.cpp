@@ -25,6 +25,23 @@ namespace {
 
 const char* const kPlaceholderName = "new_armature";
 
+// The names of the armatures being built, outermost first: an armature shown, directly or
+// through others, as a display of its own bones would be built for ever.
+std::vector<std::string>& armaturesBeingBuilt()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+class BuildingArmature
+{
+public:
+    explicit BuildingArmature(const std::string& name) { armaturesBeingBuilt().push_back(name); }
+    ~BuildingArmature() { armaturesBeingBuilt().pop_back(); }
+    BuildingArmature(const BuildingArmature&) = delete;
+    BuildingArmature& operator=(const BuildingArmature&) = delete;
+};
+
 } // namespace
 
 Armature* Armature::create()
@@ -88,6 +105,12 @@ bool Armature::init(const std::string& name)
 
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     if (!name.empty()) {
+        const std::vector<std::string>& building = armaturesBeingBuilt();
+        if (std::find(building.begin(), building.end(), name) != building.end()) {
+            kaze::log("armature %s: shown inside itself", name.c_str());
+            return false;
+        }
+        const BuildingArmature guard(name);
         AnimationData* animationData = manager->getAnimationData(name);
         _animation->setAnimationData(animationData);
         ArmatureData* armatureData = manager->getArmatureData(name);

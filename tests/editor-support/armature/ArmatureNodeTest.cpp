@@ -115,6 +115,14 @@ TEST_F(ArmatureTest, ArmatureNodeBuildsAndKeepsItsRecords)
     EXPECT_EQ(Armature::create("unknown"), nullptr);
     EXPECT_TRUE(log.contains("unknown"));
 
+    // An armature shown by one of its own bones gets no node for that display.
+    Armature* selfie = build(file("selfie", 0.3, {bone("b", "", {}, {af::object("", {af::text("name", "selfie"), af::number("displayType", 1)})})},
+                                  {still({track("b", {keyframe(0)})})}),
+                             "selfie");
+    ASSERT_NE(selfie, nullptr);
+    EXPECT_TRUE(log.contains("selfie: shown inside itself"));
+    EXPECT_EQ(selfie->getBone("b")->getDisplayManager()->getDecorativeDisplayByIndex(0)->getDisplay(), nullptr);
+
     std::vector<af::Tree> bones;
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {
