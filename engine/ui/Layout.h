@@ -2,6 +2,7 @@
 
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/StencilLayer.h"
 #include "ui/LayoutManager.h"
 #include "ui/Widget.h"
 
@@ -174,9 +175,15 @@ protected:
     bool hasFocusEnabledChild() const;
     int nearestChildIndex(FocusDirection direction, Widget* base);
     int farthestChildIndex(FocusDirection direction, Widget* base);
+    // The index of the focus-enabled child nearest to (or farthest from) the base widget; a
+    // layout child is as near as the nearest (or farthest) widget inside it.
+    int childIndexByDistance(Widget* base, bool nearest);
     int firstFocusEnabledChildIndex() const;
     float nearestDistanceTo(Widget* base) const;
     float farthestDistanceTo(Widget* base) const;
+    // The least (or greatest) distance, in whole points, from the base widget to a widget of
+    // this layout's tree.
+    float distanceTo(Widget* base, bool nearest) const;
     static Vec2 getWorldCenter(Widget* widget);
     Size getAccumulatedChildrenSize() const;
 
@@ -204,21 +211,15 @@ protected:
     bool _clippingRectDirty = true;
 
     // The stencil state found before this layout's bit was taken, restored after it.
-    bool _savedStencilEnabled = false;
-    uint32_t _savedStencilWriteMask = ~0u;
-    uint32_t _savedStencilFunc = 0x0207; // GL_ALWAYS
-    int32_t _savedStencilRef = 0;
-    uint32_t _savedStencilValueMask = ~0u;
-    uint32_t _savedStencilFail = 0x1E00; // GL_KEEP
-    uint32_t _savedStencilPassDepthFail = 0x1E00;
-    uint32_t _savedStencilPassDepthPass = 0x1E00;
-    bool _savedDepthWriteMask = true;
+    StencilLayer _stencilLayer;
     // This layout's bit and every bit below it.
     uint32_t _stencilLayerBits = 0;
-    // Every stencil bit was taken when this layout drew: it draws without clipping of its own.
+    // Every stencil bit was taken when this layout drew: it draws without clipping of its own,
+    // its shape drawing nothing, colour and depth writes off meanwhile.
     bool _stencilOverflow = false;
     bool _stencilOverflowLogged = false;
     uint8_t _savedColorMask[4] = {1, 1, 1, 1};
+    bool _savedDepthWriteMask = true;
     // The scissor state found before this layout's box was set, restored after it.
     bool _savedScissorEnabled = false;
     int32_t _savedScissorBox[4] = {0, 0, 0, 0};

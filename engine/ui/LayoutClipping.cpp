@@ -4,9 +4,7 @@
 
 #include "2d/DrawNode.h"
 #include "base/Log.h"
-#include "base/MatrixStacks.h"
 #include "platform/GLViewProtocol.h"
-#include "renderer/DrawPrimitives.h"
 #include "renderer/Renderer.h"
 
 #include <GLES2/gl2.h>
@@ -101,87 +99,48 @@ void Layout::beginStencil()
 {
     GLint bits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &bits);
+    _stencilOverflow = s_layer + 1 >= std::min(bits, 31);
+    if (!_stencilOverflow) {
+        ++s_layer;
+        const uint32_t mask = 1u << static_cast<uint32_t>(s_layer);
+        _stencilLayerBits = mask | (mask - 1u);
+        _stencilLayer.open(mask, false, engineMatrixStacks());
+        return;
+    }
+    // Drawing into a bit the buffer does not have would clip wrongly without a sign: the
+    // content draws inside the enclosing layouts only, and the shape draws nowhere.
+    if (!_stencilOverflowLogged) {
+        log("Layout: the %d stencil bits are taken by enclosing clipping layouts; this one draws "
+            "its content without clipping it",
+            static_cast<int>(bits));
+        _stencilOverflowLogged = true;
+    }
+    GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+    std::copy(colorMask, colorMask + 4, _savedColorMask);
     GLboolean depthWriteMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWriteMask);
     _savedDepthWriteMask = depthWriteMask == GL_TRUE;
-
-    _stencilOverflow = s_layer + 1 >= std::min(bits, 31);
-    if (_stencilOverflow) {
-        // Drawing into a bit the buffer does not have would clip wrongly without a sign: the
-        // content draws inside the enclosing layouts only, and the shape draws nowhere.
-        if (!_stencilOverflowLogged) {
-            log("Layout: the %d stencil bits are taken by enclosing clipping layouts; this one draws "
-                "its content without clipping it",
-                static_cast<int>(bits));
-            _stencilOverflowLogged = true;
-        }
-        GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-        std::copy(colorMask, colorMask + 4, _savedColorMask);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glDepthMask(GL_FALSE);
-        return;
-    }
-
-    ++s_layer;
-    const uint32_t mask = 1u << static_cast<uint32_t>(s_layer);
-    _stencilLayerBits = mask | (mask - 1u);
-
-    _savedStencilEnabled = glIsEnabled(GL_STENCIL_TEST) == GL_TRUE;
-    GLint value = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
-    _savedStencilWriteMask = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_FUNC, &value);
-    _savedStencilFunc = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_REF, &_savedStencilRef);
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
-    _savedStencilValueMask = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_FAIL, &value);
-    _savedStencilFail = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
-    _savedStencilPassDepthFail = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
-    _savedStencilPassDepthPass = static_cast<uint32_t>(value);
-
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(mask);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
-
-    // Clear this layout's bit over the whole window, drawing nothing.
-    glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
-    glStencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
-    if (MatrixStacks* stacks = engineMatrixStacks()) {
-        const MatrixStackScope modelView(stacks, MatrixStacks::MatrixStackType::MODELVIEW, Mat4::IDENTITY);
-        const MatrixStackScope projection(stacks, MatrixStacks::MatrixStackType::PROJECTION, Mat4::IDENTITY);
-        drawSolidRect(Vec2(-1.0f, -1.0f), Vec2(1.0f, 1.0f), Color4F(1.0f, 1.0f, 1.0f, 1.0f));
-    }
-
-    // The shape's own commands, next in the queue, set the bit.
-    glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
-    glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
 }
 
 void Layout::endStencilDraw()
 {
-    glDepthMask(_savedDepthWriteMask ? GL_TRUE : GL_FALSE);
-    if (_stencilOverflow) {
-        glColorMask(_savedColorMask[0], _savedColorMask[1], _savedColorMask[2], _savedColorMask[3]);
+    if (!_stencilOverflow) {
+        // Content passes where this layout's bit and every enclosing layout's bit are set.
+        _stencilLayer.drawInside(_stencilLayerBits);
         return;
     }
-    // Content passes where this layout's bit and every enclosing layout's bit are set.
-    glStencilFunc(GL_EQUAL, static_cast<GLint>(_stencilLayerBits), _stencilLayerBits);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glColorMask(_savedColorMask[0], _savedColorMask[1], _savedColorMask[2], _savedColorMask[3]);
+    glDepthMask(_savedDepthWriteMask ? GL_TRUE : GL_FALSE);
 }
 
 void Layout::endStencil()
 {
     if (_stencilOverflow)
         return;
-    glStencilFunc(_savedStencilFunc, _savedStencilRef, _savedStencilValueMask);
-    glStencilOp(_savedStencilFail, _savedStencilPassDepthFail, _savedStencilPassDepthPass);
-    glStencilMask(_savedStencilWriteMask);
-    if (!_savedStencilEnabled)
-        glDisable(GL_STENCIL_TEST);
+    _stencilLayer.close();
     --s_layer;
 }
 

@@ -167,30 +167,19 @@ void Layout::chooseChildSearch(FocusDirection direction, Widget* base)
 
 int Layout::nearestChildIndex(FocusDirection, Widget* base)
 {
-    if (!base || base == this)
-        return firstFocusEnabledChildIndex();
-    float best = FLT_MAX;
-    int found = 0;
-    const Vec2 from = getWorldCenter(base);
-    for (ptrdiff_t i = 0; i < _children.size(); ++i) {
-        auto* w = dynamic_cast<Widget*>(_children.at(i));
-        if (!w || !w->isFocusEnabled())
-            continue;
-        auto* layout = dynamic_cast<Layout*>(w);
-        const float distance = layout ? layout->nearestDistanceTo(base) : (getWorldCenter(w) - from).length();
-        if (distance < best) {
-            best = distance;
-            found = static_cast<int>(i);
-        }
-    }
-    return found;
+    return childIndexByDistance(base, true);
 }
 
 int Layout::farthestChildIndex(FocusDirection, Widget* base)
 {
+    return childIndexByDistance(base, false);
+}
+
+int Layout::childIndexByDistance(Widget* base, bool nearest)
+{
     if (!base || base == this)
         return firstFocusEnabledChildIndex();
-    float best = -FLT_MAX;
+    float best = nearest ? FLT_MAX : -FLT_MAX;
     int found = 0;
     const Vec2 from = getWorldCenter(base);
     for (ptrdiff_t i = 0; i < _children.size(); ++i) {
@@ -198,8 +187,9 @@ int Layout::farthestChildIndex(FocusDirection, Widget* base)
         if (!w || !w->isFocusEnabled())
             continue;
         auto* layout = dynamic_cast<Layout*>(w);
-        const float distance = layout ? layout->farthestDistanceTo(base) : (getWorldCenter(w) - from).length();
-        if (distance > best) {
+        const float distance = layout ? layout->distanceTo(base, nearest) : (getWorldCenter(w) - from).length();
+        // Strictly better: of two as near (or far), the earlier child.
+        if (nearest ? distance < best : distance > best) {
             best = distance;
             found = static_cast<int>(i);
         }
@@ -219,28 +209,27 @@ int Layout::firstFocusEnabledChildIndex() const
 
 float Layout::nearestDistanceTo(Widget* base) const
 {
-    float best = FLT_MAX;
-    const Vec2 from = getWorldCenter(base);
-    for (Node* child : _children) {
-        if (auto* layout = dynamic_cast<Layout*>(child)) {
-            best = std::min(best, truncatedDistance(layout->nearestDistanceTo(base)));
-        } else if (auto* w = dynamic_cast<Widget*>(child); w && w->isFocusEnabled()) {
-            best = std::min(best, truncatedDistance((getWorldCenter(w) - from).length()));
-        }
-    }
-    return best;
+    return distanceTo(base, true);
 }
 
 float Layout::farthestDistanceTo(Widget* base) const
 {
-    float best = -FLT_MAX;
+    return distanceTo(base, false);
+}
+
+float Layout::distanceTo(Widget* base, bool nearest) const
+{
+    float best = nearest ? FLT_MAX : -FLT_MAX;
+    auto take = [&](float distance) {
+        const float whole = truncatedDistance(distance);
+        best = nearest ? std::min(best, whole) : std::max(best, whole);
+    };
     const Vec2 from = getWorldCenter(base);
     for (Node* child : _children) {
-        if (auto* layout = dynamic_cast<Layout*>(child)) {
-            best = std::max(best, truncatedDistance(layout->farthestDistanceTo(base)));
-        } else if (auto* w = dynamic_cast<Widget*>(child); w && w->isFocusEnabled()) {
-            best = std::max(best, truncatedDistance((getWorldCenter(w) - from).length()));
-        }
+        if (auto* layout = dynamic_cast<Layout*>(child))
+            take(layout->distanceTo(base, nearest));
+        else if (auto* w = dynamic_cast<Widget*>(child); w && w->isFocusEnabled())
+            take((getWorldCenter(w) - from).length());
     }
     return best;
 }

@@ -4,24 +4,11 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
 #include "ui/Layout.h"
+#include "ui/internal/RetainScope.h"
 
 namespace kaze::ui {
 
 namespace {
-
-// Keeps an object alive for a scope: a listener called from here may remove the widget from
-// its parent, which may hold the last reference.
-class RetainScope
-{
-public:
-    explicit RetainScope(Ref* object) : _object(object) { _object->retain(); }
-    ~RetainScope() { _object->release(); }
-    RetainScope(const RetainScope&) = delete;
-    RetainScope& operator=(const RetainScope&) = delete;
-
-private:
-    Ref* _object;
-};
 
 // `part` of `whole`, 0 when the whole is not above 0.
 float fraction(float part, float whole)
@@ -372,10 +359,10 @@ void Widget::onTouchCancelled(Touch* touch, Event*)
     cancelUpEvent();
 }
 
-void Widget::interceptTouchEvent(TouchEventType type, Widget*, Touch* touch)
+void Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
 {
     if (Widget* parent = getWidgetParent())
-        parent->interceptTouchEvent(type, this, touch);
+        parent->interceptTouchEvent(type, sender, touch);
 }
 
 void Widget::deliverTouchEvent(TouchEventType type)
