@@ -3,6 +3,7 @@
 #include "2d/Sprite.h"
 #include "base/ObjectFactory.h"
 #include "ui/internal/LeafRenderers.h"
+#include "ui/internal/RetainScope.h"
 
 namespace kaze::ui {
 
@@ -140,6 +141,7 @@ void CheckBox::releaseUpEvent()
 
 void CheckBox::sendEvent(EventType type)
 {
+    const RetainScope keep(this);
     if (_eventCallback) {
         // A copy: the callback may replace itself.
         const EventCallback callback = _eventCallback;

@@ -4,6 +4,7 @@
 #include "base/ObjectFactory.h"
 #include "base/Touch.h"
 #include "ui/internal/LeafRenderers.h"
+#include "ui/internal/RetainScope.h"
 
 #include <cmath>
 
@@ -204,7 +205,7 @@ int Slider::percentAt(const Vec2& worldPoint) const
 
 void Slider::percentChangedEvent()
 {
-    retain(); // a listener may take the slider out of the scene
+    const RetainScope keep(this);
     if (_eventTarget && _eventSelector)
         (_eventTarget->*_eventSelector)(this, EventType::PERCENT_CHANGED);
     if (_eventCallback) {
@@ -212,7 +213,6 @@ void Slider::percentChangedEvent()
         const EventCallback callback = _eventCallback;
         callback(this, EventType::PERCENT_CHANGED);
     }
-    release();
 }
 
 // ---- Touches ------------------------------------------------------------------------------
@@ -226,13 +226,12 @@ bool Slider::hitTest(const Vec2& worldPoint) const
 
 bool Slider::onTouchBegan(Touch* touch, Event* event)
 {
-    retain(); // the touch listeners may take the slider out of the scene
+    const RetainScope keep(this);
     const bool claimed = Widget::onTouchBegan(touch, event);
     if (_hit) {
         setPercent(percentAt(_touchBeganPosition));
         percentChangedEvent();
     }
-    release();
     return claimed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/ObjectFactory.h"
 #include "ui/internal/LeafRenderers.h"
+#include "ui/internal/RetainScope.h"
 
 namespace kaze::ui {
 
@@ -308,13 +309,12 @@ bool TextField::hitTest(const Vec2& worldPoint) const
 
 bool TextField::onTouchBegan(Touch* touch, Event* event)
 {
-    retain(); // the touch listeners may take the field out of the scene
+    const RetainScope keep(this);
     const bool claimed = Widget::onTouchBegan(touch, event);
     if (_hit)
         _textFieldRenderer->attachWithIME();
     else
         releaseKeyboard();
-    release();
     return claimed;
 }
 
@@ -326,7 +326,7 @@ void TextField::onEnter()
 
 void TextField::update(float)
 {
-    retain(); // a listener may take the field out of the scene
+    const RetainScope keep(this);
     if (_textFieldRenderer->getAttachWithIME()) {
         sendEvent(EventType::ATTACH_WITH_IME);
         _textFieldRenderer->setAttachWithIME(false);
@@ -345,7 +345,6 @@ void TextField::update(float)
         _textFieldRenderer->setDeleteBackward(false);
         rendererChanged();
     }
-    release();
 }
 
 void TextField::sendEvent(EventType type)
