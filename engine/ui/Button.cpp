@@ -125,13 +125,7 @@ void Button::setScale9Enabled(bool enabled)
     loadTextureDisabled(_states[DISABLED].name, _states[DISABLED].source);
     addRenderers();
 
-    if (enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    leaf::switchIgnoreSize(this, enabled, _prevIgnoreSize);
     setCapInsetsNormalRenderer(_states[NORMAL].capInsets);
     setCapInsetsPressedRenderer(_states[PRESSED].capInsets);
     setCapInsetsDisabledRenderer(_states[DISABLED].capInsets);

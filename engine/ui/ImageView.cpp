@@ -77,13 +77,7 @@ void ImageView::setScale9Enabled(bool enabled)
     _imageRenderer = leaf::makeRenderer(enabled);
     loadTexture(_textureFile, _imageTexType);
     addProtectedChildWithTag(_imageRenderer, kRendererZ, kRendererTag);
-    if (enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    leaf::switchIgnoreSize(this, enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
 }
 

@@ -145,13 +145,7 @@ void LoadingBar::setScale9Enabled(bool enabled)
     _barRenderer = leaf::makeRenderer(enabled);
     loadTexture(_textureFile, _renderBarTexType);
     addProtectedChildWithTag(_barRenderer, kRendererZ, kRendererTag);
-    if (enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    leaf::switchIgnoreSize(this, enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
     setPercent(_percent);
 }

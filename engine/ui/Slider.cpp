@@ -137,13 +137,7 @@ void Slider::setScale9Enabled(bool enabled)
     loadBarTexture(_textureFile, _barTexType);
     loadProgressBarTexture(_progressBarTextureFile, _progressBarTexType);
     addBars();
-    if (enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    leaf::switchIgnoreSize(this, enabled, _prevIgnoreSize);
     setCapInsetsBarRenderer(_capInsetsBarRenderer);
     setCapInsetsProgressBarRenderer(_capInsetsProgressBarRenderer);
 }

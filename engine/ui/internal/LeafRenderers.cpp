@@ -87,6 +87,17 @@ Vec2 centreOf(const Size& content)
     return Vec2(content.width * 0.5f, content.height * 0.5f);
 }
 
+void switchIgnoreSize(Widget* widget, bool scale9, bool& previousIgnoreSize)
+{
+    if (scale9) {
+        const bool before = widget->isIgnoreContentAdaptWithSize();
+        widget->ignoreContentAdaptWithSize(false);
+        previousIgnoreSize = before;
+    } else {
+        widget->ignoreContentAdaptWithSize(previousIgnoreSize);
+    }
+}
+
 FontKind applyFontName(Label* label, const std::string& name, int size)
 {
     if (FileUtils::getInstance()->isFileExist(name)) {

@@ -58,6 +58,11 @@ FontKind applyFontName(Label* label, const std::string& name, int size);
 // Sets the size of the label's font of that kind: TrueType sizes are whole points.
 void applyFontSize(Label* label, FontKind kind, float size);
 
+// The ignore-size half of switching a widget's renderers to nine slices or back: turning them
+// on forces ignore-size off and keeps the setting it had in `previousIgnoreSize`; turning them
+// off gives that setting back.
+void switchIgnoreSize(Widget* widget, bool scale9, bool& previousIgnoreSize);
+
 // Runs a new widget's init: the widget autoreleased, or null (and destroyed) when init fails.
 template <class W>
 W* initialised(W* widget)
