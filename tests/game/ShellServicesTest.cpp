@@ -68,18 +68,23 @@ TEST(ShellSettings, FileAndEnvironmentSetTheAnswersAndSayWhatTheyRefuse)
                                    "colour = red\n"
                                    "just words\n"
                                    "ad_service = file:///etc/passwd\n"
-                                   "ad_service = https://ads.maker.test\n",
+                                   "ad_service = https://ads.maker.test\n"
+                                   "tweet = \x1B[31mred\n"
+                                   "\x1B]0;title\x07\n",
                                    &problems);
     EXPECT_FALSE(settings.movieReady);
     EXPECT_EQ(settings.movieResult, zentri::MovieResult::Failure);
     EXPECT_EQ(settings.tweet, zentri::TweetOutcome::Offline); // the refused line kept it
     EXPECT_EQ(settings.site, "https://maker.test/");
     EXPECT_EQ(settings.adService, "https://ads.maker.test");
-    ASSERT_EQ(problems.size(), 4u);
+    ASSERT_EQ(problems.size(), 6u);
     EXPECT_EQ(problems[0], "line 6: tweet is post, cancel or offline, not 'sometimes'");
     EXPECT_EQ(problems[1], "line 7: unknown setting 'colour'");
     EXPECT_EQ(problems[2], "line 8: a setting is 'key = value', not 'just words'");
     EXPECT_EQ(problems[3], "line 9: ad_service is an http:// or https:// address, not 'file:///etc/passwd'");
+    // The bytes of a bad line are shown escaped.
+    EXPECT_EQ(problems[4], "line 11: tweet is post, cancel or offline, not '\\x1B[31mred'");
+    EXPECT_EQ(problems[5], "line 12: a setting is 'key = value', not '\\x1B]0;title\\x07'");
 
     // The environment wins over the file.
     const std::map<std::string, const char*> environment = {
