@@ -4,6 +4,7 @@
 #include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -55,8 +56,6 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
 {
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(plistFile);
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = (slash == std::string::npos ? path : path.substr(0, slash)) + "/";
     CharMapPlist plist;
     if (!plist.read(files->getValueMapFromFile(path))) {
         log("FontCharMap: '%s' is not a character map", plistFile.c_str());
@@ -67,7 +66,10 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
     const auto height = int(unsigned(float(plist.itemHeight) / scale));
     if (width <= 0 || height <= 0)
         return nullptr;
-    Texture2D* texture = loadImage(folder + plist.textureFilename);
+    const std::string image = pathInsideFolder(folderOfPath(path), plist.textureFilename, path);
+    if (image.empty())
+        return nullptr;
+    Texture2D* texture = loadImage(image);
     return texture ? create(texture, width, height, plist.firstChar) : nullptr;
 }
 

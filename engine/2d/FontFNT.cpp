@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/Map.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -107,6 +108,13 @@ int32_t BMFontConfiguration::getKerning(uint32_t first, uint32_t second) const
     return found == _kerningDictionary.end() ? 0 : found->second;
 }
 
+void BMFontConfiguration::setPageImage(const std::string& name, const std::string& fntFile)
+{
+    // The file utilities' lookup dictionary may rename the image, as it may any file name.
+    const std::string inside = pathInsideFolder(std::string(), name, fntFile);
+    _atlasName = inside.empty() ? std::string() : FileUtils::getInstance()->fullPathFromRelativeFile(inside, fntFile);
+}
+
 bool BMFontConfiguration::parseText(const char* data, size_t size, const std::string& fntFile)
 {
     const std::string_view text(data, size);
@@ -134,10 +142,8 @@ bool BMFontConfiguration::parseText(const char* data, size_t size, const std::st
         } else if (startsWith(line, "page id")) {
             const size_t open = line.find('"');
             const size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
-            if (close != std::string_view::npos) {
-                const std::string image(line.substr(open + 1, close - open - 1));
-                _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(image, fntFile);
-            }
+            if (close != std::string_view::npos)
+                setPageImage(std::string(line.substr(open + 1, close - open - 1)), fntFile);
             content = true;
         } else if (startsWith(line, "chars c")) {
             content = true;
@@ -200,8 +206,7 @@ bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size, co
             break;
         case 3: {
             const auto* end = static_cast<const unsigned char*>(std::memchr(block, 0, blockSize));
-            const std::string image(reinterpret_cast<const char*>(block), end ? size_t(end - block) : blockSize);
-            _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(image, fntFile);
+            setPageImage(std::string(reinterpret_cast<const char*>(block), end ? size_t(end - block) : blockSize), fntFile);
             break;
         }
         case 4:

@@ -7,6 +7,7 @@
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
+#include "platform/PathInsideFolder.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
@@ -131,9 +132,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile)
     FileUtils* files = FileUtils::getInstance();
     _plistFile = files->fullPathForFilename(plistFile);
     const ValueMap dictionary = files->getValueMapFromFile(_plistFile);
-    const size_t slash = plistFile.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
-    return initWithDictionary(dictionary, directory);
+    return initWithDictionary(dictionary, folderOfPath(plistFile));
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::string& directory)
@@ -218,14 +217,14 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
 
 bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const std::string& directory)
 {
+    // Beside a file, a name with folders of its own keeps only its last part (designer tools
+    // write where the image was on their machine); without a folder to be beside, it must stay
+    // inside the search paths.
     std::string textureName = lookUp(dictionary, "textureFileName").asString();
     const size_t slash = textureName.rfind('/');
-    if (slash != std::string::npos) {
-        if (!directory.empty() && textureName.compare(0, slash + 1, directory) != 0)
-            textureName = directory + textureName.substr(slash + 1);
-    } else if (!textureName.empty() && !directory.empty()) {
-        textureName = directory + textureName;
-    }
+    if (slash != std::string::npos && !directory.empty())
+        textureName = textureName.substr(slash + 1);
+    textureName = pathInsideFolder(directory, textureName, _plistFile.empty() ? "a particle dictionary" : _plistFile);
 
     if (!textureName.empty()) {
         TextureCache* cache = engineTextureCache("ParticleSystem");

@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "math/TextParsers.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 #include "renderer/TextureCache.h"
 
 #include <cmath>
@@ -147,14 +148,19 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     if (isPlistLoaded(plist))
         return;
     FileUtils* files = FileUtils::getInstance();
-    const ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    const std::string fullPath = files->fullPathForFilename(plist);
+    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
 
     std::string texturePath;
     const Value& metadata = valueAt(dictionary, "metadata");
     if (metadata.getType() == Value::Type::MAP)
         texturePath = valueAt(metadata.asValueMap(), "textureFileName").asString();
     if (!texturePath.empty()) {
-        texturePath = files->fullPathFromRelativeFile(texturePath, plist);
+        // The file utilities' lookup dictionary may rename the texture, as it may any file name.
+        const std::string inside = pathInsideFolder(std::string(), texturePath, fullPath);
+        if (inside.empty())
+            return;
+        texturePath = files->fullPathFromRelativeFile(inside, plist);
     } else {
         // ui.plist goes with ui.png; a name without an extension gets ".png" appended.
         const size_t dot = plist.find_last_of('.');

@@ -41,9 +41,10 @@ public:
     static SpriteFrameCache* getInstance();
     static void destroyInstance();
 
-    // Adds the frames of the plist with the texture its metadata names (beside the plist),
-    // else the plist's name with ".png" in place of its extension. Once per plist name; a
-    // texture that cannot be loaded adds nothing, so a later call tries again.
+    // Adds the frames of the plist with the texture its metadata names (beside the plist,
+    // pathInsideFolder), else the plist's name with ".png" in place of its extension. Once per
+    // plist name; a texture name leading out of the plist's folder and a texture that cannot be
+    // loaded add nothing, so a later call tries again.
     void addSpriteFramesWithFile(const std::string& plist);
     void addSpriteFramesWithTextureFile(const std::string& plist, const std::string& textureFileName);
     void addSpriteFramesWithTexture(const std::string& plist, Texture2D* texture);

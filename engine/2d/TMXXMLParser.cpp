@@ -4,6 +4,7 @@
 #include "base/internal/EngineServices.h"
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,23 +194,7 @@ std::string TMXMapInfo::baseFolder() const
 
 std::string TMXMapInfo::pathInsideMap(const std::string& name) const
 {
-    if (name.empty() || name.front() == '/')
-        return std::string();
-    // Walk the folders the name goes through: it may go down and back up, never above the start.
-    int depth = 0;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find('/', start), name.size());
-        const std::string segment = name.substr(start, end - start);
-        if (segment == "..") {
-            if (--depth < 0)
-                return std::string();
-        } else if (!segment.empty() && segment != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return baseFolder() + name;
+    return pathInsideFolder(baseFolder(), name, _tmxFileName.empty() ? std::string("a map read from memory") : _tmxFileName);
 }
 
 void TMXMapInfo::startElement(void*, const char* name, const char** atts)

@@ -79,8 +79,8 @@ public:
 //
 // Tile data may be base64 (plain, gzip or zlib) or one "tile" element per cell; a layer in any
 // other encoding (CSV, ...) gets no tiles. Every file name inside the map (external tilesets,
-// images) is read relative to the map's folder: absolute names and names that climb out of
-// that folder are refused, as are external tilesets that name further tilesets.
+// images) is read relative to the map's folder (pathInsideFolder): absolute names and names that
+// climb out of that folder are refused, as are external tilesets that name further tilesets.
 class TMXMapInfo : public Ref, public SAXDelegator
 {
 public:
@@ -156,7 +156,7 @@ private:
 
     // The folder names inside the map are relative to ("" for the search paths).
     std::string baseFolder() const;
-    // baseFolder() + name when name stays inside that folder, else empty.
+    // baseFolder() + name when name stays inside that folder, else empty (pathInsideFolder).
     std::string pathInsideMap(const std::string& name) const;
 
     void startMap(const ValueMap& attributes);

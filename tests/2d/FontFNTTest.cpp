@@ -61,7 +61,7 @@ Bytes kerningRecord(uint32_t first, uint32_t second, int amount)
 }
 
 // The same font in the binary format; `charsDeclared` overrides the chars block's size.
-Bytes binaryFont(int64_t charsDeclared = -1)
+Bytes binaryFont(int64_t charsDeclared = -1, const std::string& page = "glyphs.png")
 {
     Bytes out = {'B', 'M', 'F', 3};
     // Size, bits, charset, stretch, antialiasing, then the padding, spacing, outline and name.
@@ -69,7 +69,9 @@ Bytes binaryFont(int64_t charsDeclared = -1)
     Bytes common(15, 0);
     kaze::imagefiles::putLE16(common, 0, 37);
     block(out, 2, common);
-    block(out, 3, Bytes{'g', 'l', 'y', 'p', 'h', 's', '.', 'p', 'n', 'g', 0});
+    Bytes pageName(page.begin(), page.end());
+    pageName.push_back(0);
+    block(out, 3, pageName);
     block(out, 7, Bytes(3, 0xEE)); // unknown blocks are skipped
     Bytes kerning;
     for (const Bytes& r : {kerningRecord(65, 86, -3), kerningRecord(86, 65, -2), kerningRecord(153457, 65, 4)})
@@ -235,4 +237,39 @@ TEST_F(FontFNTTest, AFontWithoutItsImageIsNotMade)
     text.replace(text.find("glyphs.png"), 10, "nothing.png");
     EXPECT_EQ(FontFNT::create(writeFile("noimage.fnt", text)), nullptr);
     EXPECT_EQ(FontAtlasCache::getFontAtlasFNT(writeFile("noimage2.fnt", text)), nullptr);
+}
+
+// Whatever a font file names as its page, no image outside the font's folder is opened for it.
+TEST_F(FontFNTTest, PageNamesStayInsideTheFontsFolder)
+{
+    std::filesystem::create_directories(folder / "fonts" / "sub");
+    writeCellPng("fonts/glyphs.png", 128, 64, 16, 16, {kaze::Color4B::WHITE});
+    const std::string outside = writeCellPng("outside.png", 128, 64, 16, 16, {kaze::Color4B::RED});
+    const struct
+    {
+        std::string page;
+        bool made;
+    } cases[] = {
+        {"glyphs.png", true},
+        {"sub/../glyphs.png", true},
+        {"./sub/.././glyphs.png", true},
+        {"../outside.png", false},
+        {"sub/../../outside.png", false},
+        {"../../../../etc/passwd", false},
+        {outside, false},
+    };
+    int file = 0;
+    for (const auto& c : cases) {
+        std::string text = kTextFont;
+        text.replace(text.find("glyphs.png"), 10, c.page);
+        const Bytes binary = binaryFont(-1, c.page);
+        for (const std::string& bytes : {text, std::string(binary.begin(), binary.end())}) {
+            SCOPED_TRACE(c.page + (bytes == text ? " (text)" : " (binary)"));
+            const std::string fnt = writeFile("fonts/font" + std::to_string(++file) + ".fnt", bytes);
+            LogCapture log;
+            EXPECT_EQ(FontFNT::create(fnt) != nullptr, c.made);
+            EXPECT_EQ(log.count(fnt + ": the file name '"), c.made ? 0u : 1u) << log.text();
+            EXPECT_EQ(textureCache->getTextureForKey(outside), nullptr);
+        }
+    }
 }

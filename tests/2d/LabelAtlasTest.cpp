@@ -209,3 +209,37 @@ TEST_F(LabelAtlasTest, UnusableCharMapsMakeNoFont)
     EXPECT_EQ(FontCharMap::create((folder / "chars.png").string(), 0, 16, 32), nullptr);
     EXPECT_EQ(LabelAtlas::create("1", nullptr, 16, 16, 32), nullptr);
 }
+
+// Whatever a character map names as its image, no image outside the map's folder is opened.
+TEST_F(LabelAtlasTest, CharMapImagesStayInsideTheMapsFolder)
+{
+    std::filesystem::create_directories(folder / "maps" / "sub");
+    writeCellPng("maps/chars.png", 64, 64, 16, 16, {});
+    const std::string outside = writeCellPng("outside.png", 64, 64, 16, 16, {});
+    const struct
+    {
+        std::string image;
+        bool made;
+    } cases[] = {
+        {"chars.png", true},
+        {"sub/../chars.png", true},
+        {"../outside.png", false},
+        {"sub/../../outside.png", false},
+        {"../../../../etc/passwd", false},
+        {outside, false},
+    };
+    int file = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        kaze::ValueMap dict;
+        dict["textureFilename"] = kaze::Value(c.image);
+        dict["itemWidth"] = kaze::Value(16);
+        dict["itemHeight"] = kaze::Value(16);
+        dict["firstChar"] = kaze::Value(32);
+        const std::string plist = writeCharMapPlist("maps/map" + std::to_string(++file) + ".plist", dict);
+        LogCapture log;
+        EXPECT_EQ(FontCharMap::create(plist) != nullptr, c.made);
+        EXPECT_EQ(log.count(plist + ": the file name '"), c.made ? 0u : 1u) << log.text();
+        EXPECT_EQ(textureCache->getTextureForKey(outside), nullptr);
+    }
+}

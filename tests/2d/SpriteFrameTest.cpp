@@ -1,4 +1,5 @@
 #include "SpriteFixture.h"
+#include "support/LogCapture.h"
 
 #include <string>
 
@@ -215,4 +216,44 @@ TEST_F(SpriteFrameTest, ASheetWhoseTextureIsMissingIsTriedAgainLater)
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("late.plist");
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("late"), nullptr);
     engine->textureCache = cache;
+}
+
+// Whatever a sheet names as its texture, no image outside the sheet's folder is opened for it.
+TEST_F(SpriteFrameTest, TextureNamesStayInsideTheSheetsFolder)
+{
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    std::filesystem::create_directories(dir / "sheets" / "sub");
+    write("sheets/inside.png", spritefixtures::png(4, 4, spritefixtures::fourColours()));
+    write("outside.png", spritefixtures::png(2, 2, std::vector<kaze::Color4B>(4, kaze::Color4B::RED)));
+    const std::string outside = (dir / "outside.png").string();
+    const struct
+    {
+        std::string texture;
+        bool added;
+    } cases[] = {
+        {"inside.png", true},
+        {"sub/../inside.png", true},
+        {"../outside.png", false},
+        {"sub/../../outside.png", false},
+        {"../../../../etc/passwd", false},
+        {outside, false},
+    };
+    int file = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texture);
+        const std::string name = "sheets/sheet" + std::to_string(++file) + ".plist";
+        const std::string frame = "frame" + std::to_string(file);
+        ValueMap plist = sheet(1, {{frame, Value(ValueMap{{"frame", str("{{0,0},{2,2}}")}})}});
+        plist["metadata"].asValueMap()["textureFileName"] = str(c.texture);
+        writePlist(name, plist);
+        LogCapture log;
+        frames->addSpriteFramesWithFile(name);
+        EXPECT_EQ(frames->getSpriteFrameByName(frame) != nullptr, c.added);
+        EXPECT_EQ(frames->isPlistLoaded(name), c.added);
+        EXPECT_EQ(log.count((dir / name).string() + ": the file name '"), c.added ? 0u : 1u) << log.text();
+        if (c.added) {
+            EXPECT_EQ(frames->getSpriteFrameByName(frame)->getTexture()->getPixelsWide(), 4);
+        }
+        EXPECT_EQ(cache->getTextureForKey(outside), nullptr);
+    }
 }
