@@ -273,3 +273,43 @@ TEST_F(FontFNTTest, PageNamesStayInsideTheFontsFolder)
         }
     }
 }
+
+// Every refusal, and every part of a file that is left out, is said once, naming the file.
+TEST_F(FontFNTTest, WhatIsRefusedOrLeftOutIsLoggedOnceWithTheFile)
+{
+    Bytes partChar = binaryFont();
+    partChar.insert(partChar.end(), {0, 0, 0}); // three bytes more in the last block, the chars
+    partChar[partChar.size() - 60 - 3 - 4] += 3;
+    std::string noPage = kTextFont;
+    noPage.erase(noPage.find("page id"), noPage.find("chars count") - noPage.find("page id"));
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool parses;
+        const char* said;
+    } cases[] = {
+        {"a block running past the end", [] { const Bytes b = binaryFont(10000); return std::string(b.begin(), b.end()); }(),
+         false, "block 4 of 10000 bytes runs past the end of the file"},
+        {"a header cut short", "BMF", false, "is cut short in its header"},
+        {"text without a line of a font", "hello there", false, "is not a bitmap font: no line of one"},
+        {"an empty file", "", false, "is empty"},
+        {"part of a character", std::string(partChar.begin(), partChar.end()), true,
+         "the last 3 bytes of the characters are not a whole character: left out"},
+        {"no page", noPage, true, "names no page image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto* config = new BMFontConfiguration();
+        EXPECT_EQ(config->parse(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), "fonts/a.fnt"),
+                  c.parses);
+        config->release();
+        EXPECT_EQ(log.count(std::string("fonts/a.fnt")), 1u) << log.text();
+        EXPECT_EQ(log.count(c.said), 1u) << log.text();
+    }
+    // A file that is not there is said as such.
+    LogCapture log;
+    EXPECT_EQ(kaze::FNTConfigLoadFile((folder / "missing.fnt").string()), nullptr);
+    EXPECT_EQ(log.count("missing.fnt cannot be read"), 1u) << log.text();
+}

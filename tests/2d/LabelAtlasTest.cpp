@@ -242,4 +242,15 @@ TEST_F(LabelAtlasTest, CharMapImagesStayInsideTheMapsFolder)
         EXPECT_EQ(log.count(plist + ": the file name '"), c.made ? 0u : 1u) << log.text();
         EXPECT_EQ(textureCache->getTextureForKey(outside), nullptr);
     }
+
+    // Cells smaller than a point of the screen make no font either, and the log says why.
+    kaze::ValueMap dict;
+    dict["textureFilename"] = kaze::Value("chars.png");
+    dict["itemWidth"] = kaze::Value(1);
+    dict["itemHeight"] = kaze::Value(1);
+    dict["firstChar"] = kaze::Value(32);
+    setContentScale(2);
+    LogCapture log;
+    EXPECT_EQ(FontCharMap::create(writeCharMapPlist("maps/tiny.plist", dict)), nullptr);
+    EXPECT_EQ(log.count("tiny.plist: cells of 1 x 1 pixels are less than a point on this screen"), 1u) << log.text();
 }

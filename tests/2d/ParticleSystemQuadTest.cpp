@@ -355,3 +355,36 @@ TEST_F(ParticleSystemQuadTest, TextureNamesStayInsideTheFilesFolder)
     }
     files->setSearchPaths(searchPaths);
 }
+
+// A particle file that cannot be read makes no system, and every refusal names the file.
+TEST_F(ParticleSystemQuadTest, FilesThatCannotBeUsedAreRefusedNamingThem)
+{
+    ValueMap tooLarge = particleFile();
+    tooLarge["textureImageData"] = Value(std::string(ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT + 4, 'A'));
+    ValueMap notAnImage = particleFile();
+    const std::string noise = "not an image";
+    notAnImage["textureImageData"] = Value(base64(files::gzip(files::Bytes(noise.begin(), noise.end()))));
+    ValueMap unknownKind = particleFile();
+    unknownKind["emitterType"] = Value(3);
+    const std::string broken = (dir / "broken.plist").string();
+    kaze::test::writeFileBytes(broken, "<plist><dict><key>maxParticles</key>");
+    const struct
+    {
+        std::string path;
+        const char* said;
+    } cases[] = {
+        {(dir / "missing.plist").string(), " cannot be read"},
+        {broken, " is not a property list dictionary"},
+        {writeFile("large.plist", tooLarge), ": embedded image of 8388612 characters refused (at most 8388608)"},
+        {writeFile("noimage.plist", notAnImage),
+         ": embedded image refused: it is neither an image of a kind the engine reads nor a whole TGA image"},
+        {writeFile("unknown.plist", unknownKind), ": unknown emitterType 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        EXPECT_EQ(ParticleSystemQuad::create(c.path), nullptr);
+        EXPECT_EQ(log.count("ParticleSystem: " + c.path + c.said), 1u) << log.text();
+        EXPECT_EQ(log.count(c.path), 1u) << log.text();
+    }
+}

@@ -257,3 +257,39 @@ TEST_F(SpriteFrameTest, TextureNamesStayInsideTheSheetsFolder)
         EXPECT_EQ(cache->getTextureForKey(outside), nullptr);
     }
 }
+
+// A sheet is loaded when its frames are in: one the cache cannot read or that has no frames
+// is said once, naming it, and tried again on the next call; entries left out are said too.
+TEST_F(SpriteFrameTest, SheetsThatCannotBeReadAreSaidAndNotTakenAsLoaded)
+{
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    write("broken.plist", "<plist><dict><key>frames</key>");
+    writePlist("noframes.plist", ValueMap{{"metadata", Value(ValueMap{{"format", Value(1)}})}});
+    writePlist("future.plist", sheet(7, {{"a", Value(ValueMap{{"frame", str("{{0,0},{1,1}}")}})}}));
+    writePlist("partly.plist", sheet(1, {{"good", Value(ValueMap{{"frame", str("{{0,0},{1,1}}")}})},
+                                         {"bad", str("not a dictionary")}}));
+    const struct
+    {
+        const char* plist;
+        const char* said;
+        bool loaded;
+    } cases[] = {
+        {"missing.plist", "missing.plist cannot be read", false},
+        {"broken.plist", "broken.plist is not a property list dictionary", false},
+        {"noframes.plist", "noframes.plist: no \"frames\" dictionary: no frames added", false},
+        {"future.plist", "future.plist: unknown format 7: no frames added", false},
+        {"partly.plist", "partly.plist: frame bad is not a dictionary: left out", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plist);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            LogCapture log;
+            frames->addSpriteFramesWithTextureFile(c.plist, "four.png");
+            EXPECT_EQ(frames->isPlistLoaded(c.plist), c.loaded);
+            // A sheet that did not load is read again, and said again; a loaded one is not.
+            EXPECT_EQ(log.count(c.said), attempt == 0 || !c.loaded ? 1u : 0u) << log.text();
+            EXPECT_EQ(log.count(c.plist), log.count(c.said)) << log.text();
+        }
+    }
+    EXPECT_NE(frames->getSpriteFrameByName("good"), nullptr);
+}
