@@ -149,6 +149,9 @@ ShellSettings loadShellSettings(const std::string& dataFolder)
             problems.push_back(why);
     }
     applyShellSettingsEnvironment(&settings, [](const char* name) { return std::getenv(name); }, &problems);
+    // A relative ad configuration is the data folder's, wherever the program runs from.
+    if (!settings.adConfig.empty() && settings.adConfig.front() != '/')
+        settings.adConfig = dataFolder + settings.adConfig;
     for (const std::string& problem : problems)
         kaze::log("shell settings: %s (skipped)", problem.c_str());
     return settings;
