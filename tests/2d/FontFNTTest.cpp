@@ -245,30 +245,19 @@ TEST_F(FontFNTTest, PageNamesStayInsideTheFontsFolder)
     std::filesystem::create_directories(folder / "fonts" / "sub");
     writeCellPng("fonts/glyphs.png", 128, 64, 16, 16, {kaze::Color4B::WHITE});
     const std::string outside = writeCellPng("outside.png", 128, 64, 16, 16, {kaze::Color4B::RED});
-    const struct
-    {
-        std::string page;
-        bool made;
-    } cases[] = {
-        {"glyphs.png", true},
-        {"sub/../glyphs.png", true},
-        {"./sub/.././glyphs.png", true},
-        {"../outside.png", false},
-        {"sub/../../outside.png", false},
-        {"../../../../etc/passwd", false},
-        {outside, false},
-    };
+    std::vector<kaze::test::NameInFolder> cases = kaze::test::namesAroundAFolder("glyphs.png", "outside.png", outside);
+    cases.push_back({"./sub/.././glyphs.png", true});
     int file = 0;
     for (const auto& c : cases) {
         std::string text = kTextFont;
-        text.replace(text.find("glyphs.png"), 10, c.page);
-        const Bytes binary = binaryFont(-1, c.page);
+        text.replace(text.find("glyphs.png"), 10, c.name);
+        const Bytes binary = binaryFont(-1, c.name);
         for (const std::string& bytes : {text, std::string(binary.begin(), binary.end())}) {
-            SCOPED_TRACE(c.page + (bytes == text ? " (text)" : " (binary)"));
+            SCOPED_TRACE(c.name + (bytes == text ? " (text)" : " (binary)"));
             const std::string fnt = writeFile("fonts/font" + std::to_string(++file) + ".fnt", bytes);
             LogCapture log;
-            EXPECT_EQ(FontFNT::create(fnt) != nullptr, c.made);
-            EXPECT_EQ(log.count(fnt + ": the file name '"), c.made ? 0u : 1u) << log.text();
+            EXPECT_EQ(FontFNT::create(fnt) != nullptr, c.inside);
+            EXPECT_EQ(log.count(fnt + ": the file name '"), c.inside ? 0u : 1u) << log.text();
             EXPECT_EQ(textureCache->getTextureForKey(outside), nullptr);
         }
     }

@@ -216,30 +216,18 @@ TEST_F(LabelAtlasTest, CharMapImagesStayInsideTheMapsFolder)
     std::filesystem::create_directories(folder / "maps" / "sub");
     writeCellPng("maps/chars.png", 64, 64, 16, 16, {});
     const std::string outside = writeCellPng("outside.png", 64, 64, 16, 16, {});
-    const struct
-    {
-        std::string image;
-        bool made;
-    } cases[] = {
-        {"chars.png", true},
-        {"sub/../chars.png", true},
-        {"../outside.png", false},
-        {"sub/../../outside.png", false},
-        {"../../../../etc/passwd", false},
-        {outside, false},
-    };
     int file = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.image);
+    for (const auto& c : kaze::test::namesAroundAFolder("chars.png", "outside.png", outside)) {
+        SCOPED_TRACE(c.name);
         kaze::ValueMap dict;
-        dict["textureFilename"] = kaze::Value(c.image);
+        dict["textureFilename"] = kaze::Value(c.name);
         dict["itemWidth"] = kaze::Value(16);
         dict["itemHeight"] = kaze::Value(16);
         dict["firstChar"] = kaze::Value(32);
         const std::string plist = writeCharMapPlist("maps/map" + std::to_string(++file) + ".plist", dict);
         LogCapture log;
-        EXPECT_EQ(FontCharMap::create(plist) != nullptr, c.made);
-        EXPECT_EQ(log.count(plist + ": the file name '"), c.made ? 0u : 1u) << log.text();
+        EXPECT_EQ(FontCharMap::create(plist) != nullptr, c.inside);
+        EXPECT_EQ(log.count(plist + ": the file name '"), c.inside ? 0u : 1u) << log.text();
         EXPECT_EQ(textureCache->getTextureForKey(outside), nullptr);
     }
 

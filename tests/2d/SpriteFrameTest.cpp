@@ -226,32 +226,20 @@ TEST_F(SpriteFrameTest, TextureNamesStayInsideTheSheetsFolder)
     write("sheets/inside.png", spritefixtures::png(4, 4, spritefixtures::fourColours()));
     write("outside.png", spritefixtures::png(2, 2, std::vector<kaze::Color4B>(4, kaze::Color4B::RED)));
     const std::string outside = (dir / "outside.png").string();
-    const struct
-    {
-        std::string texture;
-        bool added;
-    } cases[] = {
-        {"inside.png", true},
-        {"sub/../inside.png", true},
-        {"../outside.png", false},
-        {"sub/../../outside.png", false},
-        {"../../../../etc/passwd", false},
-        {outside, false},
-    };
     int file = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.texture);
+    for (const auto& c : kaze::test::namesAroundAFolder("inside.png", "outside.png", outside)) {
+        SCOPED_TRACE(c.name);
         const std::string name = "sheets/sheet" + std::to_string(++file) + ".plist";
         const std::string frame = "frame" + std::to_string(file);
         ValueMap plist = sheet(1, {{frame, Value(ValueMap{{"frame", str("{{0,0},{2,2}}")}})}});
-        plist["metadata"].asValueMap()["textureFileName"] = str(c.texture);
+        plist["metadata"].asValueMap()["textureFileName"] = str(c.name);
         writePlist(name, plist);
         LogCapture log;
         frames->addSpriteFramesWithFile(name);
-        EXPECT_EQ(frames->getSpriteFrameByName(frame) != nullptr, c.added);
-        EXPECT_EQ(frames->isPlistLoaded(name), c.added);
-        EXPECT_EQ(log.count((dir / name).string() + ": the file name '"), c.added ? 0u : 1u) << log.text();
-        if (c.added) {
+        EXPECT_EQ(frames->getSpriteFrameByName(frame) != nullptr, c.inside);
+        EXPECT_EQ(frames->isPlistLoaded(name), c.inside);
+        EXPECT_EQ(log.count((dir / name).string() + ": the file name '"), c.inside ? 0u : 1u) << log.text();
+        if (c.inside) {
             EXPECT_EQ(frames->getSpriteFrameByName(frame)->getTexture()->getPixelsWide(), 4);
         }
         EXPECT_EQ(cache->getTextureForKey(outside), nullptr);

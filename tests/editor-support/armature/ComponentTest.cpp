@@ -449,18 +449,8 @@ TEST_F(ComponentTest, FileNamesInEditorFilesStayInsideTheirFolder)
     write("arm/inner.json", R"({"speed": 7})");
     write("secret.json", R"({"speed": 7})");
 
-    const struct
-    {
-        std::string name; // without its extension
-        bool refused;
-    } cases[] = {
-        {"inner", false},
-        {"sub/../inner", false},
-        {"../secret", true},
-        {"sub/../../secret", true},
-        {"../../../../etc/passwd", true},
-        {(dir / "secret").string(), true},
-    };
+    // Names without their extensions.
+    const std::vector<kaze::test::NameInFolder> cases = kaze::test::namesAroundAFolder("inner", "secret", (dir / "secret").string());
     kaze::SpriteFrameCache* frames = kaze::SpriteFrameCache::getInstance();
     for (const auto& c : cases) {
         for (const std::string format : {"json", "csb"}) {
@@ -473,12 +463,12 @@ TEST_F(ComponentTest, FileNamesInEditorFilesStayInsideTheirFolder)
             kaze::test::writeFileBytes(path, format == "json" ? af::toJson(tree) : af::toCsbText(tree));
             LogCapture log;
             manager->addArmatureFileInfo(path);
-            EXPECT_EQ(log.count(path + ": the file name '"), c.refused ? 2u : 0u) << log.text();
-            EXPECT_EQ(frames->getSpriteFrameByName("inner.png") != nullptr, !c.refused);
+            EXPECT_EQ(log.count(path + ": the file name '"), c.inside ? 0u : 2u) << log.text();
+            EXPECT_EQ(frames->getSpriteFrameByName("inner.png") != nullptr, c.inside);
             EXPECT_EQ(frames->getSpriteFrameByName("secret.png"), nullptr);
             const ArmatureData* armature = manager->getArmatureData("named");
             ASSERT_NE(armature, nullptr);
-            EXPECT_EQ(armature->getBoneData("b")->getDisplayData(0)->displayName, c.refused ? "" : arm.string() + "/" + c.name + ".plist");
+            EXPECT_EQ(armature->getBoneData("b")->getDisplayData(0)->displayName, c.inside ? arm.string() + "/" + c.name + ".plist" : "");
             manager->removeArmatureFileInfo(path);
         }
     }
@@ -491,8 +481,8 @@ TEST_F(ComponentTest, FileNamesInEditorFilesStayInsideTheirFolder)
             LogCapture log;
             const std::string file = c.name + ".json";
             Source source({"KZAttr", nullptr, file.c_str()}, json, 3);
-            EXPECT_EQ(ComAttribute::create()->serialize(&source.source), !c.refused);
-            EXPECT_EQ(log.count("the KZAttr component's description: the file name '"), c.refused ? 1u : 0u) << log.text();
+            EXPECT_EQ(ComAttribute::create()->serialize(&source.source), c.inside);
+            EXPECT_EQ(log.count("the KZAttr component's description: the file name '"), c.inside ? 0u : 1u) << log.text();
         }
     }
 }
