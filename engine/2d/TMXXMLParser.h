@@ -178,9 +178,9 @@ private:
         ObjectGroups = 1u << 5,
         Objects = 1u << 6,
         Points = 1u << 7,
-        Tiles = 1u << 10,
         TilesetFile = 1u << 8,
         NestedTileset = 1u << 9,
+        Tiles = 1u << 10,
     };
 
     // The folder names inside the map are relative to ("" for the search paths).
