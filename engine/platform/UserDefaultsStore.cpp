@@ -131,18 +131,32 @@ void UserDefaultsStore::setAside(const char* reason)
             break;
         }
         if (::rename(_path.c_str(), target.c_str()) == 0) {
-            log("the settings store %s could not be read (%s): moved it to %s, settings start from "
-                "their defaults",
+            log("the settings store %s could not be read (%s): moved it to %s, settings start from their "
+                "defaults",
                 _path.c_str(), reason, target.c_str());
             return;
         }
         error = errno;
         break;
     }
+    if (error == ENOENT) {
+        log("the settings store %s could not be read (%s): it was never written, settings start from their "
+            "defaults",
+            _path.c_str(), reason);
+        return;
+    }
     _writable = false;
     log("the settings store %s could not be read (%s) nor moved aside (%s): it is left untouched "
         "and settings will not be saved",
         _path.c_str(), reason, error != 0 ? std::strerror(error) : "no free name");
+}
+
+void UserDefaultsStore::setAsideAsDamaged(const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _values.clear();
+    _dirty = false;
+    setAside(reason.c_str());
 }
 
 Value UserDefaultsStore::valueForKey(const std::string& key) const
