@@ -47,9 +47,25 @@ protected:
     }
 
     // Runs the program in _folder/cwd. With a signal, sends it once the program is drawing
-    // frames (its first frame-rate line is out).
-    Outcome run(std::vector<std::string> args, int signal = 0)
+    // frames (its first frame-rate line is out). Settings of the form NAME=VALUE replace those
+    // of the environment.
+    Outcome run(std::vector<std::string> args, int signal = 0, const std::vector<std::string>& settings = {})
     {
+        std::vector<std::string> environment = settings;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string setting = *entry;
+            const std::string name = setting.substr(0, setting.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& own : settings)
+                replaced = replaced || own.compare(0, name.size(), name) == 0;
+            if (!replaced)
+                environment.push_back(setting);
+        }
+        std::vector<char*> envp;
+        for (std::string& setting : environment)
+            envp.push_back(setting.data());
+        envp.push_back(nullptr);
+
         args.insert(args.begin(), ZENTRI_PROGRAM);
         std::vector<char*> argv;
         for (std::string& arg : args)
@@ -74,7 +90,7 @@ protected:
         posix_spawnattr_setsigdefault(&attributes, &signals);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         Outcome outcome;
@@ -224,6 +240,34 @@ TEST_F(MainProgram, TheEndOfARunSavesTheGame)
         run({"--headless", "--frames", "1000000", "--data", (_folder / "signal").string()}, SIGTERM);
     EXPECT_EQ(stopped.status, 1) << stopped.err;
     EXPECT_GT(storedMoney(_folder / "signal"), 10.0);
+}
+
+TEST_F(MainProgram, ARunWhoseGameCannotBeSavedSaysSoAndFails)
+{
+    // The game's data folder is a file: nothing can be saved in it.
+    fs::create_directories(_folder / "xdg");
+    writeFileBytes(_folder / "xdg" / "zentri", "not a folder");
+    const std::vector<std::string> unwritable = {"XDG_DATA_HOME=" + (_folder / "xdg").string()};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> args;
+        int signal;
+    };
+    const Case cases[] = {
+        {"the last frame", {"--headless", "--frames", "3"}, 0},
+        {"a stop signal", {"--headless", "--frames", "1000000"}, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run(c.args, c.signal, unwritable);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find("zentri: the game could not be saved at the end: the progress since its last "
+                                   "save is lost\n"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(readFileBytes(_folder / "xdg" / "zentri"), "not a folder");
+    }
 }
 
 TEST_F(MainProgram, AScriptReplayedOnTheSameStoreGivesTheSameGame)
