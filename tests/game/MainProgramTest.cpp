@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
@@ -48,8 +51,9 @@ protected:
 
     // Runs the program in _folder/cwd. With a signal, sends it once the program is drawing
     // frames (its first frame-rate line is out). Settings of the form NAME=VALUE replace those
-    // of the environment.
-    Outcome run(std::vector<std::string> args, int signal = 0, const std::vector<std::string>& settings = {})
+    // of the environment; whileRunning is called with the program's process id once it runs.
+    Outcome run(std::vector<std::string> args, int signal = 0, const std::vector<std::string>& settings = {},
+                const std::function<void(pid_t)>& whileRunning = nullptr)
     {
         std::vector<std::string> environment = settings;
         for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -99,6 +103,8 @@ protected:
             return outcome;
         }
 
+        if (whileRunning)
+            whileRunning(pid);
         if (signal != 0) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (readFileBytes(out).find(" fps") == std::string::npos
@@ -267,6 +273,125 @@ TEST_F(MainProgram, ARunWhoseGameCannotBeSavedSaysSoAndFails)
                   std::string::npos)
             << outcome.err;
         EXPECT_EQ(readFileBytes(_folder / "xdg" / "zentri"), "not a folder");
+    }
+}
+
+// An X server of its own (Xvfb) on a free display, for as long as it lives.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x1000x24"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const bool started = posix_spawnp(&_pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        char c = 0;
+        while (started && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (!number.empty())
+            _name = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Empty when no server could start.
+    const std::string& name() const { return _name; }
+
+private:
+    pid_t _pid = -1;
+    std::string _name;
+};
+
+// The top-level window whose title starts with `title`, or 0.
+Window findWindow(Display* display, const std::string& title)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (std::string(name).rfind(title, 0) == 0)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+TEST_F(MainProgram, AWindowTakenAwayByTheXServerSavesTheGameFirst)
+{
+    VirtualDisplay server;
+    if (server.name().empty())
+        GTEST_SKIP() << "no Xvfb to run the game's window on";
+    struct Case
+    {
+        const char* name;
+        // What another client does to the game's window.
+        void (*remove)(Display*, Window);
+    };
+    const Case cases[] = {
+        {"its connection killed", [](Display* display, Window window) { XKillClient(display, window); }},
+        {"its window destroyed", [](Display* display, Window window) { XDestroyWindow(display, window); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = _folder / c.name;
+        writeStore(data, 1700000000);
+        Display* display = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(display, nullptr);
+        const Outcome outcome = run({"--data", data.string()}, 0,
+                                    {"DISPLAY=" + server.name(), "SDL_VIDEODRIVER=x11", "KAZE_HEADLESS="},
+                                    [&](pid_t game) {
+                                        // Once the title shows a frame rate, the game has been
+                                        // drawing for a second.
+                                        Window window = 0;
+                                        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                                        while ((window = findWindow(display, "Zentri - ")) == 0
+                                               && std::chrono::steady_clock::now() < deadline
+                                               && waitpid(game, nullptr, WNOHANG) == 0)
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                        if (window == 0) {
+                                            ADD_FAILURE() << "the game's window never showed";
+                                            kill(game, SIGKILL);
+                                            return;
+                                        }
+                                        c.remove(display, window);
+                                        XSync(display, False);
+                                    });
+        XCloseDisplay(display);
+        EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+        EXPECT_NE((outcome.out + outcome.err).find("video: the "), std::string::npos) << outcome.out << outcome.err;
+        // The time since the save was paid when the game started, and the end kept it.
+        EXPECT_GT(storedMoney(data), 10.0);
+        EXPECT_GT(readStore(data).at("saveTime").asInt(), 1700000000);
     }
 }
 
