@@ -64,30 +64,39 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     action->startWithTarget(target);
 }
 
+ptrdiff_t ActionManager::indexOf(Action* action, Entry*& entry) const
+{
+    entry = action != nullptr ? findEntry(action->getOriginalTarget()) : nullptr;
+    return entry != nullptr ? static_cast<ptrdiff_t>(refArrayGetIndexOfObject(entry->actions, action)) : -1;
+}
+
+ptrdiff_t ActionManager::indexOfTag(int tag, Node* target, Entry*& entry) const
+{
+    entry = findEntry(target);
+    if (entry == nullptr)
+        return -1;
+    for (int64_t i = 0; i < entry->actions->count; ++i) {
+        auto* action = static_cast<Action*>(entry->actions->items[i]);
+        if (action->getTag() == tag && action->getOriginalTarget() == target)
+            return static_cast<ptrdiff_t>(i);
+    }
+    return -1;
+}
+
 void ActionManager::removeAction(Action* action)
 {
-    if (!action)
-        return;
-    Entry* entry = findEntry(action->getOriginalTarget());
-    if (!entry)
-        return;
-    const int64_t index = refArrayGetIndexOfObject(entry->actions, action);
+    Entry* entry = nullptr;
+    const ptrdiff_t index = indexOf(action, entry);
     if (index >= 0)
-        removeActionAtIndex(static_cast<ptrdiff_t>(index), entry);
+        removeActionAtIndex(index, entry);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target)
 {
-    Entry* entry = findEntry(target);
-    if (!entry)
-        return;
-    for (int64_t i = 0; i < entry->actions->count; ++i) {
-        auto* action = static_cast<Action*>(entry->actions->items[i]);
-        if (action->getTag() == tag && action->getOriginalTarget() == target) {
-            removeActionAtIndex(static_cast<ptrdiff_t>(i), entry);
-            return;
-        }
-    }
+    Entry* entry = nullptr;
+    const ptrdiff_t index = indexOfTag(tag, target, entry);
+    if (index >= 0)
+        removeActionAtIndex(index, entry);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target)
@@ -112,28 +121,18 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
 
 void ActionManager::stopAction(Action* action)
 {
-    if (!action)
-        return;
-    Entry* entry = findEntry(action->getOriginalTarget());
-    if (!entry)
-        return;
-    const int64_t index = refArrayGetIndexOfObject(entry->actions, action);
+    Entry* entry = nullptr;
+    const ptrdiff_t index = indexOf(action, entry);
     if (index >= 0)
-        stopActionAtIndex(static_cast<ptrdiff_t>(index), entry);
+        stopActionAtIndex(index, entry);
 }
 
 void ActionManager::stopActionByTag(int tag, Node* target)
 {
-    Entry* entry = findEntry(target);
-    if (!entry)
-        return;
-    for (int64_t i = 0; i < entry->actions->count; ++i) {
-        auto* action = static_cast<Action*>(entry->actions->items[i]);
-        if (action->getTag() == tag && action->getOriginalTarget() == target) {
-            stopActionAtIndex(static_cast<ptrdiff_t>(i), entry);
-            return;
-        }
-    }
+    Entry* entry = nullptr;
+    const ptrdiff_t index = indexOfTag(tag, target, entry);
+    if (index >= 0)
+        stopActionAtIndex(index, entry);
 }
 
 void ActionManager::stopAllActionsFromTarget(Node* target)

@@ -56,6 +56,10 @@ private:
     ActionManager& operator=(const ActionManager&) = delete;
 
     Entry* findEntry(const Node* target) const;
+    // Where the action is in the entry of its original target (set, or null), or -1.
+    ptrdiff_t indexOf(Action* action, Entry*& entry) const;
+    // Where the first of the node's actions with that tag is in its entry, or -1.
+    ptrdiff_t indexOfTag(int tag, Node* target, Entry*& entry) const;
     void removeActionAtIndex(ptrdiff_t index, Entry* entry);
     // Removes the action at index and stops it (at once, or after its step when it is the one
     // being stepped).
