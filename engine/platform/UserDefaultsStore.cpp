@@ -131,8 +131,8 @@ void UserDefaultsStore::setAside(const char* reason)
             break;
         }
         if (::rename(_path.c_str(), target.c_str()) == 0) {
-            log("the settings store %s could not be read (%s): moved it to %s, settings start from their "
-                "defaults",
+            log("the settings store %s could not be read (%s): moved it to %s, settings start from "
+                "their defaults",
                 _path.c_str(), reason, target.c_str());
             return;
         }

@@ -188,7 +188,8 @@ void GameStatus::loadKeys(StoredKeys& stored)
     _gamblingCost = stored.readDouble("gamblingCost", 0.0);
     _rewardButtonCount = stored.readInt("rewardButtonCount", 0);
     _reviewStatus = stored.readInt("reviewStatus", 0);
-    _tutorialStatus = static_cast<TutorialStep>(stored.readInt("tutorialStatus", static_cast<int>(TutorialStep::Opening)));
+    _tutorialStatus =
+        static_cast<TutorialStep>(stored.readInt("tutorialStatus", static_cast<int>(TutorialStep::Opening)));
     _tweetTime = loadedTime(stored.readInt("tweetTime", 0));
     _gamblingBonusItemNumber = stored.readInt("gamblingBonusItemNumber", 1);
     _gamblingBonusItemCount = static_cast<float>(stored.readDouble("gamblingBonusItemCount", 0.0));

@@ -178,7 +178,8 @@ int main(int argc, char** argv)
         EventLoop::run();
     }
     if (application.lostTheLastSave()) {
-        std::fprintf(stderr, "zentri: the game could not be saved at the end: the progress since its last save is lost\n");
+        std::fprintf(stderr,
+                     "zentri: the game could not be saved at the end: the progress since its last save is lost\n");
         status = 1;
     }
     GameClock::setCurrent(nullptr);

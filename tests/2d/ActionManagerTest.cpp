@@ -232,8 +232,10 @@ TEST_F(ActionManagerTest, StoppingActionsRunsTheStopOfEachRunningOneOnceAndRemov
          },
          1, 1},
         {"the manager's removal", [this](ActionProbe* first, Node*) { actionManager->removeAction(first); }, 0, 0},
-        {"the manager's removal by tag", [this](ActionProbe*, Node* target) { actionManager->removeActionByTag(1, target); }, 0, 0},
-        {"the manager's removal of all", [this](ActionProbe*, Node* target) { actionManager->removeAllActionsFromTarget(target); }, 0, 0},
+        {"the manager's removal by tag",
+         [this](ActionProbe*, Node* target) { actionManager->removeActionByTag(1, target); }, 0, 0},
+        {"the manager's removal of all",
+         [this](ActionProbe*, Node* target) { actionManager->removeAllActionsFromTarget(target); }, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -200,7 +200,8 @@ TEST_F(LabelLayoutTest, WrappedLinesNeverStartWithClosingNorEndWithOpeningPunctu
     const char32_t marks[] = {U'字', U'A', U'B', U'。', U'、', U'，', U'！', U'？', U'）', U'」', U'（', U'「'};
     fnt += "chars count=" + std::to_string(std::size(marks)) + "\n";
     for (char32_t c : marks)
-        fnt += "char id=" + std::to_string(uint32_t(c)) + " x=0 y=0 width=8 height=16 xoffset=0 yoffset=0 xadvance=8 page=0\n";
+        fnt += "char id=" + std::to_string(uint32_t(c))
+            + " x=0 y=0 width=8 height=16 xoffset=0 yoffset=0 xadvance=8 page=0\n";
     const std::string font = writeFile("p.fnt", fnt);
     writeCellPng("p.png", 32, 16, 8, 16, {Color4B::RED});
 

@@ -373,7 +373,8 @@ TEST_F(MainProgram, AWindowTakenAwayByTheXServerSavesTheGameFirst)
                                         // Once the title shows a frame rate, the game has been
                                         // drawing for a second.
                                         Window window = 0;
-                                        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                                        const auto deadline =
+                                            std::chrono::steady_clock::now() + std::chrono::seconds(60);
                                         while ((window = findWindow(display, "Zentri - ")) == 0
                                                && std::chrono::steady_clock::now() < deadline
                                                && waitpid(game, nullptr, WNOHANG) == 0)

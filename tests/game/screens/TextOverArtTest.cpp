@@ -78,10 +78,12 @@ public:
     {
         const Found& found = _frames.at(frame);
         const int px = std::clamp(static_cast<int>(x), 0, static_cast<int>(found.rect.size.width) - 1);
-        const int py = std::clamp(static_cast<int>(found.rect.size.height - y), 0, static_cast<int>(found.rect.size.height) - 1);
+        const int height = static_cast<int>(found.rect.size.height);
+        const int py = std::clamp(static_cast<int>(found.rect.size.height - y), 0, height - 1);
         const int column = static_cast<int>(found.rect.origin.x) + px;
         const int row = static_cast<int>(found.rect.origin.y) + py;
-        const unsigned char* p = found.image->getData() + (static_cast<size_t>(row) * found.image->getWidth() + column) * 4;
+        const size_t offset = (static_cast<size_t>(row) * found.image->getWidth() + column) * 4;
+        const unsigned char* p = found.image->getData() + offset;
         return kaze::Color4B(p[0], p[1], p[2], p[3]);
     }
 
