@@ -57,7 +57,6 @@ Action* tagged(Action* action, int tag)
     return action;
 }
 
-
 // A text at an item near the room's side would run past its edge: its anchor moves along it so
 // that it lies across the room with a small margin, at the item's position all the same.
 void keepAcrossTheRoom(Label* text, float roomWidth)
