@@ -181,6 +181,8 @@ TEST_F(ActionManagerTest, AnActionThatRemovesItselfIsReleasedAfterItsStepAndStop
         ActionProbe* next = ActionProbe::create(1.0f);
         self->setTag(5);
         self->retain();
+        // Held here too: a stop of all removes it before its step.
+        next->retain();
         const int aliveBefore = ActionProbe::alive;
         int stopsSeen = -1;
         Node* targetSeen = nullptr;
@@ -207,6 +209,7 @@ TEST_F(ActionManagerTest, AnActionThatRemovesItselfIsReleasedAfterItsStepAndStop
             << "the loop goes on with the following action, if it is still there";
         node->stopAllActions();
         self->release();
+        next->release();
         EXPECT_EQ(ActionProbe::alive, aliveBefore - 2) << "both released exactly once";
     }
 }
@@ -224,7 +227,14 @@ TEST_F(ActionManagerTest, StoppingActionsRunsTheStopOfEachRunningOneOnceAndRemov
         {"stopAction", [](ActionProbe* first, Node* target) { target->stopAction(first); }, 1, 0},
         {"stopActionByTag", [](ActionProbe*, Node* target) { target->stopActionByTag(1); }, 1, 0},
         {"stopAllActions", [](ActionProbe*, Node* target) { target->stopAllActions(); }, 1, 1},
-        {"cleanup", [](ActionProbe*, Node* target) { target->cleanup(); }, 1, 1},
+        // Held meanwhile, as a parent holds a child it cleans up.
+        {"cleanup",
+         [](ActionProbe*, Node* target) {
+             target->retain();
+             target->cleanup();
+             target->release();
+         },
+         1, 1},
         {"stopAllActions of an action run twice",
          [](ActionProbe* first, Node* target) {
              target->runAction(first);

@@ -324,9 +324,22 @@ private:
     std::string _name;
 };
 
-// The top-level window whose title starts with `title`, or 0.
+// The top-level window whose title starts with `title`, or 0. A window listed may be gone by
+// the time its name is asked for (the game makes and drops windows as it starts): the error
+// that brings is ignored, where Xlib's own handler would end the test.
 Window findWindow(Display* display, const std::string& title)
 {
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    struct Restore
+    {
+        Display* display;
+        XErrorHandler previous;
+        ~Restore()
+        {
+            XSync(display, False);
+            XSetErrorHandler(previous);
+        }
+    } restore{display, previous};
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
