@@ -5,6 +5,7 @@
 #include "base/RefArray.h"
 
 #include <cassert>
+#include <vector>
 
 namespace kaze {
 
@@ -17,6 +18,8 @@ struct ActionManager::Entry
     Action* currentAction = nullptr;
     // The action being stepped was removed during its step and holds an extra reference.
     bool currentActionSalvaged = false;
+    // It was removed by a stop, and its stop() is due once its step returns.
+    bool currentActionStopDue = false;
     bool paused = false;
     Entry* previous = nullptr;
     Entry* next = nullptr;
@@ -61,30 +64,39 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     action->startWithTarget(target);
 }
 
+ptrdiff_t ActionManager::indexOf(Action* action, Entry*& entry) const
+{
+    entry = action != nullptr ? findEntry(action->getOriginalTarget()) : nullptr;
+    return entry != nullptr ? static_cast<ptrdiff_t>(refArrayGetIndexOfObject(entry->actions, action)) : -1;
+}
+
+ptrdiff_t ActionManager::indexOfTag(int tag, Node* target, Entry*& entry) const
+{
+    entry = findEntry(target);
+    if (entry == nullptr)
+        return -1;
+    for (int64_t i = 0; i < entry->actions->count; ++i) {
+        auto* action = static_cast<Action*>(entry->actions->items[i]);
+        if (action->getTag() == tag && action->getOriginalTarget() == target)
+            return static_cast<ptrdiff_t>(i);
+    }
+    return -1;
+}
+
 void ActionManager::removeAction(Action* action)
 {
-    if (!action)
-        return;
-    Entry* entry = findEntry(action->getOriginalTarget());
-    if (!entry)
-        return;
-    const int64_t index = refArrayGetIndexOfObject(entry->actions, action);
+    Entry* entry = nullptr;
+    const ptrdiff_t index = indexOf(action, entry);
     if (index >= 0)
-        removeActionAtIndex(static_cast<ptrdiff_t>(index), entry);
+        removeActionAtIndex(index, entry);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target)
 {
-    Entry* entry = findEntry(target);
-    if (!entry)
-        return;
-    for (int64_t i = 0; i < entry->actions->count; ++i) {
-        auto* action = static_cast<Action*>(entry->actions->items[i]);
-        if (action->getTag() == tag && action->getOriginalTarget() == target) {
-            removeActionAtIndex(static_cast<ptrdiff_t>(i), entry);
-            return;
-        }
-    }
+    Entry* entry = nullptr;
+    const ptrdiff_t index = indexOfTag(tag, target, entry);
+    if (index >= 0)
+        removeActionAtIndex(index, entry);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target)
@@ -105,6 +117,64 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
         _currentTargetSalvaged = true;
     else
         deleteEntry(entry);
+}
+
+void ActionManager::stopAction(Action* action)
+{
+    Entry* entry = nullptr;
+    const ptrdiff_t index = indexOf(action, entry);
+    if (index >= 0)
+        stopActionAtIndex(index, entry);
+}
+
+void ActionManager::stopActionByTag(int tag, Node* target)
+{
+    Entry* entry = nullptr;
+    const ptrdiff_t index = indexOfTag(tag, target, entry);
+    if (index >= 0)
+        stopActionAtIndex(index, entry);
+}
+
+void ActionManager::stopAllActionsFromTarget(Node* target)
+{
+    Entry* entry = findEntry(target);
+    if (!entry)
+        return;
+    // The removal may release the node and the actions: both stay until every stop has run.
+    target->retain();
+    std::vector<Action*> removed;
+    removed.reserve(static_cast<size_t>(entry->actions->count));
+    for (int64_t i = 0; i < entry->actions->count; ++i) {
+        auto* action = static_cast<Action*>(entry->actions->items[i]);
+        action->retain();
+        removed.push_back(action);
+    }
+    Action* stepping = entry->currentAction;
+    if (stepping && refArrayContainsObject(entry->actions, stepping))
+        entry->currentActionStopDue = true;
+    removeAllActionsFromTarget(target);
+    for (Action* action : removed) {
+        if (action != stepping && action->getTarget())
+            action->stop();
+        action->release();
+    }
+    target->release();
+}
+
+void ActionManager::stopActionAtIndex(ptrdiff_t index, Entry* entry)
+{
+    auto* action = static_cast<Action*>(entry->actions->items[index]);
+    Node* target = entry->target;
+    target->retain();
+    action->retain();
+    const bool stepping = action == entry->currentAction;
+    if (stepping)
+        entry->currentActionStopDue = true;
+    removeActionAtIndex(index, entry);
+    if (!stepping && action->getTarget())
+        action->stop();
+    action->release();
+    target->release();
 }
 
 void ActionManager::removeAllActions()
@@ -192,11 +262,17 @@ void ActionManager::update(float dt)
                 if (!entry->currentAction)
                     continue;
                 entry->currentActionSalvaged = false;
+                entry->currentActionStopDue = false;
                 entry->currentAction->step(dt);
 
                 if (entry->currentActionSalvaged) {
-                    // Removed during its own step: only the extra reference is left to drop.
-                    entry->currentAction->release();
+                    // Removed during its own step: stopped now when a stop removed it and it
+                    // was not added again, then only the extra reference is left to drop.
+                    Action* removed = entry->currentAction;
+                    if (entry->currentActionStopDue && removed->getTarget()
+                        && !refArrayContainsObject(entry->actions, removed))
+                        removed->stop();
+                    removed->release();
                 } else if (entry->currentAction->isDone()) {
                     entry->currentAction->stop();
                     Action* finished = entry->currentAction;

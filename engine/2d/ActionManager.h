@@ -30,6 +30,14 @@ public:
     // Removes the first of the node's actions with that tag.
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsFromTarget(Node* target);
+    // What a node's stopAction, stopActionByTag and stopAllActions do: the removal above, then
+    // the stop() of every removed action that is running (its target set), so that it can undo
+    // what it does while it runs (an animation puts back the frame it started from). An action
+    // removed this way during its own step is stopped when that step returns, unless it was
+    // added again meanwhile. The removals above stop nothing.
+    void stopAction(Action* action);
+    void stopActionByTag(int tag, Node* target);
+    void stopAllActionsFromTarget(Node* target);
     // Every node's actions; what the Director does on its way out, since a node holds the
     // manager that holds its actions and the node.
     void removeAllActions();
@@ -48,7 +56,14 @@ private:
     ActionManager& operator=(const ActionManager&) = delete;
 
     Entry* findEntry(const Node* target) const;
+    // Where the action is in the entry of its original target (set, or null), or -1.
+    ptrdiff_t indexOf(Action* action, Entry*& entry) const;
+    // Where the first of the node's actions with that tag is in its entry, or -1.
+    ptrdiff_t indexOfTag(int tag, Node* target, Entry*& entry) const;
     void removeActionAtIndex(ptrdiff_t index, Entry* entry);
+    // Removes the action at index and stops it (at once, or after its step when it is the one
+    // being stepped).
+    void stopActionAtIndex(ptrdiff_t index, Entry* entry);
     void deleteEntry(Entry* entry);
 
     // Lookup by node; the list gives the order of making and survives deletions during a walk.

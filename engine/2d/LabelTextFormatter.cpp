@@ -28,12 +28,87 @@ bool isCJK(char32_t c)
     return c >= 0x20000 && c <= 0x3FFFF;
 }
 
-void trimTrailingSpaces(std::u32string& text)
+// Punctuation that closes what comes before it never starts a line; an opening mark never ends
+// one.
+bool isClosingPunctuation(char32_t c)
 {
-    while (!text.empty() && isSpace(text.back()))
-        text.pop_back();
+    switch (c) {
+    case U'\u3002': // 。
+    case U'\u3001': // 、
+    case U'\uFF0C': // ，
+    case U'\uFF01': // ！
+    case U'\uFF1F': // ？
+    case U'\uFF09': // ）
+    case U'\u300D': // 」
+        return true;
+    default:
+        return false;
+    }
 }
 
+bool isOpeningPunctuation(char32_t c)
+{
+    return c == U'\uFF08' /* （ */ || c == U'\u300C' /* 「 */;
+}
+
+// The full-width marks break like the CJK text they belong to.
+bool breaksLikeCJK(char32_t c)
+{
+    return isCJK(c) || isClosingPunctuation(c) || isOpeningPunctuation(c);
+}
+
+// Text being wrapped, with the left edge (scaled, in points) of each of its letters; line
+// feeds have none of their own.
+struct Run
+{
+    std::u32string text;
+    std::vector<float> left;
+
+    bool empty() const { return text.empty(); }
+    void push(char32_t c, float x)
+    {
+        text.push_back(c);
+        left.push_back(x);
+    }
+    void append(const Run& other)
+    {
+        text += other.text;
+        left.insert(left.end(), other.left.begin(), other.left.end());
+    }
+    void clear()
+    {
+        text.clear();
+        left.clear();
+    }
+    void trimTrailingSpaces()
+    {
+        while (!text.empty() && isSpace(text.back())) {
+            text.pop_back();
+            left.pop_back();
+        }
+    }
+    void endLine() { push(U'\n', -1); }
+    // The last letter on the line being written, or 0 when the line is empty.
+    char32_t lastOnLine() const { return text.empty() || text.back() == U'\n' ? 0 : text.back(); }
+};
+
+// How many letters of word stay on the line that ch overflows, breaking where the line neither
+// ends with an opening mark nor the next starts with a closing one, and inside a word only
+// next to CJK text (or anywhere, when the label allows it): word's whole length breaks right
+// before ch, 0 moves the whole word down after what precedes it on the line (before, 0 for
+// nothing). -1 when no place will do.
+ptrdiff_t lineBreakInWord(const std::u32string& word, char32_t ch, char32_t before, bool breakAnywhere)
+{
+    for (size_t keep = word.size();; --keep) {
+        const char32_t last = keep > 0 ? word[keep - 1] : before;
+        const char32_t next = keep < word.size() ? word[keep] : ch;
+        const bool between = keep == 0 || breakAnywhere || breaksLikeCJK(last) || breaksLikeCJK(next);
+        if (last != 0 && between && !isOpeningPunctuation(last) && !isClosingPunctuation(next))
+            return ptrdiff_t(keep);
+        if (keep == 0)
+            return -1;
+    }
+}
 
 } // namespace
 
@@ -219,10 +294,9 @@ bool LabelTextFormatter::multilineText(Label* label)
     const int limit = label->_limitShowCount;
     const std::u32string text = label->_currentText;
     const std::vector<Label::LetterInfo>& letters = label->_lettersInfo;
-    std::u32string result;
-    result.reserve(size_t(limit));
-    std::u32string word;
-    word.reserve(25);
+    Run result;
+    result.text.reserve(size_t(limit));
+    Run word;
     // As the caller sees it: a distance field's font scale does not count.
     const float scaleX = label->getScaleX();
     const auto lineWidth = float(label->_maxLineWidth);
@@ -238,9 +312,9 @@ bool LabelTextFormatter::multilineText(Label* label)
         // Letters without a glyph take no room: newlines end the line, the others are dropped.
         for (int k = j + skipped; k < limit && !letters[size_t(k)].def.validDefinition; ++k) {
             if (text[size_t(k)] == U'\n') {
-                trimTrailingSpaces(word);
-                word.push_back(U'\n');
-                result += word;
+                word.trimTrailingSpaces();
+                word.endLine();
+                result.append(word);
                 word.clear();
                 wordStarted = false;
                 lineStarted = false;
@@ -254,12 +328,13 @@ bool LabelTextFormatter::multilineText(Label* label)
 
         const char32_t ch = text[size_t(j + skipped)];
         const Label::LetterInfo& info = letters[size_t(j + skipped)];
+        const float left = info.position.x * scaleX;
 
         if (isSpace(ch)) {
             if (!lineStarted)
-                startOfLine = info.position.x * scaleX;
-            word.push_back(ch);
-            result += word;
+                startOfLine = left;
+            word.push(ch, left);
+            result.append(word);
             word.clear();
             wordStarted = false;
             lineStarted = true;
@@ -268,8 +343,8 @@ bool LabelTextFormatter::multilineText(Label* label)
         }
 
         // A word of CJK text ends where other text begins; the letter starts the next word.
-        if (!isCJK(ch) && !word.empty() && isCJK(word.back())) {
-            result += word;
+        if (!breaksLikeCJK(ch) && !word.empty() && breaksLikeCJK(word.text.back())) {
+            result.append(word);
             word.clear();
             wordStarted = false;
             lineStarted = true;
@@ -277,7 +352,7 @@ bool LabelTextFormatter::multilineText(Label* label)
         }
 
         if (!wordStarted)
-            startOfWord = info.position.x * scaleX;
+            startOfWord = left;
         if (!lineStarted)
             startOfLine = startOfWord;
 
@@ -286,17 +361,41 @@ bool LabelTextFormatter::multilineText(Label* label)
         // A glyph wider than the whole line, first on its line, stays there alone rather than
         // being pushed on to the next line for ever.
         const bool aloneOnLine = !lineStarted && word.empty();
-        if (fits || ((isCJK(ch) || breakAnywhere) && aloneOnLine)) {
-            word.push_back(ch);
+        if (fits || ((breaksLikeCJK(ch) || breakAnywhere) && aloneOnLine)) {
+            word.push(ch, left);
             wordStarted = true;
             lineStarted = true;
             continue;
         }
 
-        if (isCJK(ch) || breakAnywhere) {
-            trimTrailingSpaces(word);
-            word.push_back(U'\n');
-            result += word;
+        if (breaksLikeCJK(ch) || breakAnywhere) {
+            const ptrdiff_t keep = lineBreakInWord(word.text, ch, result.lastOnLine(), breakAnywhere);
+            if (keep >= 0 && size_t(keep) < word.text.size()) {
+                // The letters after the break go down with ch, which is examined again after them.
+                Run moved;
+                moved.text = word.text.substr(size_t(keep));
+                moved.left.assign(word.left.begin() + keep, word.left.end());
+                if (keep == 0) {
+                    result.trimTrailingSpaces();
+                    result.endLine();
+                } else {
+                    word.text.resize(size_t(keep));
+                    word.left.resize(size_t(keep));
+                    word.trimTrailingSpaces();
+                    word.endLine();
+                    result.append(word);
+                }
+                word = std::move(moved);
+                startOfWord = word.left.front();
+                startOfLine = startOfWord;
+                wordStarted = true;
+                lineStarted = true;
+                --j;
+                continue;
+            }
+            word.trimTrailingSpaces();
+            word.endLine();
+            result.append(word);
             word.clear();
             wordStarted = false;
             lineStarted = false;
@@ -305,21 +404,32 @@ bool LabelTextFormatter::multilineText(Label* label)
             --j; // the letter starts the next line
         } else {
             // The whole word moves to the next line; a word wider than the line stays whole.
-            word.push_back(ch);
-            if (std::any_of(result.begin(), result.end(), [](char32_t c) { return c != U' '; }))
-                trimTrailingSpaces(result);
+            word.push(ch, left);
+            if (std::any_of(result.text.begin(), result.text.end(), [](char32_t c) { return c != U' '; }))
+                result.trimTrailingSpaces();
             else
                 result.clear();
+            // An opening mark right before the word goes down with it, unless it is all the
+            // line holds.
+            const size_t count = result.text.size();
+            if (count >= 2 && isOpeningPunctuation(result.text[count - 1]) && result.text[count - 2] != U'\n') {
+                word.text.insert(word.text.begin(), result.text.back());
+                word.left.insert(word.left.begin(), result.left.back());
+                startOfWord = result.left.back();
+                result.text.pop_back();
+                result.left.pop_back();
+                result.trimTrailingSpaces();
+            }
             if (!result.empty())
-                result.push_back(U'\n');
+                result.endLine();
             wordStarted = true;
             lineStarted = false;
             startOfLine = -1;
         }
     }
 
-    result += word;
-    label->_currentText = result;
+    result.append(word);
+    label->_currentText = std::move(result.text);
     label->computeStringNumLines();
     label->computeHorizontalKernings();
     return true;

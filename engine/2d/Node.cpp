@@ -649,19 +649,19 @@ Action* Node::runAction(Action* action)
 void Node::stopAllActions()
 {
     if (_actionManager)
-        _actionManager->removeAllActionsFromTarget(this);
+        _actionManager->stopAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action)
 {
     if (_actionManager)
-        _actionManager->removeAction(action);
+        _actionManager->stopAction(action);
 }
 
 void Node::stopActionByTag(int tag)
 {
     if (_actionManager)
-        _actionManager->removeActionByTag(tag, this);
+        _actionManager->stopActionByTag(tag, this);
 }
 
 ptrdiff_t Node::getNumberOfRunningActions() const

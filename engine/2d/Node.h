@@ -285,6 +285,8 @@ public:
     // Hands the action to the action manager with this node as its target, paused while the
     // node is not running. Returns the action.
     Action* runAction(Action* action);
+    // Each removes actions from the node and runs the stop() of those that were running, so
+    // they can undo what they do while they run (ActionManager::stopAction).
     void stopAllActions();
     void stopAction(Action* action);
     // Stops the first of the node's actions with that tag.

@@ -9,6 +9,8 @@
 #include <tinyxml2.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +178,66 @@ void UserDefault::setDoubleForKey(const char* key, double value)
 bool UserDefault::flush()
 {
     return UserDefaultsStore::standard()->synchronize();
+}
+
+namespace {
+
+// Text that is a number and nothing more (spaces around it aside), as strtol or strtod reads
+// it.
+bool spellsNumber(const std::string& text, bool whole, double& number)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    if (whole) {
+        const long value = std::strtol(begin, &end, 10);
+        number = static_cast<double>(value);
+    } else {
+        number = std::strtod(begin, &end);
+    }
+    if (end == begin || errno == ERANGE)
+        return false;
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')
+        ++end;
+    return *end == '\0';
+}
+
+bool withinInt(double number)
+{
+    return number == std::trunc(number) && number >= double(INT32_MIN) && number <= double(INT32_MAX);
+}
+
+} // namespace
+
+bool UserDefault::isReadableAs(const char* key, Kind kind)
+{
+    const Value value = readValue(key);
+    double number = 0;
+    switch (value.getType()) {
+    case Value::Type::NONE:
+        return true;
+    case Value::Type::BOOLEAN:
+        return kind == Kind::BOOLEAN;
+    case Value::Type::BYTE:
+    case Value::Type::INTEGER:
+        return kind != Kind::BOOLEAN;
+    case Value::Type::FLOAT:
+    case Value::Type::DOUBLE:
+        // Not a number still counts as one: what it means is the caller's to decide.
+        return kind == Kind::DOUBLE || (kind == Kind::INTEGER && withinInt(value.asDouble()));
+    case Value::Type::STRING:
+        if (kind == Kind::BOOLEAN)
+            return value.asString() == "true" || value.asString() == "false";
+        return spellsNumber(value.asString(), kind == Kind::INTEGER, number)
+            && (kind == Kind::DOUBLE || withinInt(number));
+    default:
+        return false;
+    }
+}
+
+void UserDefault::setAsideAsDamaged(const std::string& reason)
+{
+    UserDefaultsStore::standard()->setAsideAsDamaged(reason);
 }
 
 } // namespace kaze

@@ -32,6 +32,18 @@ public:
     // Writes the store to disk; false (and a log line) when it could not be written.
     bool flush();
 
+    // The kinds of value the getters read.
+    enum class Kind { BOOLEAN, INTEGER, DOUBLE };
+    // Whether what is stored under key reads as that kind: an absent key does (as the default),
+    // and so does a value of the kind, a number where a double is asked for, a whole number
+    // within range where an integer is, and text moved over from the legacy file that spells
+    // one ("true" or "false" for a boolean). Containers, text that spells nothing of the kind
+    // and a boolean where a number belongs do not.
+    bool isReadableAs(const char* key, Kind kind);
+    // Sets the store aside as damaged for the reason given (UserDefaultsStore::setAsideAsDamaged):
+    // its file is kept under a ".corrupt" name, with a log line, and the store starts empty.
+    void setAsideAsDamaged(const std::string& reason);
+
     // True when the legacy file can be opened for reading.
     static bool isXMLFileExist();
 

@@ -139,10 +139,24 @@ void UserDefaultsStore::setAside(const char* reason)
         error = errno;
         break;
     }
+    if (error == ENOENT) {
+        log("the settings store %s could not be read (%s): it was never written, settings start from their "
+            "defaults",
+            _path.c_str(), reason);
+        return;
+    }
     _writable = false;
     log("the settings store %s could not be read (%s) nor moved aside (%s): it is left untouched "
         "and settings will not be saved",
         _path.c_str(), reason, error != 0 ? std::strerror(error) : "no free name");
+}
+
+void UserDefaultsStore::setAsideAsDamaged(const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _values.clear();
+    _dirty = false;
+    setAside(reason.c_str());
 }
 
 Value UserDefaultsStore::valueForKey(const std::string& key) const

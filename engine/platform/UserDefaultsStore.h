@@ -37,6 +37,12 @@ public:
     // change; false (with a log line) when the write failed, and the changes stay pending.
     bool synchronize();
 
+    // Treats the store as damaged, for a reason its user found (values of a kind it never
+    // stores): the file is set aside as an unreadable one is, with a log line giving the reason,
+    // and the store starts empty. When the file cannot be moved it is left untouched and the
+    // store writes nothing any more. A store with no file yet just starts empty.
+    void setAsideAsDamaged(const std::string& reason);
+
     const std::string& getPath() const { return _path; }
 
 private:

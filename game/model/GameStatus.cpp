@@ -1,6 +1,7 @@
 #include "model/GameStatus.h"
 
 #include "base/Formatter.h"
+#include "base/Log.h"
 #include "platform/UserDefault.h"
 
 #include <algorithm>
@@ -31,22 +32,6 @@ int storedTime(std::time_t time)
 std::time_t loadedTime(int stored)
 {
     return static_cast<std::time_t>(static_cast<uint32_t>(stored));
-}
-
-// Reads and writes one key per stored type; each read takes the key's default when absent.
-int readInt(const std::string& key, int fallback)
-{
-    return UserDefault::getInstance()->getIntegerForKey(key.c_str(), fallback);
-}
-
-bool readBool(const std::string& key, bool fallback)
-{
-    return UserDefault::getInstance()->getBoolForKey(key.c_str(), fallback);
-}
-
-double readDouble(const std::string& key, double fallback)
-{
-    return UserDefault::getInstance()->getDoubleForKey(key.c_str(), fallback);
 }
 
 void writeInt(const std::string& key, int value)
@@ -80,6 +65,47 @@ T within(T value, T low, T high, T otherwise)
 
 } // namespace
 
+// Reads the saved keys, one per stored type; a key that is absent takes its default. It notes
+// the first key whose value is of another kind than the game saves, and a number that is not
+// finite takes the key's default, with a log line.
+class GameStatus::StoredKeys
+{
+public:
+    int readInt(const std::string& key, int fallback)
+    {
+        check(key, UserDefault::Kind::INTEGER, "a whole number");
+        return UserDefault::getInstance()->getIntegerForKey(key.c_str(), fallback);
+    }
+
+    bool readBool(const std::string& key, bool fallback)
+    {
+        check(key, UserDefault::Kind::BOOLEAN, "a boolean");
+        return UserDefault::getInstance()->getBoolForKey(key.c_str(), fallback);
+    }
+
+    double readDouble(const std::string& key, double fallback)
+    {
+        check(key, UserDefault::Kind::DOUBLE, "a number");
+        const double value = UserDefault::getInstance()->getDoubleForKey(key.c_str(), fallback);
+        if (std::isfinite(value))
+            return value;
+        kaze::log("the saved %s is %g, not a finite number: it starts from %g", key.c_str(), value, fallback);
+        return fallback;
+    }
+
+    // Empty while every value read was of its key's kind.
+    const std::string& damage() const { return _damage; }
+
+private:
+    void check(const std::string& key, UserDefault::Kind kind, const char* expected)
+    {
+        if (_damage.empty() && !UserDefault::getInstance()->isReadableAs(key.c_str(), kind))
+            _damage = key + " is not " + expected;
+    }
+
+    std::string _damage;
+};
+
 GameStatus* GameStatus::getInstance()
 {
     static GameStatus* const instance = [] {
@@ -111,51 +137,65 @@ float GameStatus::fullRestTime(int floor) const
 
 void GameStatus::load()
 {
-    _saveTime = loadedTime(readInt("saveTime", 0));
-    _gamePoint = readDouble("gamePoint", 0.0);
-    _totalGamePoint = readDouble("totalGamePoint", 0.0);
-    _totalTapCount = readInt("totalTapCount", 0);
-    _totalTapPoint = readDouble("totalTapPoint", 0.0);
-    _maxTapCombo = readInt("maxTapCombo", 0);
-    _totalTroubleCount = readInt("totalTroubleCount", 0);
-    _totalRestCount = readInt("totalRestCount", 0);
-    _totalDestroyTroubleCount = readInt("totalDestroyTroubleCount", 0);
-    _totalDestroyRestCount = readInt("totalDestroyRestCount", 0);
-    _boostCount = static_cast<float>(readDouble("boostCount", 0.0));
-    _tapComboCount = static_cast<float>(readDouble("tapComboCount", 0.0));
-    _basePower = readDouble("basePower", 0.0);
-    _totalLevel = readInt("totalLevel", 0);
-    _totalLevelDown = readInt("totalLevelDown", 0);
+    StoredKeys stored;
+    loadKeys(stored);
+    if (!stored.damage().empty()) {
+        // The game writes no such value: the store is damaged. It is kept aside, as a file that
+        // does not parse is, rather than overwritten by the next save, and the game starts anew.
+        UserDefault::getInstance()->setAsideAsDamaged(stored.damage());
+        StoredKeys fresh;
+        loadKeys(fresh);
+    }
+    clampLoadedValues();
+}
+
+void GameStatus::loadKeys(StoredKeys& stored)
+{
+    _saveTime = loadedTime(stored.readInt("saveTime", 0));
+    _gamePoint = stored.readDouble("gamePoint", 0.0);
+    _totalGamePoint = stored.readDouble("totalGamePoint", 0.0);
+    _totalTapCount = stored.readInt("totalTapCount", 0);
+    _totalTapPoint = stored.readDouble("totalTapPoint", 0.0);
+    _maxTapCombo = stored.readInt("maxTapCombo", 0);
+    _totalTroubleCount = stored.readInt("totalTroubleCount", 0);
+    _totalRestCount = stored.readInt("totalRestCount", 0);
+    _totalDestroyTroubleCount = stored.readInt("totalDestroyTroubleCount", 0);
+    _totalDestroyRestCount = stored.readInt("totalDestroyRestCount", 0);
+    _boostCount = static_cast<float>(stored.readDouble("boostCount", 0.0));
+    _tapComboCount = static_cast<float>(stored.readDouble("tapComboCount", 0.0));
+    _basePower = stored.readDouble("basePower", 0.0);
+    _totalLevel = stored.readInt("totalLevel", 0);
+    _totalLevelDown = stored.readInt("totalLevelDown", 0);
     for (int i = 0; i < kFloorCount; ++i) {
         const int floor = i + 1;
-        _facilityLevel[i] = readInt(floorKey("facilityLevel", i), 0);
+        _facilityLevel[i] = stored.readInt(floorKey("facilityLevel", i), 0);
         for (int k = 0; k < kItemCount; ++k)
-            _facilityItem[i][k] = readBool(itemKey(i, k), false);
-        _troubleItem[i] = readBool(floorKey("troubleItem", i), false);
-        _restItem[i] = readBool(floorKey("restItem", i), false);
+            _facilityItem[i][k] = stored.readBool(itemKey(i, k), false);
+        _troubleItem[i] = stored.readBool(floorKey("troubleItem", i), false);
+        _restItem[i] = stored.readBool(floorKey("restItem", i), false);
         // The timers' defaults are the full intervals with the item flags just read.
-        _troubleCount[i] = static_cast<float>(readDouble(floorKey("troubleCount", i), fullTroubleTime(floor)));
-        _troubleNumber[i] = readInt(floorKey("troubleNumber", i), 0);
-        _restCount[i] = static_cast<float>(readDouble(floorKey("restCount", i), fullRestTime(floor)));
-        _restNumber[i] = readInt(floorKey("restNumber", i), 0);
+        _troubleCount[i] = static_cast<float>(stored.readDouble(floorKey("troubleCount", i), fullTroubleTime(floor)));
+        _troubleNumber[i] = stored.readInt(floorKey("troubleNumber", i), 0);
+        _restCount[i] = static_cast<float>(stored.readDouble(floorKey("restCount", i), fullRestTime(floor)));
+        _restNumber[i] = stored.readInt(floorKey("restNumber", i), 0);
     }
     for (int k = 0; k < kItemCount; ++k)
-        _tapPowerItem[k] = readBool(floorKey("tapPowerItem", k), false);
-    _gamblingFailureCount = readInt("gamblingFailureCount", 0);
-    _totalGamblingSuccessCount = readInt("totalGamblingSuccessCount", 0);
-    _totalGamblingFailureCount = readInt("totalGamblingFailureCount", 0);
-    _gamblingAdd = static_cast<float>(readDouble("gamblingAdd", 0.0));
-    _gamblingCost = readDouble("gamblingCost", 0.0);
-    _rewardButtonCount = readInt("rewardButtonCount", 0);
-    _reviewStatus = readInt("reviewStatus", 0);
-    _tutorialStatus = static_cast<TutorialStep>(readInt("tutorialStatus", static_cast<int>(TutorialStep::Opening)));
-    _tweetTime = loadedTime(readInt("tweetTime", 0));
-    _gamblingBonusItemNumber = readInt("gamblingBonusItemNumber", 1);
-    _gamblingBonusItemCount = static_cast<float>(readDouble("gamblingBonusItemCount", 0.0));
+        _tapPowerItem[k] = stored.readBool(floorKey("tapPowerItem", k), false);
+    _gamblingFailureCount = stored.readInt("gamblingFailureCount", 0);
+    _totalGamblingSuccessCount = stored.readInt("totalGamblingSuccessCount", 0);
+    _totalGamblingFailureCount = stored.readInt("totalGamblingFailureCount", 0);
+    _gamblingAdd = static_cast<float>(stored.readDouble("gamblingAdd", 0.0));
+    _gamblingCost = stored.readDouble("gamblingCost", 0.0);
+    _rewardButtonCount = stored.readInt("rewardButtonCount", 0);
+    _reviewStatus = stored.readInt("reviewStatus", 0);
+    _tutorialStatus =
+        static_cast<TutorialStep>(stored.readInt("tutorialStatus", static_cast<int>(TutorialStep::Opening)));
+    _tweetTime = loadedTime(stored.readInt("tweetTime", 0));
+    _gamblingBonusItemNumber = stored.readInt("gamblingBonusItemNumber", 1);
+    _gamblingBonusItemCount = static_cast<float>(stored.readDouble("gamblingBonusItemCount", 0.0));
     // Only an earned movie reward is stored (as true); a requested one does not survive.
-    _movieRewardBonus = readBool("movieRewardBonus", false) ? 2 : 0;
-    _movieRewardBoost = readBool("movieRewardBoost", false) ? 2 : 0;
-    clampLoadedValues();
+    _movieRewardBonus = stored.readBool("movieRewardBonus", false) ? 2 : 0;
+    _movieRewardBoost = stored.readBool("movieRewardBoost", false) ? 2 : 0;
 }
 
 void GameStatus::clampLoadedValues()
@@ -192,7 +232,7 @@ void GameStatus::clampLoadedValues()
     }
 }
 
-void GameStatus::save(std::time_t now)
+bool GameStatus::save(std::time_t now)
 {
     _saveTime = now;
     writeInt("saveTime", storedTime(_saveTime));
@@ -237,7 +277,7 @@ void GameStatus::save(std::time_t now)
     writeBool("movieRewardBonus", _movieRewardBonus == 2);
     writeBool("movieRewardBoost", _movieRewardBoost == 2);
     // Every key reaches the disk in one write of the store, which replaces the file whole.
-    UserDefault::getInstance()->flush();
+    return UserDefault::getInstance()->flush();
 }
 
 double GameStatus::getGamePoint()

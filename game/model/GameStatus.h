@@ -35,17 +35,20 @@ public:
     // are what getInstance runs on it.
     GameStatus();
 
-    // Reads every saved key (a missing one takes its default), then keeps what was read within
-    // the ranges play can reach, so a damaged store can neither hang the game nor make its
-    // income negative.
+    // Reads every saved key (a missing one takes its default, and so does a number that is not
+    // finite), then keeps what was read within the ranges play can reach, so a damaged store can
+    // neither hang the game nor make its income negative. A store holding a value of another
+    // kind than the game saves (a text or a list where a number belongs) is damaged: it is set
+    // aside with a log line, as an unreadable store file is, and every key takes its default.
     void load();
     // Stamps the save time and writes every key in one write of the store: a crash at any moment
-    // leaves either the previous save or this one.
-    void save() { save(GameClock::time()); }
-    void save(std::time_t now);
+    // leaves either the previous save or this one. False (with a log line) when the store could
+    // not be written.
+    bool save() { return save(GameClock::time()); }
+    bool save(std::time_t now);
     // What the app shell calls when the program is about to end (the window closes, a stop
-    // signal): the progress since the last save is kept.
-    void saveOnExit() { save(); }
+    // signal): the progress since the last save is kept. False when it could not be.
+    bool saveOnExit() { return save(); }
     // Pays the income earned while the game was away and lets workers leave as their timers ran
     // out; nothing on the first start.
     void applyOfflineProgress() { applyOfflineProgress(GameClock::time()); }
@@ -213,6 +216,9 @@ private:
     float fullRestTime(int floor) const;
     // Runs a floor's smoke (smoking) or sleep timer on by seconds.
     void advanceIdleTimer(int floor, float seconds, bool smoking);
+    // Every saved field from the store, through the reader that notes damage.
+    class StoredKeys;
+    void loadKeys(StoredKeys& stored);
     void clampLoadedValues();
 
     std::time_t _saveTime = 0;

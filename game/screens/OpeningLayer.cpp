@@ -48,7 +48,7 @@ bool OpeningLayer::init()
     _openingBack->setPosition(Vec2(back.width / 2, back.height / 2));
     addChildAtZ(_openingBack, 0);
 
-    _storyLabel = Label::createWithTTF(storyText(), "mplus-1c-heavy.ttf", 13.0f);
+    _storyLabel = Label::createWithTTF(storyText(), "mplus-1c-heavy.ttf", kStoryFontSize);
     if (!_storyLabel)
         return false;
     _storyLabel->setAnchorPoint(Vec2(0.5f, 1.0f));

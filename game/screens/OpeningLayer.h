@@ -21,6 +21,8 @@ public:
     static constexpr int kScrollTag = 1;
     static constexpr int kCloseTag = 2;
     static constexpr float kScrollSeconds = 35.0f;
+    // The story's text size: its widest line ends left of the skip button it scrolls past.
+    static constexpr float kStoryFontSize = 12.0f;
 
     static OpeningLayer* create(GameShell& shell);
 

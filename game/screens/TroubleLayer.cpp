@@ -21,6 +21,7 @@
 #include "base/Formatter.h"
 #include "base/Touch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -54,6 +55,19 @@ Action* tagged(Action* action, int tag)
 {
     action->setTag(tag);
     return action;
+}
+
+// A text at an item near the room's side would run past its edge: its anchor moves along it so
+// that it lies across the room with a small margin, at the item's position all the same.
+void keepAcrossTheRoom(Label* text, float roomWidth)
+{
+    constexpr float kMargin = 4.0f;
+    const float width = text->getContentSize().width;
+    if (width <= 0.0f || width + 2.0f * kMargin > roomWidth)
+        return;
+    const float x = text->getPositionX();
+    const float left = std::min(std::max(x - width / 2.0f, kMargin), roomWidth - kMargin - width);
+    text->setAnchorPoint(Vec2((x - left) / width, text->getAnchorPoint().y));
 }
 
 } // namespace
@@ -317,6 +331,7 @@ void TroubleLayer::removeGamblingBonusItem(Sprite* item)
     Label* text = Label::createWithTTF(formatString("投资几率%.0lf％UP", 3.0), kFont, 16.0f);
     text->setColor(Color3B::RED);
     text->setPosition(item->getPosition());
+    keepAcrossTheRoom(text, _winSize.width);
     text->setVisible(false);
     addChildAtZ(text, kItemZ);
     text->runAction(tagged(Sequence::create(DelayTime::create(0.75f), Show::create(),

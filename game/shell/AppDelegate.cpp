@@ -137,6 +137,6 @@ void AppDelegate::applicationWillEnterForeground()
 
 void AppDelegate::applicationWillTerminate()
 {
-    _game.saveOnExit();
+    _lostTheLastSave = !_game.saveOnExit();
     _shell.willTerminate();
 }

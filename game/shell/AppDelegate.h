@@ -40,6 +40,9 @@ public:
     // The program is about to end (the window closes, a stop signal, the last scripted frame):
     // the progress since the last save is kept.
     void applicationWillTerminate() override;
+    // True once the save at the end has failed: the progress since the last save is lost, which
+    // the program reports.
+    bool lostTheLastSave() const { return _lostTheLastSave; }
 
     // Search paths and the design resolution of the GL view's frame; part of the launch.
     void setupResolution();
@@ -48,4 +51,5 @@ private:
     AppController& _shell;
     GameStatus& _game;
     SceneFactory _firstScene;
+    bool _lostTheLastSave = false;
 };

@@ -9,7 +9,8 @@
 // touches and lifecycle events; --screenshot writes the frame of the last step as a PNG (the
 // engine's scripted run does all three). A closed window, SIGINT and SIGTERM end the
 // application, which saves the game; a run of N steps stopped that way says so and exits with
-// 1. Command-line mistakes exit with 2.
+// 1, and so does a run whose game could not be saved at the end. Command-line mistakes exit
+// with 2.
 #include "kaze.h"
 #include "model/GameClock.h"
 #include "model/GameStatus.h"
@@ -185,6 +186,11 @@ int main(int argc, char** argv)
         }
     } else {
         EventLoop::run();
+    }
+    if (application.lostTheLastSave()) {
+        std::fprintf(stderr,
+                     "zentri: the game could not be saved at the end: the progress since its last save is lost\n");
+        status = 1;
     }
     GameClock::setCurrent(nullptr);
     kaze::SimpleAudioEngine::end();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <vector>
 
 using namespace kaze;
@@ -152,26 +153,133 @@ TEST_F(ActionManagerTest, RemovalsOfUnknownActionsOrNodesDoNothing)
     EXPECT_EQ(node->getNumberOfRunningActions(), 1);
 }
 
-TEST_F(ActionManagerTest, AnActionThatRemovesItselfIsReleasedAfterItsStepAndNotStopped)
+TEST_F(ActionManagerTest, AnActionThatRemovesItselfIsReleasedAfterItsStepAndStoppedOnlyByAStop)
 {
-    ActionProbe* self = ActionProbe::create(1.0f);
-    ActionProbe* next = ActionProbe::create(1.0f);
-    const int aliveBefore = ActionProbe::alive;
-    int stopsSeen = -1;
-    self->onUpdate = [&](ActionProbe* probe) {
-        node->stopAction(probe);
-        // Still alive during its own step, holding the manager's extra reference.
-        stopsSeen = probe->stops;
-        EXPECT_GE(probe->getReferenceCount(), 1u);
+    struct Case
+    {
+        const char* name;
+        std::function<void(ActionProbe*)> remove;
+        int stopsAfterwards;
+        bool removesTheNext;
     };
-    node->runAction(self);
-    node->runAction(next);
-    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    const Case cases[] = {
+        {"the manager's removal", [this](ActionProbe* probe) { actionManager->removeAction(probe); }, 0, false},
+        // Its stop waits for the step to return: the step may still use its target.
+        {"the node's stop", [this](ActionProbe* probe) { node->stopAction(probe); }, 1, false},
+        {"the node's stop by tag", [this](ActionProbe*) { node->stopActionByTag(5); }, 1, false},
+        {"the node's stop of all", [this](ActionProbe*) { node->stopAllActions(); }, 1, true},
+        {"stopped, then run again",
+         [this](ActionProbe* probe) {
+             node->stopAction(probe);
+             node->runAction(probe);
+         },
+         0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionProbe* self = ActionProbe::create(1.0f);
+        ActionProbe* next = ActionProbe::create(1.0f);
+        self->setTag(5);
+        self->retain();
+        // Held here too: a stop of all removes it before its step.
+        next->retain();
+        const int aliveBefore = ActionProbe::alive;
+        int stopsSeen = -1;
+        Node* targetSeen = nullptr;
+        bool removed = false;
+        self->onUpdate = [&](ActionProbe* probe) {
+            if (removed)
+                return;
+            removed = true;
+            c.remove(probe);
+            // Still alive and running during its own step, holding the manager's extra reference.
+            stopsSeen = probe->stops;
+            targetSeen = probe->getTarget();
+            EXPECT_GE(probe->getReferenceCount(), 2u);
+        };
+        node->runAction(self);
+        node->runAction(next);
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
 
-    actionManager->update(0.1f);
-    EXPECT_EQ(stopsSeen, 0);
-    EXPECT_EQ(ActionProbe::alive, aliveBefore - 1) << "released exactly once more after its step";
-    EXPECT_EQ(next->updates.size(), 1u) << "the loop goes on with the following action";
+        actionManager->update(0.1f);
+        EXPECT_EQ(stopsSeen, 0);
+        EXPECT_EQ(targetSeen, node);
+        EXPECT_EQ(self->stops, c.stopsAfterwards);
+        EXPECT_EQ(next->updates.size(), c.removesTheNext ? 0u : 1u)
+            << "the loop goes on with the following action, if it is still there";
+        node->stopAllActions();
+        self->release();
+        next->release();
+        EXPECT_EQ(ActionProbe::alive, aliveBefore - 2) << "both released exactly once";
+    }
+}
+
+TEST_F(ActionManagerTest, StoppingActionsRunsTheStopOfEachRunningOneOnceAndRemovingRunsNone)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ActionProbe* first, Node* target)> act;
+        int firstStops;
+        int secondStops;
+    };
+    const Case cases[] = {
+        {"stopAction", [](ActionProbe* first, Node* target) { target->stopAction(first); }, 1, 0},
+        {"stopActionByTag", [](ActionProbe*, Node* target) { target->stopActionByTag(1); }, 1, 0},
+        {"stopAllActions", [](ActionProbe*, Node* target) { target->stopAllActions(); }, 1, 1},
+        // Held meanwhile, as a parent holds a child it cleans up.
+        {"cleanup",
+         [](ActionProbe*, Node* target) {
+             target->retain();
+             target->cleanup();
+             target->release();
+         },
+         1, 1},
+        {"stopAllActions of an action run twice",
+         [](ActionProbe* first, Node* target) {
+             target->runAction(first);
+             target->stopAllActions();
+         },
+         1, 1},
+        {"the manager's removal", [this](ActionProbe* first, Node*) { actionManager->removeAction(first); }, 0, 0},
+        {"the manager's removal by tag",
+         [this](ActionProbe*, Node* target) { actionManager->removeActionByTag(1, target); }, 0, 0},
+        {"the manager's removal of all",
+         [this](ActionProbe*, Node* target) { actionManager->removeAllActionsFromTarget(target); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool destroyed = false;
+        // Held by the manager alone: the stops run before the removal lets the node go.
+        MortalNode* owned = MortalNode::create(&destroyed);
+        ActionProbe* first = ActionProbe::create(1.0f);
+        ActionProbe* second = ActionProbe::create(1.0f);
+        first->setTag(1);
+        first->retain();
+        second->retain();
+        owned->onEnter();
+        owned->runAction(first);
+        owned->runAction(second);
+        Node* seenBy = nullptr;
+        first->onStop = [&](ActionProbe* probe) {
+            seenBy = probe->getTarget();
+            EXPECT_FALSE(destroyed) << "the target is alive while its actions stop";
+        };
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        actionManager->update(0.1f);
+
+        c.act(first, owned);
+        EXPECT_EQ(first->stops, c.firstStops);
+        EXPECT_EQ(second->stops, c.secondStops);
+        if (c.firstStops > 0) {
+            EXPECT_EQ(seenBy, owned);
+        }
+        if (!destroyed)
+            owned->stopAllActions();
+        EXPECT_TRUE(destroyed);
+        first->release();
+        second->release();
+    }
 }
 
 TEST_F(ActionManagerTest, StoppingAllActionsFromInsideOneEndsTheTurnAndFreesTheEntry)

@@ -7,7 +7,8 @@
 #include <vector>
 
 // An interval action that notes every progress it is updated with, counts its stops, can run a
-// function from inside its update, and counts the probes alive (so a test sees when one dies).
+// function from inside its update and its stop, and counts the probes alive (so a test sees when
+// one dies).
 class ActionProbe : public kaze::ActionInterval
 {
 public:
@@ -31,6 +32,8 @@ public:
     void stop() override
     {
         ++stops;
+        if (onStop)
+            onStop(this);
         ActionInterval::stop();
     }
 
@@ -39,6 +42,7 @@ public:
     std::vector<float> updates;
     int stops = 0;
     std::function<void(ActionProbe*)> onUpdate;
+    std::function<void(ActionProbe*)> onStop;
 
     static inline int alive = 0;
 

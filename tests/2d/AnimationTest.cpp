@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 
 #include <cfloat>
+#include <functional>
 #include <vector>
 
 using kaze::Animate;
@@ -213,6 +214,64 @@ TEST_F(AnimationTest, FinishedAnimationPutsBackTheFrameWhenItsManagerStopsIt)
     EXPECT_EQ(announced, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_TRUE(sprite->isFrameDisplayed(original));
     sprite->onExit();
+}
+
+TEST_F(AnimationTest, StoppingTheSpritesActionsPutsBackTheFrameShownBeforeTheStart)
+{
+    constexpr int kTag = 4;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Animate*)> stop;
+        // From a frame's announcement, inside the animation's own step.
+        bool fromItsOwnStep;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"stopAction", [this](Animate* animate) { sprite->stopAction(animate); }, false, true},
+        {"stopActionByTag", [this](Animate*) { sprite->stopActionByTag(kTag); }, false, true},
+        {"stopAllActions", [this](Animate*) { sprite->stopAllActions(); }, false, true},
+        {"removed from its parent with cleanup", [this](Animate*) { sprite->removeFromParentAndCleanup(true); }, false,
+         true},
+        {"stopAllActions from a frame's announcement", [this](Animate*) { sprite->stopAllActions(); }, true, true},
+        {"stopAction from a frame's announcement", [this](Animate* animate) { sprite->stopAction(animate); }, true,
+         true},
+        {"the manager's own removal", [this](Animate*) { actionManager->removeAllActionsFromTarget(sprite); }, false,
+         false},
+    };
+    kaze::Node* parent = kaze::Node::create();
+    parent->retain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sprite->setSpriteFrame(original);
+        parent->addChild(sprite);
+        sprite->onEnter();
+        Animation* animation = fourFrames(1);
+        animation->setRestoreOriginalFrame(true);
+        Animate* animate = Animate::create(animation);
+        animate->setTag(kTag);
+        sprite->runAction(animate);
+        announced.clear();
+        auto* stopper = dispatcher->addCustomEventListener(Animate::FRAME_DISPLAYED_EVENT, [&](kaze::EventCustom*) {
+            if (c.fromItsOwnStep && announced.size() == 2)
+                c.stop(animate);
+        });
+        actionManager->update(0.1f);
+        actionManager->update(0.1f);
+        if (!c.fromItsOwnStep) {
+            EXPECT_EQ(shown(), 1);
+            c.stop(animate);
+        }
+        EXPECT_EQ(actionManager->getNumberOfRunningActionsInTarget(sprite), 0);
+        EXPECT_EQ(sprite->isFrameDisplayed(original), c.restored);
+        EXPECT_EQ(shown(), c.restored ? -1 : 1);
+        actionManager->update(0.1f);
+        EXPECT_EQ(announced, (std::vector<int>{0, 1})) << "nothing shown after the stop";
+        dispatcher->removeEventListener(stopper);
+        sprite->onExit();
+        sprite->removeFromParentAndCleanup(false);
+    }
+    parent->release();
 }
 
 TEST_F(AnimationTest, RunningToTheEndShowsTheLastFrame)

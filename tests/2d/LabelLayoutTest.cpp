@@ -2,8 +2,11 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "base/StringUtils.h"
 #include "renderer/TextureAtlas.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,78 @@ TEST_F(LabelLayoutTest, CJKTextBreaksBeforeTheFirstLetterThatOverflows)
     narrow->setDimensions(5, 0);
     EXPECT_EQ(narrow->getStringNumLines(), 3);
     EXPECT_EQ(positions(narrow), (std::vector<Vec2>{Vec2(0, 48), Vec2(0, 32), Vec2(0, 16)}));
+}
+
+TEST_F(LabelLayoutTest, WrappedLinesNeverStartWithClosingNorEndWithOpeningPunctuation)
+{
+    // A bitmap font of one 8 x 16 cell for every letter: 40 points hold five.
+    std::string fnt = "info face=\"p\" size=16\ncommon lineHeight=16 base=12 scaleW=32 scaleH=16 pages=1\n"
+                      "page id=0 file=\"p.png\"\n";
+    const char32_t marks[] = {U'字', U'A', U'B', U'。', U'、', U'，', U'！', U'？', U'）', U'」', U'（', U'「'};
+    fnt += "chars count=" + std::to_string(std::size(marks)) + "\n";
+    for (char32_t c : marks)
+        fnt += "char id=" + std::to_string(uint32_t(c))
+            + " x=0 y=0 width=8 height=16 xoffset=0 yoffset=0 xadvance=8 page=0\n";
+    const std::string font = writeFile("p.fnt", fnt);
+    writeCellPng("p.png", 32, 16, 8, 16, {Color4B::RED});
+
+    struct Case
+    {
+        const char* text;
+        unsigned width;
+        bool breakAnywhere;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"字字字字字字", 40, false, {"字字字字字", "字"}},
+        // A closing mark takes the letter before it down to the next line.
+        {"字字字字字。", 40, false, {"字字字字", "字。"}},
+        {"字字字字字、", 40, false, {"字字字字", "字、"}},
+        {"字字字字字，", 40, false, {"字字字字", "字，"}},
+        {"字字字字字！", 40, false, {"字字字字", "字！"}},
+        {"字字字字字？", 40, false, {"字字字字", "字？"}},
+        {"字字字字字）", 40, false, {"字字字字", "字）"}},
+        {"字字字字字」", 40, false, {"字字字字", "字」"}},
+        {"字字字字」。", 40, false, {"字字字", "字」。"}},
+        // One that fits ends its line.
+        {"字字字字。字", 40, false, {"字字字字。", "字"}},
+        // An opening mark goes down with what it opens, before CJK text or a Latin word.
+        {"字字字字（字", 40, false, {"字字字字", "（字"}},
+        {"字字字字「字", 40, false, {"字字字字", "「字"}},
+        {"字字字（AB", 40, false, {"字字字", "（AB"}},
+        // A Latin word is not cut to keep a mark off the start of a line: it goes down whole.
+        {"字字字AB。", 40, false, {"字字字", "AB。"}},
+        {"ABABA。", 40, true, {"ABAB", "A。"}},
+        // A line too narrow for a letter and its mark keeps the letter alone.
+        {"字。", 8, false, {"字", "。"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Label* label = Label::create();
+        ASSERT_TRUE(label->setBMFontFilePath(font));
+        label->setLineBreakWithoutSpace(c.breakAnywhere);
+        label->setString(c.text);
+        label->setDimensions(c.width, 0);
+        label->getContentSize();
+        // The letters line by line, from the top.
+        std::vector<std::string> lines;
+        float lineTop = -1;
+        float right = 0;
+        for (int i = 0; i < label->getLimitShowCount(); ++i) {
+            const Label::LetterInfo& letter = label->getLettersInfo()[size_t(i)];
+            if (!letter.def.validDefinition)
+                continue;
+            if (lines.empty() || letter.position.y != lineTop) {
+                lines.emplace_back();
+                lineTop = letter.position.y;
+            }
+            lines.back() += kaze::StringUtils::UTF32ToUTF8(std::u32string(1, letter.def.letterChar));
+            right = std::max(right, letter.position.x + letter.contentSize.width);
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(label->getStringNumLines(), int(c.lines.size()));
+        EXPECT_LE(right, float(std::max(c.width, 8u))) << "no line is wider than the label";
+    }
 }
 
 TEST_F(LabelLayoutTest, LinesAlignInsideTheDimensions)

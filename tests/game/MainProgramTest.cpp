@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <functional>
 #include <spawn.h>
@@ -49,9 +52,26 @@ protected:
     }
 
     // Runs the program in _folder/cwd. With a signal, sends it once the program is drawing
-    // frames (its first frame-rate line is out).
-    Outcome run(std::vector<std::string> args, int signal = 0)
+    // frames (its first frame-rate line is out). Settings of the form NAME=VALUE replace those
+    // of the environment; whileRunning is called with the program's process id once it runs.
+    Outcome run(std::vector<std::string> args, int signal = 0, const std::vector<std::string>& settings = {},
+                const std::function<void(pid_t)>& whileRunning = nullptr)
     {
+        std::vector<std::string> environment = settings;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string setting = *entry;
+            const std::string name = setting.substr(0, setting.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& own : settings)
+                replaced = replaced || own.compare(0, name.size(), name) == 0;
+            if (!replaced)
+                environment.push_back(setting);
+        }
+        std::vector<char*> envp;
+        for (std::string& setting : environment)
+            envp.push_back(setting.data());
+        envp.push_back(nullptr);
+
         args.insert(args.begin(), ZENTRI_PROGRAM);
         std::vector<char*> argv;
         for (std::string& arg : args)
@@ -76,7 +96,7 @@ protected:
         posix_spawnattr_setsigdefault(&attributes, &signals);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         Outcome outcome;
@@ -85,6 +105,8 @@ protected:
             return outcome;
         }
 
+        if (whileRunning)
+            whileRunning(pid);
         if (signal != 0) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (readFileBytes(out).find(" fps") == std::string::npos
@@ -226,6 +248,167 @@ TEST_F(MainProgram, TheEndOfARunSavesTheGame)
         run({"--headless", "--frames", "1000000", "--data", (_folder / "signal").string()}, SIGTERM);
     EXPECT_EQ(stopped.status, 1) << stopped.err;
     EXPECT_GT(storedMoney(_folder / "signal"), 10.0);
+}
+
+TEST_F(MainProgram, ARunWhoseGameCannotBeSavedSaysSoAndFails)
+{
+    // The game's data folder is a file: nothing can be saved in it.
+    fs::create_directories(_folder / "xdg");
+    writeFileBytes(_folder / "xdg" / "zentri", "not a folder");
+    const std::vector<std::string> unwritable = {"XDG_DATA_HOME=" + (_folder / "xdg").string()};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> args;
+        int signal;
+    };
+    const Case cases[] = {
+        {"the last frame", {"--headless", "--frames", "3"}, 0},
+        {"a stop signal", {"--headless", "--frames", "1000000"}, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run(c.args, c.signal, unwritable);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find("zentri: the game could not be saved at the end: the progress since its last "
+                                   "save is lost\n"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(readFileBytes(_folder / "xdg" / "zentri"), "not a folder");
+    }
+}
+
+// An X server of its own (Xvfb) on a free display, for as long as it lives.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x1000x24"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const bool started = posix_spawnp(&_pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        char c = 0;
+        while (started && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (!number.empty())
+            _name = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Empty when no server could start.
+    const std::string& name() const { return _name; }
+
+private:
+    pid_t _pid = -1;
+    std::string _name;
+};
+
+// The top-level window whose title starts with `title`, or 0. A window listed may be gone by
+// the time its name is asked for (the game makes and drops windows as it starts): the error
+// that brings is ignored, where Xlib's own handler would end the test.
+Window findWindow(Display* display, const std::string& title)
+{
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    struct Restore
+    {
+        Display* display;
+        XErrorHandler previous;
+        ~Restore()
+        {
+            XSync(display, False);
+            XSetErrorHandler(previous);
+        }
+    } restore{display, previous};
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (std::string(name).rfind(title, 0) == 0)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+TEST_F(MainProgram, AWindowTakenAwayByTheXServerSavesTheGameFirst)
+{
+    VirtualDisplay server;
+    if (server.name().empty())
+        GTEST_SKIP() << "no Xvfb to run the game's window on";
+    struct Case
+    {
+        const char* name;
+        // What another client does to the game's window.
+        void (*remove)(Display*, Window);
+    };
+    const Case cases[] = {
+        {"its connection killed", [](Display* display, Window window) { XKillClient(display, window); }},
+        {"its window destroyed", [](Display* display, Window window) { XDestroyWindow(display, window); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = _folder / c.name;
+        writeStore(data, 1700000000);
+        Display* display = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(display, nullptr);
+        const Outcome outcome = run({"--data", data.string()}, 0,
+                                    {"DISPLAY=" + server.name(), "SDL_VIDEODRIVER=x11", "KAZE_HEADLESS="},
+                                    [&](pid_t game) {
+                                        // Once the title shows a frame rate, the game has been
+                                        // drawing for a second.
+                                        Window window = 0;
+                                        const auto deadline =
+                                            std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                                        while ((window = findWindow(display, "Zentri - ")) == 0
+                                               && std::chrono::steady_clock::now() < deadline
+                                               && waitpid(game, nullptr, WNOHANG) == 0)
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                        if (window == 0) {
+                                            ADD_FAILURE() << "the game's window never showed";
+                                            kill(game, SIGKILL);
+                                            return;
+                                        }
+                                        c.remove(display, window);
+                                        XSync(display, False);
+                                    });
+        XCloseDisplay(display);
+        EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+        EXPECT_NE((outcome.out + outcome.err).find("video: the "), std::string::npos) << outcome.out << outcome.err;
+        // The time since the save was paid when the game started, and the end kept it.
+        EXPECT_GT(storedMoney(data), 10.0);
+        EXPECT_GT(readStore(data).at("saveTime").asInt(), 1700000000);
+    }
 }
 
 TEST_F(MainProgram, AScriptReplayedOnTheSameStoreGivesTheSameGame)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,46 @@ TEST_F(UserDefaultTest, StoredNumbersAnswerEveryKindOfQuestion)
     EXPECT_EQ(_defaults->getDoubleForKey("mixed.bool"), 1.0);
     EXPECT_EQ(_defaults->getIntegerForKey("mixed.bool"), 1);
     EXPECT_FALSE(_defaults->getBoolForKey("mixed.zero", true)) << "a stored value beats the default";
+}
+
+TEST_F(UserDefaultTest, ValuesReadAsTheKindAskedForOnlyWhenTheyAreOne)
+{
+    using Kind = UserDefault::Kind;
+    UserDefaultsStore* store = UserDefaultsStore::standard();
+    ValueMap map{{"a", Value(1)}};
+    struct Case
+    {
+        const char* key;
+        Value stored;
+        bool asBoolean;
+        bool asInteger;
+        bool asDouble;
+    };
+    const Case cases[] = {
+        {"kind.absent", Value(), true, true, true},
+        {"kind.bool", Value(true), true, false, false},
+        {"kind.int", Value(7), false, true, true},
+        {"kind.wholeReal", Value(3.0), false, true, true},
+        {"kind.real", Value(2.5), false, false, true},
+        {"kind.hugeReal", Value(1e12), false, false, true},
+        {"kind.notANumber", Value(std::nan("")), false, false, true},
+        // Texts moved over from the legacy file.
+        {"kind.textTrue", Value("true"), true, false, false},
+        {"kind.textWhole", Value(" 42 "), false, true, true},
+        {"kind.textReal", Value("2.5"), false, false, true},
+        {"kind.textWord", Value("lots"), false, false, false},
+        {"kind.textEmpty", Value(""), false, false, false},
+        {"kind.textHuge", Value("99999999999"), false, false, true},
+        {"kind.map", Value(map), false, false, false},
+        {"kind.list", Value(ValueVector{Value(1)}), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        store->setValue(c.key, c.stored);
+        EXPECT_EQ(_defaults->isReadableAs(c.key, Kind::BOOLEAN), c.asBoolean);
+        EXPECT_EQ(_defaults->isReadableAs(c.key, Kind::INTEGER), c.asInteger);
+        EXPECT_EQ(_defaults->isReadableAs(c.key, Kind::DOUBLE), c.asDouble);
+    }
 }
 
 TEST_F(UserDefaultTest, NullKeysAreIgnored)

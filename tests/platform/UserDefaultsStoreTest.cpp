@@ -1,5 +1,6 @@
 #include "platform/UserDefaultsStore.h"
 
+#include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,53 @@ TEST_F(UserDefaultsStoreTest, DamagedStoreThatCannotBeSetAsideIsNeverOverwritten
     EXPECT_NE(printed.find("nor moved aside"), std::string::npos) << printed;
     EXPECT_NE(printed.find("settings not saved"), std::string::npos) << printed;
     EXPECT_EQ(readFileBytes(_path), "only copy");
+}
+
+TEST_F(UserDefaultsStoreTest, AStoreItsUserFindsDamagedIsSetAsideAndStartsEmpty)
+{
+    const std::string saved = "<plist version=\"1.0\"><dict><key>coins</key><array/></dict></plist>";
+    struct Case
+    {
+        const char* what;
+        bool onDisk;
+        bool namesTaken;
+        bool written; // what the next synchronize answers
+    };
+    const Case cases[] = {
+        {"a store on disk", true, false, true},
+        {"a store never written", false, false, true},
+        {"a store whose file cannot be moved aside", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        if (c.onDisk)
+            writeFileBytes(_path, saved);
+        if (c.namesTaken) {
+            writeFileBytes(_path + ".corrupt", "taken");
+            for (int i = 1; i < 100; ++i)
+                writeFileBytes(_path + ".corrupt." + std::to_string(i), "taken");
+        }
+        LogCapture log;
+        UserDefaultsStore store(_path);
+        store.setValue("pending", Value(1));
+        store.setAsideAsDamaged("coins is not a number");
+        EXPECT_TRUE(log.contains("the settings store " + _path + " could not be read (coins is not a number)"));
+        EXPECT_EQ(store.valueForKey("coins").getType(), Value::Type::NONE);
+        EXPECT_EQ(store.valueForKey("pending").getType(), Value::Type::NONE) << "nothing of the damaged store is kept";
+
+        store.setValue("coins", Value(5));
+        EXPECT_EQ(store.synchronize(), c.written);
+        if (c.onDisk && !c.namesTaken) {
+            EXPECT_EQ(readFileBytes(_path + ".corrupt"), saved) << "the damaged file is kept as it was";
+        }
+        if (c.namesTaken) {
+            EXPECT_EQ(readFileBytes(_path), saved) << "a file that could not be moved is never overwritten";
+        } else {
+            EXPECT_EQ(UserDefaultsStore(_path).valueForKey("coins").asInt(), 5);
+        }
+    }
 }
 
 TEST_F(UserDefaultsStoreTest, FailedWriteIsReportedAndKeepsChangesPending)

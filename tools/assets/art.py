@@ -110,8 +110,10 @@ def card(x, y, w, h, fill=PAPER, border=WOOD_DARK, r=10):
 
 
 def header_bar():
+    # The money box holds both lines the game writes into it: the money (centred 32 points from
+    # the top) and the income below it (centred at 46), so it reaches down over the orange rule.
     out = [rect(0, 0, 320, 54, CREAM, stroke=None), rect(0, 50, 320, 4, ORANGE, stroke=None)]
-    out += [rect(62, 20, 178, 27, WHITE, r=8, stroke=WOOD_DARK, sw=1.6)]
+    out += [rect(62, 20, 178, 33, WHITE, r=8, stroke=WOOD_DARK, sw=1.6)]
     out.append(circle(282, 30, 15, GOLD, sw=1.8))
     out.append(circle(282, 30, 10.5, YELLOW, sw=1.2))
     out.append(centred("円", 13, 282, 30, fill="#b57f12", outline=None))
@@ -193,18 +195,19 @@ def small_button_person(who):
 
 # ---- the company building ---------------------------------------------------------------------
 
-# width, storeys, wall, window, roof kind, extra
+# width, storeys, wall, window, roof kind, extra. The walls are dark enough for the white figure
+# of a tap, which rises over the building, to be read on them (at least 3 : 1).
 BUILDINGS = {
-    1: (0.62, 1, "#f4d9a6", "#ffe9a0", "house", None),
-    2: (0.7, 2, "#e8c8a0", SKY, "flat", "stairs"),
-    3: (0.46, 4, "#c9b7a5", SKY, "flat", "signs"),
-    4: (0.5, 5, "#f7a8c4", "#fff0a0", "flat", "signs"),
-    5: (0.56, 7, "#9fb6c9", "#d9f0ff", "flat", None),
-    6: (0.44, 10, "#8aa4bb", "#cfe9ff", "slant", None),
+    1: (0.62, 1, "#b4733f", "#ffe9a0", "house", None),
+    2: (0.7, 2, "#b07a4a", SKY, "flat", "stairs"),
+    3: (0.46, 4, "#a7896c", SKY, "flat", "signs"),
+    4: (0.5, 5, "#e0588a", "#fff0a0", "flat", "signs"),
+    5: (0.56, 7, "#7193af", "#d9f0ff", "flat", None),
+    6: (0.44, 10, "#7392ae", "#cfe9ff", "slant", None),
     7: (0.4, 12, "#7f8fa6", "#d6ecff", "spire", None),
-    8: (0.7, 7, "#dfe6ee", SKY, "ring", None),
+    8: (0.7, 7, "#7190b4", SKY, "ring", None),
     9: (0.82, 8, "#5f7fa0", "#bfe3ff", "flat", "logo"),
-    10: (0.94, 3, "#f3f3f3", SKY, "campus", "palms"),
+    10: (0.94, 3, "#8a9098", SKY, "campus", "palms"),
 }
 
 
@@ -266,10 +269,15 @@ def building(stage, w, h, ground=True):
 
 def backdrop(stage):
     """320 x 200: the sky, the town and the ground behind the building of a stage."""
-    skies = ["#bfe6f7", "#b5e0f5", "#aad8f2", "#f7c9a9", "#a8d6f0", "#9ccbeb", "#f3b98d", "#8fc4ea", "#86bde8", "#ffe0a0"]
+    # Deep enough for the white figure of a tap, which rises into the sky, to be read: 3 : 1 at
+    # the top, 2.5 : 1 at the horizon.
+    skies = ["#259fd4", "#269ed9", "#309dda", "#dc7b38", "#319ddb", "#439cd9", "#db7c35", "#429bdc", "#489bdc", "#be8b22"]
+    horizons = ["#53add4", "#5aadd6", "#5facd7", "#d89464", "#60acd7", "#65aad8", "#d89461", "#68aad9", "#6ba9da", "#cc9b35"]
     sky = skies[stage - 1]
-    out = [gradient("sky%d" % stage, sky, "#f8fbff"), rect(0, 0, 320, 200, "url(#sky%d)" % stage, stroke=None)]
-    out.append(circle(44 + stage * 20, 34, 14, "#fff6c2" if stage not in (4, 7) else "#ffd08a", stroke=None, opacity=0.9))
+    out = [gradient("sky%d" % stage, sky, horizons[stage - 1]),
+           rect(0, 0, 320, 200, "url(#sky%d)" % stage, stroke=None)]
+    # The sun keeps to the sides, off the figures rising over the building.
+    out.append(circle(48 if stage % 2 else 272, 34, 14, "#fff6c2" if stage not in (4, 7) else "#ffd08a", stroke=None, opacity=0.9))
     for i in range(3):
         cx = (60 + i * 110 + stage * 17) % 320
         out.append(ellipse(cx, 30 + (i * 13) % 25, 26, 9, WHITE, stroke=None, opacity=0.85))
@@ -338,9 +346,10 @@ def room_locked():
 
 
 def floor_strip():
-    """320 x 42: the slab between floors that carries the floor's labels."""
-    return [rect(0, 0, 320, 42, "#3b4252", stroke=None), rect(0, 0, 320, 5, "#2a303c", stroke=None),
-            rect(0, 38, 320, 4, "#596377", stroke=None)]
+    """320 x 42: the slab between floors that carries the floor's labels: white ones and a pure red
+    one, which needs a slab this dark to be read (4.6 : 1)."""
+    return [rect(0, 0, 320, 42, "#101217", stroke=None), rect(0, 0, 320, 5, "#08090c", stroke=None),
+            rect(0, 38, 320, 4, "#3a4150", stroke=None)]
 
 
 def tower_top():

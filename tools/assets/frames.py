@@ -106,9 +106,12 @@ for name, colour, label in (("saiyou", "green", "采用"), ("buy_b", "orange", "
                             ("ok_b", "blue", "OK"), ("toushi_button", "red", "投资"),
                             ("dialog_insurance_b", "teal", "保险"), ("dialog_shea_b", "sky", "分享"),
                             ("dialog_review_b", "pink", "评价")):
-    add(name + ".png", "base", 120, 40, lambda c=colour, l=label: art.button(120, 40, c, l, size=18))
+    # 30 points high: centred 24 points above the dialog's bottom, a button stays below the
+    # line of text centred at 48 (11 points, in a line 16 points high).
+    add(name + ".png", "base", 120, 30, lambda c=colour, l=label: art.button(120, 30, c, l, size=16))
 add("op_bg.png", "base", 320, 568, art.opening_back)
-add("skip_b.png", "base", 56, 28, lambda: art.button(56, 28, "gray", "SKIP", size=12))
+# Narrow enough, centred at x 290, for the story's widest line to scroll past its left edge.
+add("skip_b.png", "base", 40, 28, lambda: art.button(40, 28, "gray", "SKIP", size=12))
 
 # ---- subFrame1: pictures of the purchase dialogs ----
 for k in range(1, 5):

@@ -3,6 +3,7 @@
 #include "platform/sdl/KZAccelerometerDispatcher.h"
 #include "platform/sdl/KZScreen.h"
 #include "platform/sdl/VideoSystem.h"
+#include "platform/sdl/X11Session.h"
 
 #include <SDL.h>
 
@@ -45,7 +46,8 @@ void Device::setAccelerometerInterval(float interval)
 void Device::setIdleTimerDisabled(bool disabled)
 {
     g_idleTimerDisabled = disabled;
-    if (!VideoSystem::isStarted())
+    // A display that failed takes no more requests: the program is ending.
+    if (!VideoSystem::isStarted() || X11Session::isLost())
         return;
     if (disabled)
         SDL_DisableScreenSaver();

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "platform/Device.h"
+#include "platform/sdl/X11Session.h"
 
 #include <SDL.h>
 
@@ -78,12 +79,14 @@ bool startDriver(const char* driver)
     const char* name = SDL_GetCurrentVideoDriver();
     g_headless = name != nullptr && std::strcmp(name, "offscreen") == 0;
     // The hint may also come from the environment (SDL_VIDEO_X11_FORCE_EGL=1).
-    if (name != nullptr && std::strcmp(name, "x11") == 0)
+    if (name != nullptr && std::strcmp(name, "x11") == 0) {
         g_backend = g_forcedEGL || SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)
             ? "x11-egl"
             : "x11-glx";
-    else
+        X11Session::watch();
+    } else {
         g_backend = name != nullptr ? name : "unknown";
+    }
     return true;
 }
 
@@ -143,6 +146,7 @@ bool fallBackToEGL()
 {
     if (!g_started || g_backend != "x11-glx")
         return false;
+    X11Session::unwatch();
     SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_started = false;
@@ -161,6 +165,7 @@ void stop()
 {
     if (!g_started)
         return;
+    X11Session::unwatch();
     SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)

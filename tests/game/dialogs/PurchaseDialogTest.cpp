@@ -132,3 +132,39 @@ TEST_F(PurchaseDialog, OneTimeItemsFollowTheMoneyAndHideTheirButtonOnceBought)
         EXPECT_TRUE(host.touchActive[2]);
     }
 }
+
+TEST_F(PurchaseDialog, TheLinesOfEveryPurchaseStayClearOfTheButtonBelowThem)
+{
+    struct Case
+    {
+        const char* event;
+        std::function<void(GameStatus*)> select;
+    };
+    const Case cases[] = {
+        {"facilityLevelUp", [](GameStatus* s) { s->setSelectedFloor(1); }},
+        {"buyFacilityItem", [](GameStatus* s) { s->setSelectedFloor(2), s->setSelectedItem(1); }},
+        {"buyTroubleItem", [](GameStatus* s) { s->setSelectedFloor(3); }},
+        {"buyRestItem", [](GameStatus* s) { s->setSelectedFloor(3); }},
+        {"buyTapPowerItem", [](GameStatus* s) { s->setSelectedTapPowerItem(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        c.select(status);
+        dispatch(c.event);
+        frames(1);
+        const kaze::Rect button = dialog->getActionButton()->getBoundingBox();
+        ASSERT_TRUE(dialog->getActionButton()->isVisible());
+        for (int n = 1; n <= 3; ++n) {
+            kaze::Label* label = dialog->getLine(n);
+            if (!label->isVisible() || label->getString().empty())
+                continue;
+            // The glyphs' own box: the line's height is a little taller than its letters.
+            const kaze::Rect text = label->getBoundingBox();
+            EXPECT_FALSE(text.intersectsRect(button)) << "line " << n << " \"" << label->getString() << "\" runs from "
+                                                      << text.getMinY() << " to " << text.getMaxY()
+                                                      << "; the button up to " << button.getMaxY();
+        }
+        pressClose();
+    }
+}
+

@@ -1,6 +1,7 @@
 #include "GameModelFixture.h"
 
 #include "model/ZentriStatus.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <thread>
 
 using namespace kaze;
+using kaze::test::readFileBytes;
 
 namespace {
 
@@ -262,6 +265,96 @@ TEST_F(GamePersistenceTest, DamagedValuesAreKeptWithinWhatPlayCanReach)
         EXPECT_GE(state->getWorkingIncome(1), 0.0) << c.key;
         EXPECT_LE(state->getTroubleNumber(1) + state->getRestNumber(1), state->getFacilityLevel(1)) << c.key;
     }
+}
+
+TEST_F(GamePersistenceTest, NumbersThatAreNotFiniteLoadAsTheirDefaultsAndAreSavedSo)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* key;
+        double stored;
+        double (*read)(GameStatus&);
+        double expected;
+    };
+    const Case cases[] = {
+        {"gamePoint", nan, [](GameStatus& s) { return s.getGamePoint(); }, 0},
+        {"gamePoint", inf, [](GameStatus& s) { return s.getGamePoint(); }, 0},
+        {"totalGamePoint", -inf, [](GameStatus& s) { return s.getTotalGamePoint(); }, 0},
+        {"totalTapPoint", nan, [](GameStatus& s) { return s.getTotalTapPoint(); }, 0},
+        {"gamblingAdd", nan, [](GameStatus& s) { return double(s.getGamblingAdd()); }, 0},
+        {"basePower", inf, [](GameStatus& s) { return s.getBasePower(); }, 0},
+        {"restCount0", inf, [](GameStatus& s) { return double(s.getRestCount(1)); }, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " stored as " + std::to_string(c.stored));
+        clearStore();
+        storeDouble("gamePoint", 250.0);
+        storeDouble(c.key, c.stored);
+        LogCapture log;
+        auto state = loaded();
+        EXPECT_EQ(c.read(*state), c.expected);
+        EXPECT_TRUE(log.contains(std::string("the saved ") + c.key + " is ")) << "said so";
+        if (std::string(c.key) != "gamePoint") {
+            EXPECT_EQ(state->getGamePoint(), 250.0) << "the rest of the save is kept";
+        }
+        ASSERT_TRUE(state->save(1700000000));
+        EXPECT_TRUE(std::isfinite(storedValues().at(c.key).asDouble())) << "saved back as a number";
+    }
+}
+
+TEST_F(GamePersistenceTest, AStoreHoldingValuesOfAnotherKindIsSetAsideAndSaidSo)
+{
+    const std::string path = UserDefaultsStore::standard()->getPath();
+    struct Case
+    {
+        const char* key;
+        Value stored;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"gamePoint", Value("lots"), true},
+        {"gamePoint", Value(true), true},
+        {"facilityLevel0", Value(ValueMap{{"level", Value(3)}}), true},
+        {"facilityLevel0", Value(2.5), true},
+        {"tutorialStatus", Value(ValueVector{Value(5)}), true},
+        {"facilityItem_0_1", Value("yes"), true},
+        {"movieRewardBonus", Value(2), true},
+        // What the store holds from the legacy file, and numbers of the other width, read well.
+        {"gamePoint", Value("12.5"), false},
+        {"facilityLevel0", Value("2"), false},
+        {"facilityItem_0_1", Value("true"), false},
+        {"facilityLevel0", Value(2.0), false},
+        {"gamePoint", Value(12), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " stored as " + c.stored.getDescription());
+        clearStore();
+        std::filesystem::remove(path + ".corrupt");
+        storeInt("facilityLevel1", 3);
+        storeInt("tutorialStatus", 5);
+        UserDefaultsStore::standard()->setValue(c.key, c.stored);
+        UserDefaultsStore::standard()->synchronize();
+        const std::string saved = readFileBytes(path);
+
+        LogCapture log;
+        auto state = loaded();
+        EXPECT_EQ(log.contains("could not be read (" + std::string(c.key) + " is not "), c.damaged);
+        EXPECT_EQ(std::filesystem::exists(path + ".corrupt"), c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(readFileBytes(path + ".corrupt"), saved) << "the damaged store is kept as it was";
+            EXPECT_EQ(state->getFacilityLevel(2), 0) << "the game starts anew";
+            EXPECT_EQ(state->getTutorialStatus(), TutorialStep::Opening);
+            ASSERT_TRUE(state->save(1700000000));
+            EXPECT_EQ(readFileBytes(path + ".corrupt"), saved) << "the next save leaves it alone";
+            EXPECT_EQ(storedValues().at("facilityLevel1").asInt(), 0);
+        } else {
+            EXPECT_EQ(state->getFacilityLevel(2), 3);
+            EXPECT_EQ(state->getTutorialStatus(), TutorialStep::Done);
+        }
+    }
+    std::filesystem::remove(path + ".corrupt");
 }
 
 // Runs `body` in a child process that must finish within a few seconds.

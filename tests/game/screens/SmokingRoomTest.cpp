@@ -283,6 +283,35 @@ TEST_F(SmokingRoomTest, ABonusItemTouchedRaisesTheChanceAndShowsItsText)
     item->release();
 }
 
+TEST_F(SmokingRoomTest, TheTextOfABonusItemStaysInsideTheRoomWhereverTheItemLies)
+{
+    open();
+    room->setTouchActive(true);
+    // The room's area for items runs from x 20 to 300; the text is wider than 40 points.
+    for (const float x : {20.0f, 60.0f, 160.0f, 260.0f, 300.0f}) {
+        SCOPED_TRACE(x);
+        storeInt("gamblingBonusItemNumber", 1);
+        game()->load();
+        frame();
+        ASSERT_EQ(room->getBonusItems().size(), 1);
+        room->getBonusItems().at(0)->setPosition(Vec2(x, 200.0f));
+        tap(1, x, 200.0f);
+        frame();
+        ASSERT_TRUE(room->getBonusItems().empty());
+        kaze::Label* text = nullptr;
+        for (kaze::Node* child : room->getChildren())
+            if (auto* label = dynamic_cast<kaze::Label*>(child); label && label->getPosition() == Vec2(x, 200.0f))
+                text = label;
+        ASSERT_NE(text, nullptr) << "a text at the item";
+        const kaze::Rect box = text->getBoundingBox();
+        EXPECT_GE(box.getMinX(), 0.0f);
+        EXPECT_LE(box.getMaxX(), 320.0f);
+        if (x == 160.0f) {
+            EXPECT_FLOAT_EQ(text->getAnchorPoint().x, 0.5f) << "centred where it fits";
+        }
+    }
+}
+
 TEST_F(SmokingRoomTest, TheMovieVisitorWalksOnceAndATapOnHimOffersTheMovie)
 {
     listen("showMovieReward");
