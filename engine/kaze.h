@@ -65,6 +65,7 @@
 #include "platform/GLViewProtocol.h"
 #include "platform/Image.h"
 #include "platform/InputScript.h"
+#include "platform/KZEditBoxImplIOS_objc.h"
 #include "platform/PixelFormat.h"
 #include "platform/PlatformPaths.h"
 #include "platform/PropertyList.h"

@@ -4,6 +4,7 @@
 #include "2d/ParticleTestFiles.h"
 #include "CsbWriter.h"
 #include "platform/PropertyList.h"
+#include "support/BinaryPlistWriter.h"
 #include "support/ImageFiles.h"
 #include "support/TMXFiles.h"
 #include "support/TestFiles.h"
@@ -61,6 +62,20 @@ int main(int argc, char** argv)
     write("plist", "settings.plist", plist);
     write("plist", "array.plist", "<plist><array><string>x</string><real>0.25</real><date>2024</date></array></plist>");
     write("sax", "settings.plist", plist);
+    // Binary ones: the same settings, with wide references; and every kind of object once,
+    // shared text, a 16-byte integer and a count past four bits among them.
+    write("bplist", "settings", kaze::test::BinaryPlistWriter::write(kaze::Value(dict)));
+    kaze::test::BinaryPlistWriter wide;
+    write("bplist", "wide", wide.finish(wide.add(kaze::Value(dict)), 2, 4));
+    kaze::test::BinaryPlistWriter kinds;
+    const size_t shared = kinds.addString("shared");
+    std::vector<size_t> elements = {kinds.addBool(true), kinds.addInteger(-7), kinds.addUnsigned(~uint64_t{0}),
+                                    kinds.addFloat(0.5f), kinds.addDouble(-2.25), kinds.addDate(1.0),
+                                    kinds.addData("\x01\x02"), kinds.addUtf16(u"\u5186\U0001F600"), shared,
+                                    kinds.addDict({{shared, shared}}), kinds.addArray({})};
+    for (size_t i = 0; i < 6; ++i)
+        elements.push_back(shared);
+    write("bplist", "kinds", kinds.finish(kinds.addArray(elements)));
     write("spritesheet", "format2.plist",
           "<plist><dict><key>frames</key><dict><key>a.png</key><dict><key>frame</key><string>{{0,0},{4,2}}</string>"
           "<key>rotated</key><true/><key>offset</key><string>{1,-1}</string><key>sourceSize</key><string>{6,4}</string>"

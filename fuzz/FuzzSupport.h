@@ -33,9 +33,18 @@ inline bool sameBytes(const unsigned char* bytes, size_t length, const void* exp
     return length == expectedLength && (length == 0 || std::memcmp(bytes, expected, length) == 0);
 }
 
+// How `a` holds what `b` held as FLOAT: as FLOAT, or as the DOUBLE that reads back as the same
+// float (what XML, which has only one kind of real, gives back).
+enum class FloatsRead { AsFloats, AsDoubles };
+
 // Equal kinds and payloads; every NaN equals every other, as text keeps no NaN payload.
-inline bool sameValue(const Value& a, const Value& b)
+inline bool sameValue(const Value& a, const Value& b, FloatsRead floats = FloatsRead::AsFloats)
 {
+    if (floats == FloatsRead::AsDoubles && a.getType() == Value::Type::DOUBLE && b.getType() == Value::Type::FLOAT) {
+        const float x = static_cast<float>(a.asDouble());
+        const float y = b.asFloat();
+        return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y));
+    }
     if (a.getType() != b.getType())
         return false;
     switch (a.getType()) {
@@ -52,7 +61,7 @@ inline bool sameValue(const Value& a, const Value& b)
         if (x.size() != y.size())
             return false;
         for (size_t i = 0; i < x.size(); ++i) {
-            if (!sameValue(x[i], y[i]))
+            if (!sameValue(x[i], y[i], floats))
                 return false;
         }
         return true;
@@ -64,7 +73,7 @@ inline bool sameValue(const Value& a, const Value& b)
             return false;
         for (const auto& entry : x) {
             const auto found = y.find(entry.first);
-            if (found == y.end() || !sameValue(entry.second, found->second))
+            if (found == y.end() || !sameValue(entry.second, found->second, floats))
                 return false;
         }
         return true;

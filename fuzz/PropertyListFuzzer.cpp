@@ -1,5 +1,7 @@
-// Two targets on the property lists. fuzz_plist reads the input as a document; whatever it
-// reads must be written and read back equal. fuzz_plist_write builds a dictionary of hostile
+// Three targets on the property lists. fuzz_plist reads the input as a document; whatever it
+// reads must be written and read back equal. fuzz_bplist does the same with the input as a
+// binary property list (its magic put in front when the input does not start with it, so
+// the fuzzer spends its work on what follows). fuzz_plist_write builds a dictionary of hostile
 // keys and strings from the input; written, it must be a document of XML 1.0 characters only
 // that reads back equal.
 #include "support/XmlCharacters.h"
@@ -7,10 +9,13 @@
 
 #include "base/ConvertUTF.h"
 #include "platform/PropertyList.h"
+#include "platform/internal/BinaryPropertyList.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 using namespace kaze;
 using namespace kaze::fuzz;
@@ -18,15 +23,17 @@ using kaze::test::holdsOnlyXmlCharacters;
 
 namespace {
 
-constexpr bool kWrite = KAZE_FUZZ_WRITE;
+constexpr bool kWrite = std::string_view(KAZE_FUZZ_KIND) == "plist_write";
+constexpr bool kBinary = std::string_view(KAZE_FUZZ_KIND) == "bplist";
 
+// XML has no 4-byte reals: a FLOAT read from a binary file comes back as a DOUBLE.
 void checkRoundTrip(const ValueMap& dict)
 {
     const std::string text = PropertyList::serialize(dict);
     FUZZ_CHECK(holdsOnlyXmlCharacters(text));
     ValueMap back;
     FUZZ_CHECK(PropertyList::parseValueMap(text.data(), text.size(), back));
-    FUZZ_CHECK(sameValue(Value(back), Value(dict)));
+    FUZZ_CHECK(sameValue(Value(back), Value(dict), FloatsRead::AsDoubles));
 }
 
 Value buildValue(FuzzedDataProvider& input, int depth)
@@ -67,7 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkRoundTrip(dict);
         return 0;
     }
-    const char* text = reinterpret_cast<const char*>(data);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (kBinary && !isBinaryPropertyList(bytes.data(), bytes.size()))
+        bytes.insert(0, "bplist00");
+    const char* text = bytes.data();
+    size = bytes.size();
     ValueMap dict;
     if (PropertyList::parseValueMap(text, size, dict))
         checkRoundTrip(dict);

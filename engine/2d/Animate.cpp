@@ -3,7 +3,7 @@
 #include "2d/Animation.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/EventCustom.h"
 #include "base/Log.h"
 
@@ -127,17 +127,13 @@ void Animate::showFrame(size_t index)
     const ValueMap& userInfo = frame->getUserInfo();
     if (userInfo.empty())
         return;
-    EngineContext* engine = EngineContext::current();
-    if (engine == nullptr) {
-        log("Animate: no engine to announce a displayed frame to");
-        return;
-    }
     if (_frameDisplayedEvent == nullptr)
         _frameDisplayedEvent = new EventCustom(FRAME_DISPLAYED_EVENT);
     _frameDisplayedInfo.target = _target;
     _frameDisplayedInfo.userInfo = &userInfo;
     _frameDisplayedEvent->setUserData(&_frameDisplayedInfo);
-    engine->dispatchEvent(_frameDisplayedEvent);
+    if (!engineServices::dispatchEvent(_frameDisplayedEvent))
+        log("Animate: no engine to announce a displayed frame to");
 }
 
 } // namespace kaze

@@ -1,6 +1,5 @@
 #include "2d/AtlasNode.h"
 
-#include "base/internal/EngineContext.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"

@@ -1,6 +1,5 @@
 #include "2d/ClippingNode.h"
 
-#include "base/internal/EngineContext.h"
 #include "base/MatrixStacks.h"
 #include "base/ScriptSupport.h"
 #include "renderer/DrawPrimitives.h"
@@ -27,12 +26,6 @@ void setProgramOfSubtree(Node* node, GLProgram* program)
 GLProgram* alphaTestProgram()
 {
     return GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV);
-}
-
-MatrixStacks* matrixStacks()
-{
-    EngineContext* engine = EngineContext::current();
-    return engine ? engine->getMatrixStacks() : nullptr;
 }
 
 } // namespace
@@ -125,11 +118,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     }
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    MatrixStacks* stacks = matrixStacks();
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    const MatrixStackScope modelView = pushModelView();
 
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
@@ -172,8 +161,6 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     renderer->addCommand(&_afterVisitCmd);
 
     renderer->popGroup();
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void ClippingNode::onBeforeVisit()
@@ -209,14 +196,10 @@ void ClippingNode::onBeforeVisit()
     // Clear this layer's bit over the whole window (set it, inverted), drawing nothing.
     glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
     glStencilOp(_inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
-    if (MatrixStacks* stacks = matrixStacks()) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadIdentityMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::PROJECTION);
-        stacks->loadIdentityMatrix(MatrixStacks::MatrixStackType::PROJECTION);
+    if (MatrixStacks* stacks = engineMatrixStacks()) {
+        const MatrixStackScope modelView(stacks, MatrixStacks::MatrixStackType::MODELVIEW, Mat4::IDENTITY);
+        const MatrixStackScope projection(stacks, MatrixStacks::MatrixStackType::PROJECTION, Mat4::IDENTITY);
         drawSolidRect(Vec2(-1.0f, -1.0f), Vec2(1.0f, 1.0f), Color4F(1.0f, 1.0f, 1.0f, 1.0f));
-        stacks->popMatrix(MatrixStacks::MatrixStackType::PROJECTION);
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
     }
 
     // The stencil's own commands, next in the queue, only write this layer's bit.

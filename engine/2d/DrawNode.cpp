@@ -1,6 +1,5 @@
 #include "2d/DrawNode.h"
 
-#include "renderer/internal/DirectorBridge.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -155,7 +154,7 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t /*flags*/)
     glDrawArrays(GL_TRIANGLES, 0, _bufferCount);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    if (Renderer* renderer = directorBridge::renderer()) {
+    if (Renderer* renderer = engineRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(_bufferCount);
     }

@@ -2,7 +2,7 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/EventCustom.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerCustom.h"
@@ -465,9 +465,7 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
     if (flag & FIXED_PRIORITY)
         sortEventListenersOfFixedPriority(listenerID);
     if (flag & SCENE_GRAPH_PRIORITY) {
-        const EngineContext* engine = EngineContext::current();
-        Node* root = engine ? engine->getRunningScene() : nullptr;
-        if (root)
+        if (Node* root = engineServices::runningScene())
             sortEventListenersOfSceneGraphPriority(listenerID, root);
         else
             _priorityDirtyFlagMap[listenerID] = SCENE_GRAPH_PRIORITY;

@@ -1,7 +1,7 @@
 #include "2d/FontAtlas.h"
 
 #include "2d/FontFreeType.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
 
@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kPageWidth = FontAtlas::CacheTextureWidth;
 constexpr int kPageHeight = FontAtlas::CacheTextureHeight;
-
-float contentScale()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
 
 } // namespace
 
@@ -123,7 +117,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& text)
 
     const float offsetAdjust = _letterMargin / 2;
     const int bottomHeight = int(_commonLineHeight - float(_fontAscender));
-    const float scale = contentScale();
+    const float scale = engineServices::contentScaleFactor();
     // A distance field is written larger than its glyph by the spread on every side.
     const int fieldGrowth = font->isDistanceFieldEnabled() ? 2 * FontFreeType::DistanceMapSpread : 0;
     int startY = int(_currentPageOrigY);

@@ -4,7 +4,7 @@
 #include "2d/FontCharMap.h"
 #include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "renderer/Texture2D.h"
 
 #include <cstdio>
@@ -19,12 +19,6 @@ std::unordered_map<std::string, FontAtlas*>& atlasMap()
 {
     static std::unordered_map<std::string, FontAtlas*> atlases;
     return atlases;
-}
-
-float contentScale()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
 }
 
 // A float in a key: the shortest text that reads back the same.
@@ -75,8 +69,9 @@ bool usesDistanceField(const TTFConfig& config)
 
 int ttfSize(const TTFConfig& config)
 {
-    return usesDistanceField(config) ? int(float(FontFreeType::DistanceFieldFontSize) / contentScale())
-                                     : config.fontSize;
+    if (!usesDistanceField(config))
+        return config.fontSize;
+    return int(float(FontFreeType::DistanceFieldFontSize) / engineServices::contentScaleFactor());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "2d/FontCharMap.h"
 
 #include "2d/FontAtlas.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
@@ -11,20 +11,11 @@ namespace kaze {
 
 namespace {
 
-float contentScale()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
-
 Texture2D* loadImage(const std::string& path)
 {
-    const EngineContext* engine = EngineContext::current();
-    TextureCache* cache = engine ? engine->getTextureCache() : nullptr;
-    if (cache == nullptr) {
-        log("FontCharMap: no texture cache to load '%s' with", path.c_str());
+    TextureCache* cache = engineServices::textureCache("FontCharMap");
+    if (cache == nullptr)
         return nullptr;
-    }
     Texture2D* texture = cache->addImage(path);
     if (texture == nullptr)
         log("FontCharMap: the image '%s' cannot be loaded", path.c_str());
@@ -71,7 +62,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
         log("FontCharMap: '%s' is not a character map", plistFile.c_str());
         return nullptr;
     }
-    const float scale = contentScale();
+    const float scale = engineServices::contentScaleFactor();
     const auto width = int(unsigned(float(plist.itemWidth) / scale));
     const auto height = int(unsigned(float(plist.itemHeight) / scale));
     if (width <= 0 || height <= 0)
@@ -128,7 +119,7 @@ FontAtlas* FontCharMap::createFontAtlas()
     letter.validDefinition = true;
     letter.width = float(_itemWidth);
     letter.height = float(_itemHeight);
-    letter.xAdvance = int(float(_itemWidth) * contentScale());
+    letter.xAdvance = int(float(_itemWidth) * engineServices::contentScaleFactor());
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             letter.letterChar = char32_t(_mapStartChar + r * columns + c);

@@ -1,7 +1,7 @@
 #include "2d/FontFNT.h"
 
 #include "2d/FontAtlas.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "base/Map.h"
 #include "platform/FileUtils.h"
@@ -16,22 +16,13 @@ namespace kaze {
 
 namespace {
 
-float contentScale()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
-
 // The page image through the engine's texture cache; null, with a log line, when there is no
 // cache or the image cannot be loaded.
 Texture2D* loadPageImage(const std::string& path)
 {
-    const EngineContext* engine = EngineContext::current();
-    TextureCache* cache = engine ? engine->getTextureCache() : nullptr;
-    if (cache == nullptr) {
-        log("FontFNT: no texture cache to load '%s' with", path.c_str());
+    TextureCache* cache = engineServices::textureCache("FontFNT");
+    if (cache == nullptr)
         return nullptr;
-    }
     Texture2D* texture = cache->addImage(path);
     if (texture == nullptr)
         log("FontFNT: the page image '%s' cannot be loaded", path.c_str());
@@ -262,7 +253,7 @@ FontFNT* FontFNT::create(const std::string& fntFile, const Vec2& imageOffset)
     BMFontConfiguration* configuration = FNTConfigLoadFile(fntFile);
     if (configuration == nullptr || loadPageImage(configuration->getAtlasName()) == nullptr)
         return nullptr;
-    auto* font = new FontFNT(configuration, imageOffset / contentScale());
+    auto* font = new FontFNT(configuration, imageOffset / engineServices::contentScaleFactor());
     font->autorelease();
     return font;
 }
@@ -311,7 +302,7 @@ FontAtlas* FontFNT::createFontAtlas()
         return nullptr;
     auto* atlas = new FontAtlas(this);
     atlas->setCommonLineHeight(float(_configuration->getCommonHeight()));
-    const float scale = contentScale();
+    const float scale = engineServices::contentScaleFactor();
     for (const auto& entry : _configuration->getFontDefDictionary()) {
         const BMFontDef& def = entry.second;
         FontLetterDefinition letter;

@@ -5,7 +5,6 @@
 #include "2d/FontAtlasCache.h"
 #include "2d/Sprite.h"
 #include "base/ConvertUTF.h"
-#include "base/internal/EngineContext.h"
 #include "base/EventCustom.h"
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
@@ -24,12 +23,6 @@
 namespace kaze {
 
 namespace {
-
-float contentScale()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
 
 // Strict UTF-8 to code points; false (and `out` untouched) for malformed text.
 bool utf8ToUTF32(const std::string& utf8, std::u32string& out)
@@ -158,7 +151,7 @@ bool Label::setTTFConfig(const TTFConfig& config)
     }
     updateShaderProgram();
     if (_fontConfig.outlineSize <= 0 && _fontConfig.distanceFieldEnabled) {
-        _fontScale = float(_fontConfig.fontSize) / DistanceFieldFontSize * contentScale();
+        _fontScale = float(_fontConfig.fontSize) / DistanceFieldFontSize * engineContentScaleFactor();
         setNodeScale(_fontScale);
     }
     return true;
@@ -675,18 +668,11 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         _shadowDirty = false;
     }
 
-    EngineContext* engine = EngineContext::current();
-    MatrixStacks* stacks = engine ? engine->getMatrixStacks() : nullptr;
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    const MatrixStackScope modelView = pushModelView();
     if (_textSprite)
         drawTextSprite(renderer, flags);
     else
         draw(renderer, _modelViewTransform, flags);
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void Label::drawTextSprite(Renderer* renderer, uint32_t flags)
@@ -865,7 +851,7 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int)
     _shadowEnabled = true;
     _shadowColor = Color3B(shadowColor.r, shadowColor.g, shadowColor.b);
     _shadowOpacity = shadowColor.a / 255.0f;
-    const float scale = contentScale();
+    const float scale = engineContentScaleFactor();
     _shadowOffset = Size(offset.width * scale, offset.height * scale);
     // Shadows are always drawn sharp.
     _shadowBlurRadius = 0;

@@ -1,6 +1,5 @@
 #include "2d/LabelAtlas.h"
 
-#include "base/internal/EngineContext.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
@@ -8,16 +7,6 @@
 #include <cstdio>
 
 namespace kaze {
-
-namespace {
-
-float contentScale()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
-
-} // namespace
 
 LabelAtlas* LabelAtlas::create()
 {
@@ -66,7 +55,7 @@ void LabelAtlas::updateAtlasValues()
     Texture2D* texture = getTexture();
     const auto textureWide = float(texture->getPixelsWide());
     const auto textureHigh = float(texture->getPixelsHigh());
-    const float scale = _ignoreContentScaleFactor ? 1.0f : contentScale();
+    const float scale = _ignoreContentScaleFactor ? 1.0f : engineContentScaleFactor();
     const float cellWidth = float(_itemWidth) * scale;
     const float cellHeight = float(_itemHeight) * scale;
     const Color4B color(getDisplayedColor().r, getDisplayedColor().g, getDisplayedColor().b, getDisplayedOpacity());

@@ -3,7 +3,7 @@
 #include "2d/FontAtlas.h"
 #include "2d/Label.h"
 #include "2d/Sprite.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "renderer/TextureAtlas.h"
@@ -13,12 +13,6 @@
 namespace kaze {
 
 namespace {
-
-float contentScale()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
 
 bool isSpace(char32_t c)
 {
@@ -117,7 +111,7 @@ bool LabelTextFormatter::createStringSprites(Label* label)
     if (text.empty())
         return false;
 
-    const float csf = contentScale();
+    const float csf = engineServices::contentScaleFactor();
     const float lineHeight = label->_commonLineHeight;
     const FontAtlas* atlas = label->_fontAtlas;
     const std::vector<int32_t>& kernings = label->_horizontalKernings;

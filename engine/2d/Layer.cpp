@@ -1,7 +1,6 @@
 #include "2d/Layer.h"
 
 #include "2d/EventDispatcher.h"
-#include "base/internal/EngineContext.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchAllAtOnce.h"
@@ -80,10 +79,10 @@ Layer::Layer()
 
 bool Layer::init()
 {
-    const EngineContext* engine = EngineContext::current();
-    if (!engine)
+    const std::optional<Size> winSize = engineWinSize();
+    if (!winSize)
         return false;
-    setContentSize(engine->getWinSize());
+    setContentSize(*winSize);
     return true;
 }
 
@@ -306,11 +305,10 @@ bool LayerColor::init()
 
 bool LayerColor::initWithColor(const Color4B& color)
 {
-    const EngineContext* engine = EngineContext::current();
-    if (!engine)
+    const std::optional<Size> winSize = engineWinSize();
+    if (!winSize)
         return false;
-    const Size& size = engine->getWinSize();
-    return initWithColor(color, size.width, size.height);
+    return initWithColor(color, winSize->width, winSize->height);
 }
 
 bool LayerColor::initWithColor(const Color4B& color, float width, float height)
@@ -375,7 +373,7 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t)
     glStateBlendFunc(_blendFunc.src, _blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    if (Renderer* renderer = EngineContext::current() ? EngineContext::current()->getRenderer() : nullptr) {
+    if (Renderer* renderer = engineRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(4);
     }

@@ -1,7 +1,6 @@
 #include "2d/Menu.h"
 
 #include "2d/EventDispatcher.h"
-#include "base/internal/EngineContext.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Touch.h"
 
@@ -41,7 +40,8 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items)
     if (!Layer::init())
         return false;
     _enabled = true;
-    const Size size = EngineContext::current()->getWinSize();
+    // Layer::init has sized the menu by the window.
+    const Size size = _contentSize;
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(size);

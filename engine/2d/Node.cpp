@@ -6,7 +6,7 @@
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
 #include "2d/Scene.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "2d/EventDispatcher.h"
 #include "base/MatrixStacks.h"
@@ -66,16 +66,9 @@ Node* Node::create()
 Node::Node()
     : _hashOfName(std::hash<std::string>{}(_name))
 {
-    const EngineContext* engine = EngineContext::current();
-    _scheduler = engine ? engine->getScheduler() : nullptr;
-    if (_scheduler)
-        _scheduler->retain();
-    _actionManager = engine ? engine->getActionManager() : nullptr;
-    if (_actionManager)
-        _actionManager->retain();
-    _eventDispatcher = engine ? engine->getEventDispatcher() : nullptr;
-    if (_eventDispatcher)
-        _eventDispatcher->retain();
+    safeAssign(_scheduler, engineServices::scheduler());
+    safeAssign(_actionManager, engineServices::actionManager());
+    safeAssign(_eventDispatcher, engineServices::eventDispatcher());
     if (ScriptEngine* script = ScriptEngineManager::getInstance()->getScriptEngine())
         _scriptType = script->getScriptType();
 }
@@ -165,6 +158,7 @@ void Node::markTransformDirty()
     _transformDirty = true;
     _inverseDirty = true;
     _transformUpdated = true;
+    transformChanged();
 }
 
 void Node::updatePhysicsBodyForScale()
@@ -676,6 +670,41 @@ ptrdiff_t Node::getNumberOfRunningActions() const
 
 // ---- Services -------------------------------------------------------------------------------
 
+Renderer* Node::engineRenderer()
+{
+    return engineServices::renderer();
+}
+
+TextureCache* Node::engineTextureCache(const char* user)
+{
+    return engineServices::textureCache(user);
+}
+
+MatrixStacks* Node::engineMatrixStacks()
+{
+    return engineServices::matrixStacks();
+}
+
+std::optional<Size> Node::engineWinSize()
+{
+    return engineServices::winSize();
+}
+
+float Node::engineContentScaleFactor()
+{
+    return engineServices::contentScaleFactor();
+}
+
+Scene* Node::engineRunningScene()
+{
+    return engineServices::runningScene();
+}
+
+GLViewProtocol* Node::engineGLView()
+{
+    return engineServices::glView();
+}
+
 void Node::setActionManager(ActionManager* actionManager)
 {
     if (actionManager == _actionManager)
@@ -1028,8 +1057,7 @@ void Node::draw(Renderer*, const Mat4&, uint32_t)
 
 void Node::drawDefault()
 {
-    const EngineContext* engine = EngineContext::current();
-    draw(engine ? engine->getRenderer() : nullptr, _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
+    draw(engineRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
@@ -1039,13 +1067,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    EngineContext* engine = EngineContext::current();
-    MatrixStacks* stacks = engine ? engine->getMatrixStacks() : nullptr;
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
-
+    const MatrixStackScope modelView = pushModelView();
     if (_children.empty()) {
         draw(renderer, _modelViewTransform, flags);
     } else {
@@ -1071,19 +1093,12 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
         }
     }
-
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void Node::visitDefault()
 {
-    EngineContext* engine = EngineContext::current();
-    if (!engine) {
-        visit(nullptr, Mat4::IDENTITY, FLAGS_TRANSFORM_DIRTY);
-        return;
-    }
-    visit(engine->getRenderer(), engine->getMatrixStacks()->getMatrix(MatrixStacks::MatrixStackType::MODELVIEW),
+    const MatrixStacks* stacks = engineMatrixStacks();
+    visit(engineRenderer(), stacks ? stacks->getMatrix(MatrixStacks::MatrixStackType::MODELVIEW) : Mat4::IDENTITY,
           FLAGS_TRANSFORM_DIRTY);
 }
 

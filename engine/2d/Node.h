@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/MatrixStacks.h"
 #include "base/Ref.h"
 #include "base/Scheduler.h"
 #include "base/Types.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kaze {
@@ -22,11 +24,13 @@ class ActionManager;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
+class GLViewProtocol;
 class Component;
 class ComponentContainer;
 class PhysicsBody;
 class Renderer;
 class Scene;
+class TextureCache;
 class Touch;
 
 // The element of the scene graph. A node owns an ordered list of children (retained), knows
@@ -323,10 +327,50 @@ protected:
     Node();
     ~Node() override;
 
+    // ---- The engine's services -----------------------------------------------------------
+    // How a node, and every subclass, reaches the engine that runs it: one way per service, each
+    // with the answer it gives while no engine is installed (no frame runs then: see the engine
+    // context). The scheduler, the action manager and the event dispatcher are the node's own
+    // (getScheduler and the rest above): the engine's when the node was made, null without one.
+    // The rest are asked of the engine at each call.
+
+    // The renderer that takes the frame's commands and counts draw calls. Null without an
+    // engine.
+    static Renderer* engineRenderer();
+    // The cache that loads textures by file name. Null when there is none (no engine, or an
+    // engine without one), after a log line that names `user`, the class that wanted it.
+    static TextureCache* engineTextureCache(const char* user);
+    // The model-view, projection and texture stacks. Null without an engine.
+    static MatrixStacks* engineMatrixStacks();
+    // The window size in points. None without an engine: there is no window to size by.
+    static std::optional<Size> engineWinSize();
+    // Pixels per point. 1 without an engine.
+    static float engineContentScaleFactor();
+    // The scene the engine shows. Null without an engine, and before its first scene.
+    static Scene* engineRunningScene();
+    // The view frames are drawn into. Null without an engine, or while it has no view.
+    static GLViewProtocol* engineGLView();
+
     // Shared steps of the four add operations.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ptrdiff_t index, bool doCleanup);
+    // Marks the node-to-parent matrix and its inverse for recomputation and the transform as
+    // changed for the next visit, then calls transformChanged. Every change of the transform
+    // comes through here.
     void markTransformDirty();
+    // Called by markTransformDirty after each change of the node's transform: a geometry setter
+    // (position, scale, rotation, skew, anchor, content size, ignoring the anchor), becoming
+    // visible, a new parent, an additional transform, a normalised position applied by a visit.
+    // A subclass that keeps something computed from the transform marks it stale here; it must
+    // not change the transform from here. A plain node does nothing.
+    virtual void transformChanged() {}
+    // The step of a visit after processParentFlags: the engine's model-view stack holds this
+    // node's model-view matrix on its top, for what draws through the stacks, until the returned
+    // scope ends. Nothing without an engine. Inline: every visit of every node makes one.
+    MatrixStackScope pushModelView() const
+    {
+        return MatrixStackScope(engineMatrixStacks(), MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
+    }
     // The scale, position and rotation hooks, in that order, for the node's scene.
     void updatePhysicsBodyForScale();
     // Adds to the body count of this node and of its ancestors.

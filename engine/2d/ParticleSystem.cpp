@@ -2,7 +2,6 @@
 
 #include "2d/ParticleBatchNode.h"
 #include "base/Base64.h"
-#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
 #include "base/ZipUtils.h"
@@ -115,16 +114,6 @@ Image* ParticleSystem::decodeEmbeddedImage(const std::string& text)
     }
     return image;
 }
-
-namespace {
-
-TextureCache* textureCache()
-{
-    EngineContext* engine = EngineContext::current();
-    return engine ? engine->getTextureCache() : nullptr;
-}
-
-} // namespace
 
 ParticleSystem::ParticleSystem() = default;
 
@@ -239,11 +228,9 @@ bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const
     }
 
     if (!textureName.empty()) {
-        TextureCache* cache = textureCache();
-        if (cache == nullptr) {
-            log("ParticleSystem: no texture cache to load \"%s\" into", textureName.c_str());
+        TextureCache* cache = engineTextureCache("ParticleSystem");
+        if (cache == nullptr)
             return false;
-        }
         FileUtils* files = FileUtils::getInstance();
         const bool notify = files->isPopupNotify();
         files->setPopupNotify(false);
@@ -268,9 +255,8 @@ bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const
     // files. A dictionary read from no file keeps its texture to itself.
     Texture2D* texture = nullptr;
     if (!_plistFile.empty()) {
-        TextureCache* cache = textureCache();
+        TextureCache* cache = engineTextureCache("ParticleSystem");
         if (cache == nullptr) {
-            log("ParticleSystem: no texture cache for the image embedded in %s", _plistFile.c_str());
             image->release();
             return false;
         }

@@ -1,7 +1,6 @@
 #include "2d/ParticleSystemQuad.h"
 
 #include "2d/ParticleBatchNode.h"
-#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "base/Log.h"
 #include "renderer/GLExtensions.h"
@@ -25,12 +24,6 @@ namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
-
-float contentScaleFactor()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
 
 uint8_t toByte(float channel)
 {
@@ -192,7 +185,7 @@ void ParticleSystemQuad::setTexture(Texture2D* texture)
 
 void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect)
 {
-    const float scale = contentScaleFactor();
+    const float scale = engineContentScaleFactor();
     const Rect rect(pointRect.origin.x * scale, pointRect.origin.y * scale, pointRect.size.width * scale,
                     pointRect.size.height * scale);
     float wide = pointRect.size.width;

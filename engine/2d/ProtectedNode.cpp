@@ -2,7 +2,6 @@
 
 #include "2d/PhysicsBody.h"
 #include "2d/Scene.h"
-#include "base/internal/EngineContext.h"
 #include "base/MatrixStacks.h"
 #include "base/ScriptSupport.h"
 
@@ -153,12 +152,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    EngineContext* engine = EngineContext::current();
-    MatrixStacks* stacks = engine ? engine->getMatrixStacks() : nullptr;
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    const MatrixStackScope modelView = pushModelView();
 
     sortAllChildren();
     sortAllProtectedChildren();
@@ -186,9 +180,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
     // Drawn before its siblings of equal z in its parent's next sort.
     _orderOfArrival = 0;
-
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include "2d/PhysicsBody.h"
 #include "2d/PhysicsWorld.h"
-#include "base/internal/EngineContext.h"
 
 namespace kaze {
 
@@ -30,8 +29,7 @@ Scene::~Scene()
 
 bool Scene::init()
 {
-    const EngineContext* engine = EngineContext::current();
-    setContentSize(engine ? engine->getWinSize() : Size::ZERO);
+    setContentSize(engineWinSize().value_or(Size::ZERO));
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "2d/Sprite.h"
 
+#include "2d/AnimationCache.h"
 #include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
-#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "base/Log.h"
 #include "platform/Image.h"
@@ -20,30 +20,14 @@ namespace kaze {
 
 namespace {
 
-float contentScaleFactor()
+Texture2D* loadTexture(TextureCache* cache, const std::string& filename)
 {
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
-
-TextureCache* textureCache()
-{
-    const EngineContext* engine = EngineContext::current();
-    TextureCache* cache = engine ? engine->getTextureCache() : nullptr;
-    if (!cache)
-        log("Sprite: the engine has no texture cache");
-    return cache;
-}
-
-Texture2D* loadTexture(const std::string& filename)
-{
-    TextureCache* cache = textureCache();
     return cache ? cache->addImage(filename) : nullptr;
 }
 
-Texture2D* whiteTexture()
+// The opaque white texture all sprites without one share, made on the first call.
+Texture2D* whiteTexture(TextureCache* cache)
 {
-    TextureCache* cache = textureCache();
     if (!cache)
         return nullptr;
     if (Texture2D* texture = cache->getTextureForKey(Sprite::WHITE_TEXTURE_KEY))
@@ -135,7 +119,7 @@ bool Sprite::initWithTextureRect(Texture2D* texture, const Rect& rect)
 
 bool Sprite::initWithFile(const std::string& filename)
 {
-    Texture2D* texture = loadTexture(filename);
+    Texture2D* texture = loadTexture(engineTextureCache("Sprite"), filename);
     if (!texture)
         return false;
     return initWithTexture(texture);
@@ -143,7 +127,7 @@ bool Sprite::initWithFile(const std::string& filename)
 
 bool Sprite::initWithFileRect(const std::string& filename, const Rect& rect)
 {
-    Texture2D* texture = loadTexture(filename);
+    Texture2D* texture = loadTexture(engineTextureCache("Sprite"), filename);
     if (!texture)
         return false;
     return initWithTextureRect(texture, rect);
@@ -192,7 +176,7 @@ bool Sprite::initWithTextureRectRotated(Texture2D* texture, const Rect& rect, bo
 void Sprite::setTexture(Texture2D* texture)
 {
     if (!texture)
-        texture = whiteTexture();
+        texture = whiteTexture(engineTextureCache("Sprite"));
     if (_batchNode || texture == _texture)
         return;
     safeAssign(_texture, texture);
@@ -201,7 +185,7 @@ void Sprite::setTexture(Texture2D* texture)
 
 void Sprite::setTextureWithFile(const std::string& filename)
 {
-    Texture2D* texture = loadTexture(filename);
+    Texture2D* texture = loadTexture(engineTextureCache("Sprite"), filename);
     setTexture(texture);
     // An image that did not load shows nothing rather than a rectangle of another texture.
     setTextureRect(texture ? Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height) : Rect::ZERO);
@@ -259,7 +243,7 @@ void Sprite::setLocalVertices()
 
 void Sprite::setTextureCoords(const Rect& pointsRect)
 {
-    const float scale = contentScaleFactor();
+    const float scale = engineContentScaleFactor();
     const Rect rect(pointsRect.origin.x * scale, pointsRect.origin.y * scale, pointsRect.size.width * scale,
                     pointsRect.size.height * scale);
     Texture2D* texture = _batchNode ? _textureAtlas->getTexture() : _texture;
@@ -324,6 +308,21 @@ void Sprite::setSpriteFrame(SpriteFrame* frame)
     setTextureRectFull(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
 }
 
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex)
+{
+    Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+    if (!animation) {
+        log("Sprite: no animation named %s", animationName.c_str());
+        return;
+    }
+    const Vector<AnimationFrame*>& frames = animation->getFrames();
+    if (frameIndex < 0 || frameIndex >= frames.size()) {
+        log("Sprite: animation %s has no frame %zd", animationName.c_str(), frameIndex);
+        return;
+    }
+    setSpriteFrame(frames.at(frameIndex)->getSpriteFrame());
+}
+
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
 {
     if (!frame)
@@ -337,7 +336,7 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
 
 SpriteFrame* Sprite::getSpriteFrame() const
 {
-    const float scale = contentScaleFactor();
+    const float scale = engineContentScaleFactor();
     return SpriteFrame::createWithTexture(
         _texture,
         Rect(_rect.origin.x * scale, _rect.origin.y * scale, _rect.size.width * scale, _rect.size.height * scale),
@@ -417,93 +416,10 @@ void Sprite::setDirtyRecursively(bool value)
     }
 }
 
-void Sprite::setPosition(const Vec2& position)
-{
-    Node::setPosition(position);
-    transformChanged();
-}
-
-void Sprite::setPositionXY(float x, float y)
-{
-    Node::setPositionXY(x, y);
-    transformChanged();
-}
-
-void Sprite::setPositionZ(float positionZ)
-{
-    Node::setPositionZ(positionZ);
-    transformChanged();
-}
-
-void Sprite::setScaleX(float scaleX)
-{
-    Node::setScaleX(scaleX);
-    transformChanged();
-}
-
-void Sprite::setScaleY(float scaleY)
-{
-    Node::setScaleY(scaleY);
-    transformChanged();
-}
-
-void Sprite::setScale(float scale)
-{
-    Node::setScale(scale);
-    transformChanged();
-}
-
-void Sprite::setScaleXY(float scaleX, float scaleY)
-{
-    Node::setScaleXY(scaleX, scaleY);
-    transformChanged();
-}
-
-void Sprite::setSkewX(float skewX)
-{
-    Node::setSkewX(skewX);
-    transformChanged();
-}
-
-void Sprite::setSkewY(float skewY)
-{
-    Node::setSkewY(skewY);
-    transformChanged();
-}
-
-void Sprite::setAnchorPoint(const Vec2& anchorPoint)
-{
-    Node::setAnchorPoint(anchorPoint);
-    transformChanged();
-}
-
 void Sprite::setVisible(bool visible)
 {
     Node::setVisible(visible);
     transformChanged();
-}
-
-void Sprite::setRotation(float rotation)
-{
-    Node::setRotation(rotation);
-    transformChanged();
-}
-
-void Sprite::setRotationSkewX(float rotationX)
-{
-    Node::setRotationSkewX(rotationX);
-    transformChanged();
-}
-
-void Sprite::setRotationSkewY(float rotationY)
-{
-    Node::setRotationSkewY(rotationY);
-    transformChanged();
-}
-
-void Sprite::setIgnoreAnchorPointForPosition(bool ignore)
-{
-    Node::setIgnoreAnchorPointForPosition(ignore);
 }
 
 // ---- Batching -------------------------------------------------------------------------------

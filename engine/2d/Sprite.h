@@ -68,6 +68,9 @@ public:
     virtual SpriteFrame* getSpriteFrame() const;
     virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
     virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
+    // Shows the sprite frame of frame frameIndex of the animation cached under animationName;
+    // an unknown name, or an index outside the animation's frames, is logged and changes nothing.
+    virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
 
     virtual bool isDirty() const { return _dirty; }
     virtual void setDirty(bool dirty) { _dirty = dirty; }
@@ -91,21 +94,9 @@ public:
 
     // ---- Node ----------------------------------------------------------------------------
     std::string getDescription() const override;
-    void setScaleX(float scaleX) override;
-    void setScaleY(float scaleY) override;
-    void setScale(float scale) override;
-    void setScaleXY(float scaleX, float scaleY) override;
-    void setPosition(const Vec2& position) override;
-    void setPositionXY(float x, float y) override;
-    void setPositionZ(float positionZ) override;
-    void setSkewX(float skewX) override;
-    void setSkewY(float skewY) override;
-    void setAnchorPoint(const Vec2& anchorPoint) override;
+    // A node marks its transform changed only when it is shown again; a sprite also marks its
+    // quad when it is hidden, so that a batched one empties its slot in the atlas.
     void setVisible(bool visible) override;
-    void setRotation(float rotation) override;
-    void setRotationSkewX(float rotationX) override;
-    void setRotationSkewY(float rotationY) override;
-    void setIgnoreAnchorPointForPosition(bool ignore) override;
     void addChildWithTag(Node* child, int localZOrder, int tag) override;
     void addChildWithName(Node* child, int localZOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
@@ -139,9 +130,9 @@ protected:
     Sprite() = default;
     ~Sprite() override;
 
-    // Marks the quad for recomputation after a change of the sprite's transform. Inline: every
-    // move of every sprite calls it, and after the first it only reads one flag.
-    void transformChanged()
+    // Marks the quad for recomputation after a change of the sprite's transform. After the
+    // first change it only reads one flag, until the batch node has updated the quad.
+    void transformChanged() override
     {
         if (!_recursiveDirty)
             markTransformChanged();

@@ -1,7 +1,6 @@
 #include "2d/SpriteBatchNode.h"
 
 #include "2d/Sprite.h"
-#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "base/Log.h"
 #include "base/MatrixStacks.h"
@@ -70,12 +69,9 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
 
 bool SpriteBatchNode::initWithFile(const std::string& fileImage, ssize_t capacity)
 {
-    const EngineContext* engine = EngineContext::current();
-    TextureCache* cache = engine ? engine->getTextureCache() : nullptr;
-    if (!cache) {
-        log("SpriteBatchNode: the engine has no texture cache");
+    TextureCache* cache = engineTextureCache("SpriteBatchNode");
+    if (!cache)
         return false;
-    }
     Texture2D* texture = cache->addImage(fileImage);
     if (!texture)
         log("SpriteBatchNode: could not load %s", fileImage.c_str());
@@ -341,15 +337,8 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    EngineContext* engine = EngineContext::current();
-    MatrixStacks* stacks = engine ? engine->getMatrixStacks() : nullptr;
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    const MatrixStackScope modelView = pushModelView();
     draw(renderer, _modelViewTransform, flags);
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t)

@@ -1,21 +1,10 @@
 #include "2d/SpriteFrame.h"
 
-#include "base/internal/EngineContext.h"
-#include "base/Log.h"
+#include "base/internal/EngineServices.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
 namespace kaze {
-
-namespace {
-
-float contentScaleFactor()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
-
-} // namespace
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                                             const Size& untrimmedSize)
@@ -33,7 +22,7 @@ SpriteFrame::~SpriteFrame()
 
 void SpriteFrame::setGeometry(const Rect& rect, bool rotated, const Vec2& offset, const Size& untrimmedSize)
 {
-    const float scale = contentScaleFactor();
+    const float scale = engineServices::contentScaleFactor();
     _rectInPixels = rect;
     _rect = Rect(rect.origin.x / scale, rect.origin.y / scale, rect.size.width / scale, rect.size.height / scale);
     _offsetInPixels = offset;
@@ -82,13 +71,8 @@ Texture2D* SpriteFrame::getTexture() const
         return _texture;
     if (_textureFilename.empty())
         return nullptr;
-    const EngineContext* engine = EngineContext::current();
-    TextureCache* cache = engine ? engine->getTextureCache() : nullptr;
-    if (!cache) {
-        log("SpriteFrame: no texture cache to load %s", _textureFilename.c_str());
-        return nullptr;
-    }
-    return cache->addImage(_textureFilename);
+    TextureCache* cache = engineServices::textureCache("SpriteFrame");
+    return cache ? cache->addImage(_textureFilename) : nullptr;
 }
 
 } // namespace kaze

@@ -1,7 +1,7 @@
 #include "2d/SpriteFrameCache.h"
 
 #include "2d/SpriteFrame.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "math/TextParsers.h"
 #include "platform/FileUtils.h"
@@ -20,15 +20,6 @@ const Value& valueAt(const ValueMap& map, const char* key)
     static const Value none;
     auto it = map.find(key);
     return it == map.end() ? none : it->second;
-}
-
-TextureCache* textureCache()
-{
-    const EngineContext* engine = EngineContext::current();
-    TextureCache* cache = engine ? engine->getTextureCache() : nullptr;
-    if (!cache)
-        log("SpriteFrameCache: the engine has no texture cache");
-    return cache;
 }
 
 void setError(std::string* error, std::string message)
@@ -172,7 +163,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         texturePath = (hasExtension ? plist.substr(0, dot) : plist) + ".png";
     }
 
-    TextureCache* cache = textureCache();
+    TextureCache* cache = engineServices::textureCache("SpriteFrameCache");
     Texture2D* texture = cache ? cache->addImage(texturePath) : nullptr;
     if (!texture) {
         log("SpriteFrameCache: could not load %s for %s", texturePath.c_str(), plist.c_str());
@@ -184,7 +175,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 
 void SpriteFrameCache::addSpriteFramesWithTextureFile(const std::string& plist, const std::string& textureFileName)
 {
-    TextureCache* cache = textureCache();
+    TextureCache* cache = engineServices::textureCache("SpriteFrameCache");
     Texture2D* texture = cache ? cache->addImage(textureFileName) : nullptr;
     if (texture)
         addSpriteFramesWithTexture(plist, texture);

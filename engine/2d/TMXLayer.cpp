@@ -2,7 +2,6 @@
 
 #include "2d/Sprite.h"
 #include "2d/TMXXMLParser.h"
-#include "base/internal/EngineContext.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -36,12 +35,9 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 {
     if (!tilesetInfo || !layerInfo || !mapInfo || layerInfo->tiles.empty())
         return false;
-    const EngineContext* engine = EngineContext::current();
-    TextureCache* cache = engine ? engine->getTextureCache() : nullptr;
-    if (!cache) {
-        log("TMXLayer: the engine has no texture cache");
+    TextureCache* cache = engineTextureCache("TMXLayer");
+    if (!cache)
         return false;
-    }
     // Room for a third of the cells, as most layers fill about that much, but never more than
     // the tiles there are: a large, nearly empty layer must not reserve quads it never uses.
     const float total = layerInfo->layerSize.width * layerInfo->layerSize.height;
@@ -58,7 +54,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     layerInfo->tiles.clear();
     _opacity = layerInfo->opacity;
     _properties = layerInfo->properties;
-    _contentScaleFactor = engine->getContentScaleFactor();
+    _contentScaleFactor = engineContentScaleFactor();
     safeAssign(_tileSet, tilesetInfo);
     _mapTileSize = mapInfo->getTileSize();
     _layerOrientation = mapInfo->getOrientation();

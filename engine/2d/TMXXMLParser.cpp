@@ -1,7 +1,7 @@
 #include "2d/TMXXMLParser.h"
 
 #include "base/Base64.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
 
@@ -26,13 +26,6 @@ using MallocBytes = std::unique_ptr<unsigned char, FreeDeleter>;
 // A side of a layer above this many cells is refused before its area is computed, so the
 // product cannot overflow.
 constexpr float kMaxLayerSide = float(TMXMapInfo::kMaxTileCells);
-
-// Objects are kept in points; without an engine (tools) a map is read at scale 1.
-float contentScaleFactor()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
 
 // Integer conversion that saturates instead of overflowing; NaN reads as 0.
 int toInt(double value)
@@ -396,7 +389,8 @@ void TMXMapInfo::startObject(const ValueMap& attributes)
     const float x = float(attrInt(attributes, "x")) + offset.x;
     const float y = _mapSize.height * _tileSize.height - float(attrInt(attributes, "y")) - offset.y
                     - float(attrInt(attributes, "height"));
-    const float scale = contentScaleFactor();
+    // Objects are kept in points; without an engine (tools) a map is read at scale 1.
+    const float scale = engineServices::contentScaleFactor();
     object["x"] = Value(x / scale);
     object["y"] = Value(y / scale);
     object["width"] = Value(float(attrInt(attributes, "width")) / scale);

@@ -18,8 +18,7 @@ TransitionScene::~TransitionScene()
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene)
 {
-    const EngineContext* engine = EngineContext::current();
-    Scene* running = engine ? engine->getRunningScene() : nullptr;
+    Scene* running = engineRunningScene();
     // A scene cannot both leave and come in: it would be entered while it exits.
     if (!scene || scene == running)
         return false;

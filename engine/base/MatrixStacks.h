@@ -61,4 +61,32 @@ private:
     std::vector<Mat4> _textureMatrixStack;
 };
 
+// One stack pushed for as long as the scope lives: made, it pushes the stack and loads `top` on
+// it; gone, it pops the stack, whichever way the enclosing block is left. Null stacks (no
+// engine) make it do nothing.
+class MatrixStackScope
+{
+public:
+    MatrixStackScope(MatrixStacks* stacks, MatrixStacks::MatrixStackType type, const Mat4& top)
+        : _stacks(stacks)
+        , _type(type)
+    {
+        if (_stacks) {
+            _stacks->pushMatrix(_type);
+            _stacks->loadMatrix(_type, top);
+        }
+    }
+    ~MatrixStackScope()
+    {
+        if (_stacks)
+            _stacks->popMatrix(_type);
+    }
+    MatrixStackScope(const MatrixStackScope&) = delete;
+    MatrixStackScope& operator=(const MatrixStackScope&) = delete;
+
+private:
+    MatrixStacks* _stacks;
+    MatrixStacks::MatrixStackType _type;
+};
+
 } // namespace kaze

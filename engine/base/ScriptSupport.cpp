@@ -40,14 +40,18 @@ void ScriptEngineManager::removeScriptEngine()
 
 bool ScriptEngineManager::sendNodeEvent(Node* node, int action)
 {
+    ScriptEngine* engine = getInstance()->_scriptEngine;
+    if (!engine)
+        return false;
     BasicScriptData data{node, &action};
     ScriptEvent event{kNodeEvent, &data};
-    return getInstance()->_scriptEngine->sendEvent(&event) != 0;
+    return engine->sendEvent(&event) != 0;
 }
 
 bool ScriptEngineManager::sendNodeEventUnlessFromScript(Node* node, int action)
 {
-    if (getInstance()->_scriptEngine->isCalledFromScript())
+    ScriptEngine* engine = getInstance()->_scriptEngine;
+    if (!engine || engine->isCalledFromScript())
         return false;
     return sendNodeEvent(node, action);
 }
@@ -55,10 +59,17 @@ bool ScriptEngineManager::sendNodeEventUnlessFromScript(Node* node, int action)
 bool ScriptEngineManager::sendNodeEventResetting(Node* node, int action)
 {
     ScriptEngine* engine = getInstance()->_scriptEngine;
+    if (!engine)
+        return false;
     if (engine->isCalledFromScript()) {
         engine->setCalledFromScript(false);
         return false;
     }
+    return sendNodeEvent(node, action);
+}
+
+bool ScriptEngineManager::sendNodeEventChecked(Node* node, int action)
+{
     return sendNodeEvent(node, action);
 }
 

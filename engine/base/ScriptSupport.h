@@ -35,6 +35,16 @@ struct BasicScriptData
     void* value;
 };
 
+// The data of a common event (kCommonEvent): the script handler, the event's name, the object
+// it comes from and that object's class name.
+struct CommonScriptData
+{
+    int handler;
+    char eventName[64];
+    Ref* eventSource;
+    char eventSourceClassName[64];
+};
+
 struct ScriptEvent
 {
     int type;
@@ -66,11 +76,17 @@ public:
     void setScriptEngine(ScriptEngine* engine);
     void removeScriptEngine();
 
-    // The three senders assume an engine is installed: callers reach them only for nodes whose
-    // script type is non-zero, which needs one.
+    // The node event {node, action} to the installed engine: true when its sendEvent answered
+    // non-zero. With no engine installed every sender answers false and does nothing.
     static bool sendNodeEvent(Node* node, int action);
+    // As sendNodeEvent, but false without sending while the engine reports a call from script.
     static bool sendNodeEventUnlessFromScript(Node* node, int action);
+    // While the engine reports a call from script: clears that flag and answers false without
+    // sending; otherwise as sendNodeEvent.
     static bool sendNodeEventResetting(Node* node, int action);
+    // Whether a script engine took the node event: false with no engine installed, else as
+    // sendNodeEvent. Nodes owned by a script ask it before doing their own work.
+    static bool sendNodeEventChecked(Node* node, int action);
 
 private:
     ScriptEngineManager() = default;

@@ -1,19 +1,8 @@
 #include "base/Touch.h"
 
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 
 namespace kaze {
-
-namespace {
-
-// Without an engine there is nothing to convert against: the view point is handed back.
-Vec2 toGL(const Vec2& point)
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->convertToGL(point) : point;
-}
-
-} // namespace
 
 void Touch::setTouchInfo(int id, float x, float y)
 {
@@ -29,17 +18,17 @@ void Touch::setTouchInfo(int id, float x, float y)
 
 Vec2 Touch::getLocation() const
 {
-    return toGL(_point);
+    return engineServices::convertToGL(_point);
 }
 
 Vec2 Touch::getPreviousLocation() const
 {
-    return toGL(_prevPoint);
+    return engineServices::convertToGL(_prevPoint);
 }
 
 Vec2 Touch::getStartLocation() const
 {
-    return toGL(_startPoint);
+    return engineServices::convertToGL(_startPoint);
 }
 
 } // namespace kaze

@@ -3,7 +3,6 @@
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
 #include "2d/EventDispatcher.h"
-#include "base/internal/EngineContext.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "base/MatrixStacks.h"
@@ -316,8 +315,7 @@ Rect ScrollView::getViewRect() const
 
 GLViewProtocol* ScrollView::glView(const char* purpose)
 {
-    const EngineContext* engine = EngineContext::current();
-    GLViewProtocol* view = engine ? engine->getGLView() : nullptr;
+    GLViewProtocol* view = engineGLView();
     if (!view)
         log("ScrollView: no GL view to %s", purpose);
     return view;
@@ -333,12 +331,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     }
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    EngineContext* engine = EngineContext::current();
-    MatrixStacks* stacks = engine ? engine->getMatrixStacks() : nullptr;
-    if (stacks) {
-        stacks->pushMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
-        stacks->loadMatrix(MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    const MatrixStackScope modelView = pushModelView();
 
     _beforeDrawCommand.init(_globalZOrder);
     _beforeDrawCommand.func = [this] { onBeforeDraw(); };
@@ -363,9 +356,6 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     _afterDrawCommand.init(_globalZOrder);
     _afterDrawCommand.func = [this] { onAfterDraw(); };
     renderer->addCommand(&_afterDrawCommand);
-
-    if (stacks)
-        stacks->popMatrix(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void ScrollView::onBeforeDraw()

@@ -6,8 +6,8 @@ namespace kaze {
 
 struct FontDefinition;
 
-// The engine's static platform services: the screen's density, the accelerometer switch and
-// the system-font text rasteriser.
+// The engine's static platform services: the screen's density, the accelerometer switch, the
+// idle timer and the system-font text rasteriser.
 class Device
 {
 public:
@@ -32,6 +32,12 @@ public:
 
     static void setAccelerometerEnabled(bool isEnabled);
     static void setAccelerometerInterval(float interval);
+
+    // The idle timer: while it is disabled the screen does not blank, lock or start its saver
+    // on its own. It is enabled until a program disables it; a wish made before the first
+    // window takes effect when the video system starts.
+    static void setIdleTimerDisabled(bool disabled);
+    static bool isIdleTimerDisabled();
 
     // The text as an RGBA bitmap, 4 bytes a pixel, rows top to bottom, colours premultiplied by
     // alpha. Empty data on failure, the out-parameters then untouched.

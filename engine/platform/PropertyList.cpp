@@ -2,6 +2,7 @@
 
 #include "base/Base64.h"
 #include "base/ConvertUTF.h"
+#include "platform/internal/BinaryPropertyList.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -182,11 +183,14 @@ Outcome readValue(const XMLElement* element, Value& out)
     return Outcome::Read;
 }
 
-// The document's top value: the single element inside <plist>, or a bare root element.
+// The document's top value: the top object of a binary property list; in XML, the single
+// element inside <plist>, or a bare root element.
 bool readRoot(const char* xml, size_t length, Value& out)
 {
     if (xml == nullptr || length == 0)
         return false;
+    if (isBinaryPropertyList(xml, length))
+        return readBinaryPropertyList(xml, length, out);
     XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(xml, length) != tinyxml2::XML_SUCCESS)
         return false;

@@ -7,12 +7,14 @@
 
 namespace kaze {
 
-// XML property lists to and from Value containers.
+// Property lists to Value containers, and Value containers to XML property lists.
 //
 // Reading: <string> becomes STRING, <true/> and <false/> BOOLEAN, <real> DOUBLE, <integer>
 // INTEGER (only the low 32 bits are kept), <dict> MAP and <array> VECTOR; <date> and <data>
 // make no entry. A document that is not a well-formed property list (bad XML, an unknown
 // element, a key without a value, a number that does not parse) is rejected as a whole.
+// Binary property lists ("bplist00") are read too, into the same values (a 4-byte real, which
+// XML cannot hold, becomes FLOAT), and rejected as a whole when damaged.
 //
 // Writing: FLOAT and DOUBLE become <real>, BOOLEAN <true/> or <false/>, INTEGER <integer>,
 // STRING <string>, MAP <dict>, VECTOR <array>; NONE, BYTE and INT_KEY_MAP are left out.

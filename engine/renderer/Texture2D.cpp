@@ -1,12 +1,12 @@
 #include "renderer/Texture2D.h"
 
 #include "platform/Configuration.h"
-#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "platform/Device.h"
 #include "platform/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/internal/DirectorBridge.h"
 #include "renderer/internal/GLStateCache.h"
 
 #include <algorithm>
@@ -217,12 +217,6 @@ bool anyCompressedTextureSupport()
     return conf->supportsPVRTC() || conf->supportsETC() || conf->supportsS3TC() || conf->supportsATITC();
 }
 
-float contentScaleFactor()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
-
 } // namespace
 
 // ---- Texture2D -----------------------------------------------------------------------------
@@ -245,7 +239,7 @@ std::string Texture2D::getDescription() const
 
 Size Texture2D::getContentSize() const
 {
-    const float scale = contentScaleFactor();
+    const float scale = directorBridge::contentScaleFactor();
     return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 
@@ -444,7 +438,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     }
     const unsigned align = vertical | horizontal;
 
-    const float scale = contentScaleFactor();
+    const float scale = directorBridge::contentScaleFactor();
     FontDefinition scaled = textDefinition;
     scaled.fontSize = static_cast<int32_t>(static_cast<float>(scaled.fontSize) * scale);
     scaled.dimensions = Size(scaled.dimensions.width * scale, scaled.dimensions.height * scale);

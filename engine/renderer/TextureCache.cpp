@@ -1,10 +1,10 @@
 #include "renderer/TextureCache.h"
 
-#include "base/internal/EngineContext.h"
 #include "base/Formatter.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
+#include "renderer/internal/DirectorBridge.h"
 #include "renderer/Texture2D.h"
 
 #include <cstdint>
@@ -13,13 +13,6 @@
 namespace kaze {
 
 namespace {
-
-// Completions reach the main thread through the running engine's scheduler.
-Scheduler* currentScheduler()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getScheduler() : nullptr;
-}
 
 constexpr size_t kMaxInfoLength = 4095;
 
@@ -34,7 +27,7 @@ TextureCache::~TextureCache()
 {
     waitForQuit();
     if (_asyncRefCount > 0) {
-        if (Scheduler* scheduler = currentScheduler())
+        if (Scheduler* scheduler = directorBridge::scheduler())
             scheduler->unschedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this);
     }
     for (AsyncStruct* request : _asyncStructQueue)
@@ -129,7 +122,7 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
     }
 
     if (_asyncRefCount == 0) {
-        if (Scheduler* scheduler = currentScheduler())
+        if (Scheduler* scheduler = directorBridge::scheduler())
             scheduler->scheduleForever(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this,
                                        0.0f, false);
     }
@@ -238,7 +231,7 @@ void TextureCache::endAsyncRequests(int count)
         return;
     _asyncRefCount -= count;
     if (_asyncRefCount == 0) {
-        if (Scheduler* scheduler = currentScheduler())
+        if (Scheduler* scheduler = directorBridge::scheduler())
             scheduler->unschedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this);
     }
 }

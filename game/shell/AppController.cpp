@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "director/Director.h"
+#include "platform/Device.h"
 #include "platform/UserDefault.h"
 
 #include <stdexcept>
@@ -26,8 +27,13 @@ kaze::Director& director(const char* need)
 
 // The app's own short version string, compared with the version under review.
 const char* const kAppVersion = "1.0";
-// Ad configuration documents are small; a larger file is not one.
+// Ad configuration documents are small; a larger file or reply is not one.
 constexpr size_t kMaxAdConfigurationBytes = 1024 * 1024;
+// The ad service answers in this time or not at all.
+constexpr long kAdServiceTimeoutMilliseconds = 10000;
+// The service's document for this app: its path and query after the service's address.
+const char* const kAdReferencePath = "ad_reference.php?app_id=";
+const char* const kAdAppId = "3";
 // The delay of a movie's end and of a posted tweet's bonus check.
 constexpr float kAnswerDelaySeconds = 1.0f;
 const kaze::Color4B kBannerColour(128, 128, 128, 255);
@@ -79,9 +85,10 @@ void AppController::launch()
         _scheduler->retain();
         _scheduler->schedulePerFrame([this](float seconds) { update(seconds); }, this, 0, false);
     }
+    kaze::Device::setIdleTimerDisabled(true);
     readAdConfiguration();
     _interstitialCount = kaze::UserDefault::getInstance()->getIntegerForKey("interstitialShowCount", 0);
-    _moviePlaying = false;
+    _movieReady = _settings.movieReady;
     _log.write("ads", zentri::LogRecord()
                           .text("op", "movieClient")
                           .text("appId", _settings.movieAppId)
@@ -90,12 +97,34 @@ void AppController::launch()
 
 void AppController::willEnterForeground()
 {
+    kaze::Device::setIdleTimerDisabled(true);
     readAdConfiguration();
 }
 
-// The document is a local file, read without waiting: a start or a return never hangs on it.
+void AppController::didEnterBackground()
+{
+    kaze::Device::setIdleTimerDisabled(false);
+}
+
+void AppController::willTerminate()
+{
+    kaze::Device::setIdleTimerDisabled(false);
+}
+
+// A start or a return never hangs on the document: the ad service's reply is waited for on a
+// thread of its own, a local file is read without waiting.
 void AppController::readAdConfiguration()
 {
+    const std::string& service = _settings.adService;
+    if (!service.empty()) {
+        // A fetch still under way brings the document all the same.
+        if (_adFetch == nullptr) {
+            const std::string url = service + (service.back() == '/' ? "" : "/") + kAdReferencePath + kAdAppId;
+            _adFetch = std::make_unique<zentri::HttpFetch>(
+                url, zentri::HttpFetch::Limits{kAdServiceTimeoutMilliseconds, kMaxAdConfigurationBytes});
+        }
+        return;
+    }
     std::string text = zentri::kDefaultAdConfiguration;
     std::string source = "built-in";
     if (!_settings.adConfig.empty()) {
@@ -106,6 +135,11 @@ void AppController::readAdConfiguration()
             text.clear();
         }
     }
+    useAdConfiguration(text, source);
+}
+
+void AppController::useAdConfiguration(const std::string& text, const std::string& source)
+{
     _adConfiguration = zentri::parseAdConfiguration(text, zentri::adSpotKeys());
     zentri::LogRecord record;
     record.text("op", "config").text("source", source).flag("read", _adConfiguration.read);
@@ -243,7 +277,7 @@ void AppController::closeNativeAdTrouble()
 
 bool AppController::isMovieRewardReady()
 {
-    return _settings.movieReady && !_moviePlaying;
+    return _movieReady;
 }
 
 // A movie that cannot play answers failure at once, the review check included: the game mutes
@@ -256,10 +290,12 @@ void AppController::showMovieReward()
         dispatch(events::kFailedMovieReward);
         return;
     }
-    _moviePlaying = true;
+    _movieReady = false;
     after(kAnswerDelaySeconds, [this] {
-        _moviePlaying = false;
         const bool watched = _settings.movieResult == zentri::MovieResult::Success;
+        // The client fetches the next movie after one was watched; after a failed play none
+        // is ready.
+        _movieReady = watched && _settings.movieReady;
         _log.write("ads", zentri::LogRecord().text("op", "movieEnded").flag("watched", watched));
         dispatch(watched ? events::kSuccessMovieReward : events::kFailedMovieReward);
     });
@@ -399,6 +435,14 @@ void AppController::after(float seconds, std::function<void()> job)
 
 void AppController::update(float seconds)
 {
+    if (_adFetch != nullptr && _adFetch->done()) {
+        const std::unique_ptr<zentri::HttpFetch> fetch = std::move(_adFetch);
+        const zentri::HttpFetch::Result reply = fetch->take();
+        if (!reply.ok)
+            kaze::log("the ad configuration cannot be fetched from %s (%s): no ads", fetch->url().c_str(),
+                      reply.error.c_str());
+        useAdConfiguration(reply.body, fetch->url());
+    }
     std::vector<std::function<void()>> due;
     for (auto it = _delayed.begin(); it != _delayed.end();) {
         it->remaining -= seconds;

@@ -2,11 +2,13 @@
 
 #include "core/GameShell.h"
 #include "shell/AdConfiguration.h"
+#include "shell/HttpFetch.h"
 #include "shell/ServiceLog.h"
 #include "shell/ShellSettings.h"
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,9 @@ class Scheduler;
 
 // The app shell's side of the game: ads, the rewarded movie, tweets, the review page, local
 // notifications, analytics and audience data. Every outside service is an offline stand-in: it
-// writes what it was asked to do to its log in the data folder and answers as the settings say;
-// nothing goes to the network. Answers that come later reach the game as custom events of the
+// writes what it was asked to do to its log in the data folder and answers as the settings say.
+// Only the ad configuration may come from the network, from the ad service the settings name.
+// Answers that come later reach the game as custom events of the
 // engine's event dispatcher ("successMovieReward", "failedMovieReward", "sendTweet",
 // "cancelTweet"). It is the game's one shell: the app delegate hands it to the game's screens.
 //
@@ -41,15 +44,26 @@ public:
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;
 
-    // The launch of the ad clients: reads the ad configuration, the interstitial counter, and
-    // starts the delayed answers' clock (a per-frame callback of the engine's scheduler).
+    // The launch: keeps the screen from blanking while the game is in front (the idle timer is
+    // disabled), then the ad clients' launch: starts the delayed answers' clock (a per-frame
+    // callback of the engine's scheduler), reads the ad configuration and the interstitial
+    // counter.
     void launch();
-    // On every return to the foreground, before the game's own work: reads the configuration
-    // again.
+    // On every return to the foreground, before the game's own work: disables the idle timer
+    // again and reads the configuration again.
     void willEnterForeground();
+    // After the game's own work on going to the background, and at the end of the program: the
+    // idle timer is enabled again.
+    void didEnterBackground();
+    void willTerminate();
 
     zentri::ShellSettings& settings() { return _settings; }
+    // The ad configuration. From the ad service it is fetched without waiting, and the one
+    // before stays (none at launch: no ads) until the reply has been taken in by update();
+    // otherwise it is the local document or the built-in one, read at once.
     const zentri::AdConfiguration& adConfiguration() const { return _adConfiguration; }
+    // Whether a fetch of the configuration is under way.
+    bool isFetchingAdConfiguration() const { return _adFetch != nullptr; }
     // The node banners are drawn on, above the game (the program makes it the Director's
     // notification node).
     kaze::Node* overlay() const { return _overlay; }
@@ -101,13 +115,14 @@ public:
     void setAudienceDataValue(const std::string& key, const std::string& value);
     void launchAudienceData();
 
-    // Runs the delayed answers that are due.
+    // Runs the delayed answers that are due, and takes in the ad service's reply once it came.
     void update(float seconds);
 
     std::string logPath(const std::string& service) const { return _log.pathOf(service); }
 
 private:
     void readAdConfiguration();
+    void useAdConfiguration(const std::string& text, const std::string& source);
     void showPopUpAd();
     void after(float seconds, std::function<void()> job);
     void dispatch(const char* event);
@@ -127,11 +142,14 @@ private:
     kaze::Node* _overlay = nullptr;     // retained
     kaze::LayerColor* _banner = nullptr; // a child of the overlay while shown
     kaze::Scheduler* _scheduler = nullptr; // retained while the controller runs
+    std::unique_ptr<zentri::HttpFetch> _adFetch; // the fetch under way, if any
     std::vector<Delayed> _delayed;
     std::vector<Notification> _notifications;
     int _badge = 0;
     int _interstitialCount = 0;
-    bool _moviePlaying = false;
+    // The movie client has a movie fetched: at launch when the settings say so, again after a
+    // movie watched to the end; not while one plays, nor after one failed to play.
+    bool _movieReady = false;
     bool _audienceLaunched = false;
     bool _gamePanelShown = false;
     bool _troublePanelsShown = false;

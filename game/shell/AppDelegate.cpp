@@ -118,6 +118,7 @@ void AppDelegate::applicationDidEnterBackground()
     kaze::Director::getInstance()->stopAnimation();
     _shell.sendAnalyticsSessionFinish();
     KazeSound::SimpleAudioEngine::getInstance()->pauseBackgroundMusic();
+    _shell.didEnterBackground();
 }
 
 void AppDelegate::applicationWillEnterForeground()
@@ -137,4 +138,5 @@ void AppDelegate::applicationWillEnterForeground()
 void AppDelegate::applicationWillTerminate()
 {
     _game.saveOnExit();
+    _shell.willTerminate();
 }

@@ -37,8 +37,8 @@ std::string environmentName(const std::string& key)
 const std::vector<std::string>& shellSettingKeys()
 {
     static const std::vector<std::string> keys = {
-        "movie_ready", "movie_result", "tweet",         "ad_config",     "site",        "store_host",
-        "store_id",    "tracking_id",  "audience_dmid", "audience_cid", "movie_app_id",
+        "movie_ready", "movie_result", "tweet",         "ad_config",    "site",         "store_host",
+        "store_id",    "tracking_id",  "audience_dmid", "audience_cid", "movie_app_id", "ad_service",
     };
     return keys;
 }
@@ -62,6 +62,11 @@ std::string setShellSetting(ShellSettings* settings, const std::string& key, con
             settings->tweet = TweetOutcome::Offline;
         else
             return "tweet is post, cancel or offline, not '" + value + "'";
+    } else if (key == "ad_service") {
+        // Only the web's own protocols: the address must not reach files or other services.
+        if (!value.empty() && value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+            return "ad_service is an http:// or https:// address, not '" + value + "'";
+        settings->adService = value;
     } else {
         std::string ShellSettings::*const texts[] = {
             &ShellSettings::adConfig,    &ShellSettings::site,         &ShellSettings::storeHost,
@@ -69,7 +74,7 @@ std::string setShellSetting(ShellSettings* settings, const std::string& key, con
             &ShellSettings::audienceCid, &ShellSettings::movieAppId,
         };
         const auto& keys = shellSettingKeys();
-        for (size_t i = 3; i < keys.size(); ++i) {
+        for (size_t i = 3; i < 3 + sizeof(texts) / sizeof(texts[0]); ++i) {
             if (keys[i] == key) {
                 settings->*texts[i - 3] = value;
                 return std::string();

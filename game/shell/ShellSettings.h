@@ -23,6 +23,10 @@ namespace zentri {
 //   tracking_id                          the analytics tracking id
 //   audience_dmid, audience_cid          the audience-data account values
 //   movie_app_id                         the rewarded-movie client's application id
+//   ad_service     http:// or https:// address
+//                                        the ad service, whose document for this app
+//                                        (<address>/ad_reference.php?app_id=3) is fetched in
+//                                        place of the one ad_config names; unset: none
 //
 // Identifiers are empty unless set: the repository holds none.
 enum class MovieResult { Success, Failure };
@@ -34,6 +38,7 @@ struct ShellSettings
     MovieResult movieResult = MovieResult::Success;
     TweetOutcome tweet = TweetOutcome::Post;
     std::string adConfig;
+    std::string adService;
     std::string site;
     std::string storeHost;
     std::string storeId;

@@ -12,6 +12,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/Scheduler.h"
 #include "renderer/Texture2D.h"
+#include "support/LogCapture.h"
 
 #include <cfloat>
 #include <vector>
@@ -261,4 +262,29 @@ TEST_F(AnimationTest, CacheFindsAnimationsByName)
     EXPECT_EQ(cache->getAnimation("walk"), nullptr);
     AnimationCache::destroyInstance();
     AnimationCache::destroyInstance(); // nothing left to destroy
+}
+
+TEST_F(AnimationTest, SpritesShowAFrameOfACachedAnimationByNameAndIndex)
+{
+    AnimationCache::getInstance()->addAnimation(fourFrames(1), "walk");
+    sprite->setDisplayFrameWithAnimationName("walk", 2);
+    EXPECT_TRUE(sprite->isFrameDisplayed(frames[2]));
+    EXPECT_TRUE(sprite->getContentSize().equals(Size(1, 1)));
+
+    // A name or index the cache does not know is logged and leaves the frame shown.
+    struct Case { const char* name; ssize_t index; const char* logged; };
+    const Case refused[] = {
+        {"run", 0, "no animation named run"},
+        {"walk", 4, "animation walk has no frame 4"},
+        {"walk", -1, "animation walk has no frame -1"},
+    };
+    for (const Case& c : refused) {
+        LogCapture log;
+        sprite->setDisplayFrameWithAnimationName(c.name, c.index);
+        EXPECT_TRUE(sprite->isFrameDisplayed(frames[2])) << c.name << " " << c.index;
+        EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+    }
+
+    sprite->setDisplayFrameWithAnimationName("walk", 0);
+    EXPECT_TRUE(sprite->isFrameDisplayed(frames[0]));
 }

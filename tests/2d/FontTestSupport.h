@@ -5,42 +5,16 @@
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFNT.h"
 #include "base/AutoreleasePool.h"
-#include "base/Log.h"
 #include "platform/freetype/KZFont.h"
 #include "renderer/TextureCache.h"
 #include "support/ImageFiles.h"
+#include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
-
-// Collects the engine's log lines while it lives.
-class LogCapture : public kaze::LogSink
-{
-public:
-    LogCapture() { kaze::setLogSink(this); }
-    ~LogCapture() override { kaze::removeLogSink(this); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    void logLine(const char* text) override
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _text += text;
-    }
-    bool contains(const std::string& part) const
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _text.find(part) != std::string::npos;
-    }
-
-private:
-    mutable std::mutex _mutex;
-    std::string _text;
-};
 
 // The renderer's headless GL fixture with a texture cache in the engine context and a scratch
 // folder for font files made on the spot. Every atlas a test takes from the cache must be

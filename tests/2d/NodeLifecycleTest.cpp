@@ -1,4 +1,6 @@
+#include "2d/ActionInterval.h"
 #include "2d/Node.h"
+#include "2d/Scene.h"
 #include "base/EventCustom.h"
 #include "base/EventListenerCustom.h"
 #include "support/EngineContextFixture.h"
@@ -31,6 +33,19 @@ public:
 };
 
 const ScheduleSelector kTick = static_cast<ScheduleSelector>(&Ticker::tick);
+
+// Opens the engine's services that nodes reach through their protected accessors.
+class ServiceProbe : public Node
+{
+public:
+    using Node::engineContentScaleFactor;
+    using Node::engineGLView;
+    using Node::engineMatrixStacks;
+    using Node::engineRenderer;
+    using Node::engineRunningScene;
+    using Node::engineTextureCache;
+    using Node::engineWinSize;
+};
 
 class NodeLifecycleTest : public EngineContextTest
 {
@@ -177,6 +192,61 @@ TEST_F(NodeLifecycleTest, ReplacingServicesMovesTheNodeOut)
     node->setEventDispatcher(dispatcher);
     otherScheduler->release();
     otherDispatcher->release();
+}
+
+// ---- The engine's services ---------------------------------------------------------------------
+
+TEST(NodeWithoutEngineTest, AnswersLikeNoFrameRuns)
+{
+    ASSERT_EQ(EngineContext::current(), nullptr);
+    Node* node = Node::create();
+    EXPECT_EQ(node->getScheduler(), nullptr);
+    EXPECT_EQ(node->getActionManager(), nullptr);
+    EXPECT_EQ(node->getEventDispatcher(), nullptr);
+    EXPECT_EQ(ServiceProbe::engineRenderer(), nullptr);
+    EXPECT_EQ(ServiceProbe::engineTextureCache("test"), nullptr);
+    EXPECT_EQ(ServiceProbe::engineMatrixStacks(), nullptr);
+    EXPECT_FALSE(ServiceProbe::engineWinSize().has_value()) << "no window to size anything by";
+    EXPECT_EQ(ServiceProbe::engineContentScaleFactor(), 1.0f) << "points and pixels agree";
+    EXPECT_EQ(ServiceProbe::engineRunningScene(), nullptr);
+    EXPECT_EQ(ServiceProbe::engineGLView(), nullptr);
+
+    // What uses them goes on without them.
+    auto* move = MoveBy::create(1.0f, Vec2(1, 1));
+    EXPECT_EQ(node->runAction(move), move);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+    node->scheduleUpdate();
+    node->setPosition(Vec2(3, 4));
+    node->visitDefault();
+    EXPECT_EQ(node->getModelViewTransform().m[12], 3.0f) << "visited from the identity";
+    EXPECT_TRUE(Scene::create()->getContentSize().equals(Size::ZERO));
+    AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+// The scheduler, action manager and dispatcher are the node's own from its making; the rest
+// are the engine's answers of the moment.
+TEST_F(NodeLifecycleTest, ServicesComeFromTheEngineOfTheMoment)
+{
+    Node* node = Node::create();
+    EXPECT_EQ(node->getScheduler(), scheduler);
+    EXPECT_EQ(node->getActionManager(), actionManager);
+    EXPECT_EQ(node->getEventDispatcher(), dispatcher);
+
+    Scene* scene = Scene::create();
+    {
+        ScopedEngineContext other;
+        other.winSize = Size(640, 960);
+        other.contentScaleFactor = 2.0f;
+        other.runningScene = scene;
+        EXPECT_EQ(node->getScheduler(), scheduler) << "kept from when the node was made";
+        EXPECT_EQ(ServiceProbe::engineMatrixStacks(), &other.ownStacks);
+        EXPECT_TRUE(ServiceProbe::engineWinSize().value_or(Size::ZERO).equals(Size(640, 960)));
+        EXPECT_EQ(ServiceProbe::engineContentScaleFactor(), 2.0f);
+        EXPECT_EQ(ServiceProbe::engineRunningScene(), scene);
+    }
+    EXPECT_EQ(ServiceProbe::engineMatrixStacks(), &engine->ownStacks);
+    EXPECT_TRUE(ServiceProbe::engineWinSize().value_or(Size::ZERO).equals(Size(320, 480)));
+    EXPECT_EQ(ServiceProbe::engineRunningScene(), nullptr);
 }
 
 // ---- Colour and opacity -------------------------------------------------------------------------

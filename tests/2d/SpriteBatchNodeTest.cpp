@@ -2,6 +2,7 @@
 
 #include "renderer/TextureAtlas.h"
 
+#include <functional>
 #include <vector>
 
 using kaze::BlendFunc;
@@ -178,6 +179,78 @@ TEST_F(SpriteBatchTest, HiddenSpritesCollapseTheirQuadsAndTheirChildren)
     parent->setVisible(true);
     drawFrame(batch);
     EXPECT_FLOAT_EQ(quadX(batch, 1), 15.0f);
+}
+
+// A batched sprite's quad, and its child's, follow each change of its transform: after the
+// change they are those of a sprite that had the same geometry from the start.
+TEST_F(SpriteBatchTest, QuadsFollowEveryChangeOfTheTransform)
+{
+    using kaze::Mat4;
+    using kaze::Vec3;
+    struct Case
+    {
+        const char* change;
+        std::function<void(Sprite*)> apply;
+    };
+    Mat4 shear;
+    shear.m[4] = 0.5f;
+    const Case cases[] = {
+        {"setPosition", [](Sprite* s) { s->setPosition(Vec2(30, 7)); }},
+        {"setPositionXY", [](Sprite* s) { s->setPositionXY(31, 8); }},
+        {"setPositionX", [](Sprite* s) { s->setPositionX(32); }},
+        {"setPositionY", [](Sprite* s) { s->setPositionY(9); }},
+        {"setPosition3D", [](Sprite* s) { s->setPosition3D(Vec3(33, 10, 2)); }},
+        {"setPositionZ", [](Sprite* s) { s->setPositionZ(3); }},
+        {"setScale", [](Sprite* s) { s->setScale(2); }},
+        {"setScaleX", [](Sprite* s) { s->setScaleX(3); }},
+        {"setScaleY", [](Sprite* s) { s->setScaleY(0.5f); }},
+        {"setScaleXY", [](Sprite* s) { s->setScaleXY(2, 3); }},
+        {"setRotation", [](Sprite* s) { s->setRotation(30); }},
+        {"setRotationSkewX", [](Sprite* s) { s->setRotationSkewX(20); }},
+        {"setRotationSkewY", [](Sprite* s) { s->setRotationSkewY(-20); }},
+        {"setRotation3D", [](Sprite* s) { s->setRotation3D(Vec3(0, 0, 45)); }},
+        {"setSkewX", [](Sprite* s) { s->setSkewX(15); }},
+        {"setSkewY", [](Sprite* s) { s->setSkewY(10); }},
+        {"setAnchorPoint", [](Sprite* s) { s->setAnchorPoint(Vec2(1, 1)); }},
+        {"setContentSize", [](Sprite* s) { s->setContentSize(kaze::Size(8, 6)); }},
+        {"setIgnoreAnchorPointForPosition", [](Sprite* s) { s->setIgnoreAnchorPointForPosition(true); }},
+        {"setAdditionalTransform", [&shear](Sprite* s) { s->setAdditionalTransform(&shear); }},
+        {"setVisible", [](Sprite* s) { s->setVisible(false); }},
+    };
+    // A 4 x 4 sprite at (10, 20) around its centre, with a child sprite at (2, 3) in it.
+    auto build = [&](const std::function<void(Sprite*)>& change) {
+        SpriteBatchNode* batch = batchOf("four.png");
+        Sprite* sprite = Sprite::createWithTexture(batch->getTexture());
+        sprite->setPosition(Vec2(10, 20));
+        Sprite* child = Sprite::createWithTexture(batch->getTexture());
+        child->setPosition(Vec2(2, 3));
+        sprite->addChild(child);
+        batch->addChild(sprite);
+        if (change)
+            change(sprite);
+        drawFrame(batch);
+        return batch;
+    };
+    auto quads = [](SpriteBatchNode* batch) {
+        const kaze::V3F_C4B_T2F_Quad* q = batch->getTextureAtlas()->getQuads();
+        std::vector<float> corners;
+        for (ssize_t i = 0; i < batch->getTextureAtlas()->getTotalQuads(); ++i) {
+            for (const kaze::V3F_C4B_T2F* v : {&q[i].bl, &q[i].br, &q[i].tl, &q[i].tr})
+                corners.insert(corners.end(), {v->vertices.x, v->vertices.y, v->vertices.z});
+        }
+        return corners;
+    };
+    const std::vector<float> unchanged = quads(build(nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        SpriteBatchNode* changedLater = build(nullptr);
+        c.apply(static_cast<Sprite*>(changedLater->getChildren().at(0)));
+        drawFrame(changedLater);
+        const std::vector<float> fromTheStart = quads(build(c.apply));
+        ASSERT_EQ(fromTheStart.size(), 24u);
+        EXPECT_NE(fromTheStart, unchanged) << "the change moves the quads";
+        EXPECT_EQ(quads(changedLater), fromTheStart);
+    }
 }
 
 TEST_F(SpriteBatchTest, ABatchDrawsPixelIdenticalToTheSameSpritesSelfRendered)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 using namespace kaze;
 
 namespace {
@@ -51,6 +54,65 @@ TEST(MatrixStacks, PushCopiesTheTopAndPopRestoresIt)
     stacks.initMatrixStack();
     for (Type type : {Type::MODELVIEW, Type::PROJECTION, Type::TEXTURE})
         expectMatrix(stacks.getMatrix(type), Mat4::IDENTITY);
+}
+
+// A scope holds its matrix on top while it lives and gives the stack back however its block is
+// left, at its end or by an exception; the scope of another stack inside it leaves it alone.
+// Without stacks (no engine) it does nothing.
+TEST(MatrixStacks, ScopeHoldsItsTopAndGivesTheStackBackOnEveryWayOut)
+{
+    const Mat4 below = translation(1, 2, 3);
+    const Mat4 before = translation(4, 5, 6);
+    const Mat4 held = translation(7, 8, 9);
+    // Checked only when there are stacks to check.
+    auto expectTop = [](MatrixStacks* stacks, Type type, const Mat4& expected) {
+        if (stacks)
+            expectMatrix(stacks->getMatrix(type), expected);
+    };
+    struct Case
+    {
+        const char* way;
+        std::function<void(MatrixStacks*)> run;
+    };
+    const Case cases[] = {
+        {"end of block",
+         [&](MatrixStacks* stacks) {
+             const MatrixStackScope scope(stacks, Type::MODELVIEW, held);
+             expectTop(stacks, Type::MODELVIEW, held);
+         }},
+        {"exception",
+         [&](MatrixStacks* stacks) {
+             try {
+                 const MatrixStackScope scope(stacks, Type::MODELVIEW, held);
+                 throw std::runtime_error("out");
+             } catch (const std::runtime_error&) {
+             }
+         }},
+        {"another stack's scope inside",
+         [&](MatrixStacks* stacks) {
+             const MatrixStackScope modelView(stacks, Type::MODELVIEW, held);
+             {
+                 const MatrixStackScope projection(stacks, Type::PROJECTION, below);
+                 expectTop(stacks, Type::MODELVIEW, held);
+                 expectTop(stacks, Type::PROJECTION, below);
+             }
+             expectTop(stacks, Type::MODELVIEW, held);
+             expectTop(stacks, Type::PROJECTION, Mat4::IDENTITY);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        MatrixStacks stacks;
+        stacks.loadMatrix(Type::MODELVIEW, below);
+        stacks.pushMatrix(Type::MODELVIEW);
+        stacks.loadMatrix(Type::MODELVIEW, before);
+        c.run(&stacks);
+        expectMatrix(stacks.getMatrix(Type::MODELVIEW), before);
+        expectMatrix(stacks.getMatrix(Type::PROJECTION), Mat4::IDENTITY);
+        stacks.popMatrix(Type::MODELVIEW);
+        expectMatrix(stacks.getMatrix(Type::MODELVIEW), below);
+        c.run(nullptr);
+    }
 }
 
 TEST(MatrixStacks, UnknownStackTypeReadsModelViewAndChangesNothing)

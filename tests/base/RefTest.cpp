@@ -167,13 +167,14 @@ public:
     int sendEvent(ScriptEvent* event) override
     {
         lastAction = *static_cast<int*>(static_cast<BasicScriptData*>(event->data)->value);
-        return 1;
+        return answer;
     }
     void setCalledFromScript(bool called) override { calledFromScript = called; }
     bool isCalledFromScript() override { return calledFromScript; }
 
     bool calledFromScript = false;
     int lastAction = -1;
+    int answer = 1;
 
 private:
     int _type;
@@ -226,6 +227,35 @@ TEST(ScriptEngineManager, SendersHonourTheCalledFromScriptFlag)
     EXPECT_TRUE(ScriptEngineManager::sendNodeEventResetting(nullptr, kNodeOnCleanup));
     EXPECT_EQ(engine->lastAction, kNodeOnCleanup);
 
+    ScriptEngineManager::destroyInstance();
+}
+
+TEST(ScriptEngineManager, SendersAnswerWhetherAnInstalledEngineTookTheEvent)
+{
+    using Sender = bool (*)(Node*, int);
+    struct Case { const char* name; Sender send; };
+    const Case senders[] = {
+        {"sendNodeEvent", &ScriptEngineManager::sendNodeEvent},
+        {"sendNodeEventUnlessFromScript", &ScriptEngineManager::sendNodeEventUnlessFromScript},
+        {"sendNodeEventResetting", &ScriptEngineManager::sendNodeEventResetting},
+        {"sendNodeEventChecked", &ScriptEngineManager::sendNodeEventChecked},
+    };
+    std::vector<Ref*> removed;
+    for (const Case& c : senders) {
+        ScriptEngineManager::destroyInstance();
+        EXPECT_FALSE(c.send(nullptr, kNodeOnEnter)) << c.name << " with no engine";
+
+        auto* engine = new RecordingEngine(kScriptTypeJavascript, &removed);
+        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        EXPECT_TRUE(c.send(nullptr, kNodeOnExit)) << c.name;
+        EXPECT_EQ(engine->lastAction, kNodeOnExit) << c.name;
+        engine->answer = 0;
+        EXPECT_FALSE(c.send(nullptr, kNodeOnCleanup)) << c.name << " with an engine that declines";
+        EXPECT_EQ(engine->lastAction, kNodeOnCleanup) << c.name;
+
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+        EXPECT_FALSE(c.send(nullptr, kNodeOnEnter)) << c.name << " after the engine went";
+    }
     ScriptEngineManager::destroyInstance();
 }
 

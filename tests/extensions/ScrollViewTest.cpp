@@ -11,6 +11,7 @@
 #include "renderer/RendererFixture.h"
 #include "support/EngineContextFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@ using kaze::extension::ScrollView;
 using kaze::extension::ScrollViewDelegate;
 using Direction = ScrollView::Direction;
 using Code = EventTouch::EventCode;
+using Stack = MatrixStacks::MatrixStackType;
 
 namespace {
 
@@ -661,6 +663,42 @@ protected:
 };
 
 } // namespace
+
+// Draws on its own model-view matrix, with the renderer (clipping) and without (as a layer),
+// and leaves the model-view stack as it found it.
+TEST_F(ScrollViewDrawTest, DrawsOnItsOwnTopAndLeavesTheStackAsItWas)
+{
+    class TopCheck : public ScrollView
+    {
+    public:
+        void draw(Renderer*, const Mat4&, uint32_t) override
+        {
+            const Mat4& top = EngineContext::current()->getMatrixStacks()->getMatrix(Stack::MODELVIEW);
+            drawnOnOwnTop.push_back(std::equal(top.m, top.m + 16, getModelViewTransform().m));
+        }
+        std::vector<bool> drawnOnOwnTop;
+    };
+    auto* view = new TopCheck();
+    ASSERT_TRUE(view->initWithViewSize(Size(100, 80), nullptr));
+    view->autorelease();
+    view->setPosition(Vec2(50, 60));
+    view->addChild(Node::create());
+
+    Mat4 sentinel;
+    sentinel.m[12] = 1234.0f;
+    for (Renderer* drawer : {renderer.get(), static_cast<Renderer*>(nullptr)}) {
+        SCOPED_TRACE(drawer ? "with a renderer" : "without a renderer");
+        view->drawnOnOwnTop.clear();
+        stacks.pushMatrix(Stack::MODELVIEW);
+        stacks.loadMatrix(Stack::MODELVIEW, sentinel);
+        view->visit(drawer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        EXPECT_EQ(stacks.getMatrix(Stack::MODELVIEW).m[12], 1234.0f) << "the visit left its push behind";
+        stacks.popMatrix(Stack::MODELVIEW);
+        EXPECT_EQ(stacks.getMatrix(Stack::MODELVIEW).m[12], 0.0f) << "the visit popped too much";
+        EXPECT_EQ(view->drawnOnOwnTop, std::vector<bool>{true});
+        renderer->render();
+    }
+}
 
 TEST_F(ScrollViewDrawTest, ContentShowsOnlyInsideTheView)
 {

@@ -8,6 +8,7 @@
 #include "2d/Scene.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/EventCustom.h"
+#include "platform/Device.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
@@ -210,6 +211,18 @@ TEST_F(AppDelegateTest, ComingBackPaysTheTimeAwayBeforeTheNextFrame)
     step();
     EXPECT_GT(director->getTotalFrames(), frames);
     audio->stopBackgroundMusic();
+}
+
+TEST_F(AppDelegateTest, TheScreenMayBlankOnlyWhileTheGameIsNotInFront)
+{
+    // The shell was launched by the fixture.
+    EXPECT_TRUE(kaze::Device::isIdleTimerDisabled());
+    application->applicationDidEnterBackground();
+    EXPECT_FALSE(kaze::Device::isIdleTimerDisabled());
+    application->applicationWillEnterForeground();
+    EXPECT_TRUE(kaze::Device::isIdleTimerDisabled());
+    application->applicationWillTerminate();
+    EXPECT_FALSE(kaze::Device::isIdleTimerDisabled());
 }
 
 TEST_F(AppDelegateTest, TheEndOfTheProgramSavesTheCurrentMoney)

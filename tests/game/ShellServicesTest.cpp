@@ -1,5 +1,6 @@
-// The app shell's offline stand-ins: their settings, the ad configuration, ad pacing and the
-// review gate, the movie, tweets, notifications and the requests of the game's screens.
+// The app shell's offline stand-ins: their settings, the ad configuration (fetched from the ad
+// service over HTTP or read at once), ad pacing and the review gate, the movie, tweets,
+// notifications and the requests of the game's screens.
 #include "model/GameClock.h"
 #include "shell/AdConfiguration.h"
 #include "shell/AppController.h"
@@ -11,6 +12,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/Scheduler.h"
 #include "platform/GLView.h"
+#include "game/support/LoopbackHttpServer.h"
 #include "support/DirectorFixture.h"
 #include "support/GLTestContext.h"
 #include "support/TestFiles.h"
@@ -64,16 +66,20 @@ TEST(ShellSettings, FileAndEnvironmentSetTheAnswersAndSayWhatTheyRefuse)
                                    "site = https://maker.test/\n"
                                    "tweet = sometimes\n"
                                    "colour = red\n"
-                                   "just words\n",
+                                   "just words\n"
+                                   "ad_service = file:///etc/passwd\n"
+                                   "ad_service = https://ads.maker.test\n",
                                    &problems);
     EXPECT_FALSE(settings.movieReady);
     EXPECT_EQ(settings.movieResult, zentri::MovieResult::Failure);
     EXPECT_EQ(settings.tweet, zentri::TweetOutcome::Offline); // the refused line kept it
     EXPECT_EQ(settings.site, "https://maker.test/");
-    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(settings.adService, "https://ads.maker.test");
+    ASSERT_EQ(problems.size(), 4u);
     EXPECT_EQ(problems[0], "line 6: tweet is post, cancel or offline, not 'sometimes'");
     EXPECT_EQ(problems[1], "line 7: unknown setting 'colour'");
     EXPECT_EQ(problems[2], "line 8: a setting is 'key = value', not 'just words'");
+    EXPECT_EQ(problems[3], "line 9: ad_service is an http:// or https:// address, not 'file:///etc/passwd'");
 
     // The environment wins over the file.
     const std::map<std::string, const char*> environment = {
@@ -93,7 +99,8 @@ TEST(ShellSettings, FileAndEnvironmentSetTheAnswersAndSayWhatTheyRefuse)
     // No identifier is compiled in.
     const ShellSettings defaults;
     for (const std::string* id : {&defaults.trackingId, &defaults.audienceDmid, &defaults.audienceCid,
-                                  &defaults.movieAppId, &defaults.storeId, &defaults.storeHost, &defaults.site})
+                                  &defaults.movieAppId, &defaults.storeId, &defaults.storeHost, &defaults.site,
+                                  &defaults.adService})
         EXPECT_EQ(*id, "");
 }
 
@@ -268,6 +275,111 @@ TEST_F(AppShellTest, ReadingTheAdConfigurationNeverWaits)
     EXPECT_FALSE(controller->adConfiguration().read);
 }
 
+TEST_F(AppShellTest, TheAdServicesDocumentIsFetchedWithoutWaitingAndTakenInOnTheMainThread)
+{
+    LoopbackHttpServer server;
+    server.answer(LoopbackHttpServer::reply(
+        200, R"({"ex_version":"0.9","advertisement":{"ad_space_key":["GOBU01","GOBU02","GOBU03","GOBU04"],)"
+             R"("ad_present":["network1","network1","network4","network2"]}})"));
+    ShellSettings settings;
+    settings.adService = server.address() + "/zentri";
+    settings.adConfig = (folder / "ignored.json").string();
+    AppController& shell = launch(settings);
+    // Until the reply is in there is no document: no ads.
+    EXPECT_TRUE(shell.isFetchingAdConfiguration());
+    EXPECT_FALSE(shell.adConfiguration().read);
+    // Frames until the reply is taken in, by the shell's per-frame update.
+    const auto runUntilFetched = [&] {
+        for (int i = 0; i < 500 && shell.isFetchingAdConfiguration(); ++i) {
+            run(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return !shell.isFetchingAdConfiguration();
+    };
+    ASSERT_TRUE(runUntilFetched());
+    EXPECT_EQ(server.requests(), std::vector<std::string>{"GET /zentri/ad_reference.php?app_id=3 HTTP/1.1"});
+    EXPECT_TRUE(shell.adConfiguration().read);
+    EXPECT_EQ(shell.adConfiguration().kindOf("GOBU03"), 4);
+    EXPECT_TRUE(shell.isReviewCompleted());
+    EXPECT_EQ(countContaining(log("ads"), R"("op":"config","source":")" + server.address()
+                                              + R"(/zentri/ad_reference.php?app_id=3","read":true)"),
+              1u);
+
+    // On return the document is fetched again; the one before serves until the reply, and a
+    // failed request, a reply too large or one that is not a document means no ads.
+    const std::string tooLarge(1024 * 1024 + 1, ' ');
+    for (const std::string& failing : {LoopbackHttpServer::reply(500, "{}"), LoopbackHttpServer::reply(200, tooLarge),
+                                       LoopbackHttpServer::reply(200, "<html>")}) {
+        server.answer(LoopbackHttpServer::reply(200, R"({"ex_version":"0.9"})"));
+        shell.willEnterForeground();
+        ASSERT_TRUE(runUntilFetched());
+        ASSERT_TRUE(shell.adConfiguration().read);
+        server.answer(failing);
+        shell.willEnterForeground();
+        EXPECT_TRUE(shell.adConfiguration().read);
+        ASSERT_TRUE(runUntilFetched());
+        EXPECT_FALSE(shell.adConfiguration().read) << failing.substr(0, 20);
+        EXPECT_FALSE(shell.isReviewCompleted());
+    }
+
+    // A service that never answers holds neither a return nor the end of the shell.
+    server.beSilent();
+    auto returned = std::async(std::launch::async, [&] {
+        shell.willEnterForeground();
+        controller.reset();
+    });
+    EXPECT_EQ(returned.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    returned.wait();
+}
+
+TEST(HttpFetch, OnlyWholeSmallSuccessfulRepliesOverTheWebsOwnProtocolsAreTaken)
+{
+    LoopbackHttpServer server;
+    struct Case
+    {
+        const char* what;
+        std::string reply; // empty: no answer at all
+        std::string url;
+        const char* body;  // null: the request fails
+    };
+    const Case cases[] = {
+        {"a reply", LoopbackHttpServer::reply(200, "{}"), server.address() + "/a", "{}"},
+        {"as large as allowed", LoopbackHttpServer::reply(200, std::string(64, 'x')), server.address(),
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {"larger than allowed", LoopbackHttpServer::reply(200, std::string(65, 'x')), server.address(), nullptr},
+        {"a status other than 2xx", LoopbackHttpServer::reply(404, "missing"), server.address(), nullptr},
+        {"a redirect to a file",
+         LoopbackHttpServer::reply(302, "", "Location: file:///etc/hostname\r\n"), server.address(), nullptr},
+        {"no answer in time", "", server.address(), nullptr},
+        {"nobody listening", "", "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()), nullptr},
+        {"another protocol", "", "file:///etc/hostname", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.reply.empty())
+            server.beSilent();
+        else
+            server.answer(c.reply);
+        zentri::HttpFetch fetch(c.url, zentri::HttpFetch::Limits{300, 64});
+        for (int i = 0; i < 500 && !fetch.done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fetch.done());
+        const zentri::HttpFetch::Result result = fetch.take();
+        EXPECT_EQ(result.ok, c.body != nullptr) << result.error;
+        if (c.body != nullptr)
+            EXPECT_EQ(result.body, c.body);
+        else
+            EXPECT_FALSE(result.error.empty());
+    }
+    EXPECT_EQ(server.requests().front(), "GET /a HTTP/1.1");
+
+    // A request under way ends at once when its fetch goes.
+    server.beSilent();
+    auto ended = std::async(std::launch::async, [&] { zentri::HttpFetch(server.address(), zentri::HttpFetch::Limits{60000, 64}); });
+    EXPECT_EQ(ended.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ended.wait();
+}
+
 TEST_F(AppShellTest, AMovieEndsASecondLaterAsTheSettingsSay)
 {
     for (const bool success : {true, false}) {
@@ -283,7 +395,13 @@ TEST_F(AppShellTest, AMovieEndsASecondLaterAsTheSettingsSay)
         EXPECT_TRUE(heard.empty());
         run(0.2f);
         EXPECT_EQ(heard, std::vector<std::string>{success ? "successMovieReward" : "failedMovieReward"});
-        EXPECT_TRUE(shell.isMovieRewardReady());
+        // After a movie watched to the end the next one is ready; after a failed play none is,
+        // and an offer answers failure at once.
+        EXPECT_EQ(shell.isMovieRewardReady(), success);
+        heard.clear();
+        shell.showMovieReward();
+        EXPECT_EQ(heard, success ? std::vector<std::string>{} : std::vector<std::string>{"failedMovieReward"});
+        run(1.1f);
     }
     // No movie ready: failure at once.
     heard.clear();

@@ -1,4 +1,5 @@
 #include "platform/sdl/KZEAGLView.h"
+#include "platform/Device.h"
 #include "platform/GLView.h"
 #include "platform/Screenshot.h"
 #include "platform/sdl/VideoSystem.h"
@@ -216,6 +217,33 @@ TEST(GLContext, StartupFailuresAreReportedWithTheirRealCause)
 {
     EXPECT_EQ(runInChild("GLContextProcess.DISABLED_NamedDisplayWithoutAServer"), 0);
     EXPECT_EQ(runInChild("GLContextProcess.DISABLED_VideoSystemThatCannotStart"), 0);
+}
+
+// A wish for the idle timer made before the video system starts holds once it has started.
+TEST(GLContextProcess, DISABLED_IdleTimerWishedBeforeTheStart)
+{
+    for (const bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled);
+        Device::setIdleTimerDisabled(disabled);
+        ASSERT_TRUE(VideoSystem::start());
+        EXPECT_EQ(SDL_IsScreenSaverEnabled(), disabled ? SDL_FALSE : SDL_TRUE);
+        EXPECT_EQ(Device::isIdleTimerDisabled(), disabled);
+        VideoSystem::stop();
+    }
+}
+
+TEST(GLContext, TheIdleTimerKeepsTheScreenSaverOffWhileDisabled)
+{
+    GLTestContext gl(4, 4);
+    ASSERT_TRUE(gl.isReady());
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "allowed until a program says otherwise";
+    EXPECT_FALSE(Device::isIdleTimerDisabled());
+    Device::setIdleTimerDisabled(true);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    EXPECT_TRUE(Device::isIdleTimerDisabled());
+    Device::setIdleTimerDisabled(false);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    EXPECT_EQ(runInChild("GLContextProcess.DISABLED_IdleTimerWishedBeforeTheStart"), 0);
 }
 
 TEST(GLContext, TwoContextsLiveSideBySide)

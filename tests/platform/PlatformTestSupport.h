@@ -2,6 +2,7 @@
 
 #include "base/EventListenerTouchAllAtOnce.h"
 #include "base/EventTouch.h"
+#include "base/IMEDelegate.h"
 #include "base/Touch.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
@@ -9,7 +10,11 @@
 #include "support/GLTestContext.h"
 #include "support/ScopedPlatformDirector.h"
 
+#include <SDL.h>
+
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 // One delivered touch event, as the listener saw it.
@@ -76,4 +81,47 @@ public:
     int backgrounds = 0;
     int foregrounds = 0;
     int terminations = 0;
+};
+
+// SDL's text input (SDL_TEXTINPUT) or composition (SDL_TEXTEDITING) event of the text.
+inline SDL_Event textEvent(Uint32 type, const char* text)
+{
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_TEXTINPUT)
+        std::strncpy(event.text.text, text, sizeof(event.text.text) - 1);
+    else
+        std::strncpy(event.edit.text, text, sizeof(event.edit.text) - 1);
+    return event;
+}
+
+inline SDL_Event keyDown(SDL_Keycode key)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+using Journal = std::vector<std::string>;
+
+// An attachable IME delegate that writes down what reaches it.
+class IMEListener : public kaze::IMEDelegate
+{
+public:
+    bool canAttachWithIME() override { return true; }
+    bool canDetachWithIME() override { return true; }
+    void insertText(const char* text, size_t length) override { journal.push_back("+" + std::string(text, length)); }
+    void deleteBackward() override { journal.push_back("<"); }
+    void keyboardWillShow(kaze::IMEKeyboardNotificationInfo&) override { journal.push_back("will-show"); }
+    void keyboardDidShow(kaze::IMEKeyboardNotificationInfo& info) override
+    {
+        journal.push_back("did-show");
+        shown = info;
+    }
+    void keyboardWillHide(kaze::IMEKeyboardNotificationInfo&) override { journal.push_back("will-hide"); }
+    void keyboardDidHide(kaze::IMEKeyboardNotificationInfo&) override { journal.push_back("did-hide"); }
+
+    Journal journal;
+    kaze::IMEKeyboardNotificationInfo shown;
 };

@@ -2,6 +2,8 @@
 
 #include "base/ConvertUTF.h"
 #include "platform/FileUtils.h"
+#include "platform/PropertyList.h"
+#include "support/BinaryPlistWriter.h"
 #include "support/XmlCharacters.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
@@ -17,7 +20,9 @@
 
 using namespace kaze;
 using kaze::test::holdsOnlyXmlCharacters;
+using kaze::test::BinaryPlistWriter;
 using kaze::test::FileFixture;
+using kaze::test::putBigEndian;
 
 namespace fs = std::filesystem;
 
@@ -397,4 +402,269 @@ TEST_F(PropertyLists, FailedWritesAreReportedAndLeaveTheOldFileWhole)
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(PropertyLists, BinaryFilesReadIntoTheSameValuesAsXmlOnes)
+{
+    ValueVector many;
+    for (int i = 0; i < 20; ++i) // more than a marker's four bits can count
+        many.push_back(Value(i % 2 == 0 ? Value("even") : Value(i)));
+    ValueMap inner;
+    inner["many"] = Value(many);
+    inner["empty list"] = Value(ValueVector());
+    inner["empty dict"] = Value(ValueMap());
+    inner["flag"] = Value(false);
+    ValueMap dict;
+    dict["zero"] = Value(0);
+    dict["max"] = Value(INT_MAX);
+    dict["min"] = Value(INT_MIN);
+    dict["tenth"] = Value(0.1);
+    dict["negative zero"] = Value(-0.0);
+    dict["infinite"] = Value(std::numeric_limits<double>::infinity());
+    dict["true"] = Value(true);
+    dict["empty"] = Value("");
+    dict["a key longer than fifteen bytes"] = Value("a text longer than fifteen bytes");
+    dict["unicode \xe5\x86\x86"] = Value("\xe5\x86\x86 \xf0\xa5\x9d\xb1 \xc3\xa9");
+    dict["control"] = Value(std::string("\x01\0\x7f", 3));
+    dict["nested"] = Value(inner);
+    dict["again"] = Value(inner);
+
+    // Through the files, as sprite sheets, particles and settings are read.
+    const std::string xml = put("xml.plist", PropertyList::serialize(dict));
+    const std::string binary = put("binary.plist", BinaryPlistWriter::write(Value(dict)));
+    const ValueMap fromXml = _files->getValueMapFromFile(xml);
+    ASSERT_EQ(fromXml.size(), dict.size());
+    EXPECT_EQ(render(_files->getValueMapFromFile(binary)), render(fromXml));
+    EXPECT_EQ(render(_files->getValueMapFromFile("binary.plist")), render(fromXml));
+    // Wide references and offsets read the same.
+    BinaryPlistWriter wide;
+    put("wide.plist", wide.finish(wide.add(Value(dict)), 8, 8));
+    EXPECT_EQ(render(_files->getValueMapFromFile("wide.plist")), render(fromXml));
+
+    // An array at the top is a vector, and the wrong kind at the top is refused as in XML.
+    put("list.plist", BinaryPlistWriter::write(Value(many)));
+    EXPECT_EQ(render(_files->getValueVectorFromFile("list.plist")), render(many));
+    EXPECT_TRUE(_files->getValueMapFromFile("list.plist").empty());
+    EXPECT_TRUE(_files->getValueVectorFromFile("binary.plist").empty());
+}
+
+TEST_F(PropertyLists, EachBinaryObjectKindBecomesItsValueKind)
+{
+    using Make = std::function<size_t(BinaryPlistWriter&)>;
+    struct Case
+    {
+        const char* name;
+        Make make;
+        const char* expected; // null: no entry
+    };
+    const Case cases[] = {
+        {"1-byte integer", [](BinaryPlistWriter& w) { return w.addInteger(5, 1); }, "int:5"},
+        {"2-byte integer", [](BinaryPlistWriter& w) { return w.addInteger(300, 2); }, "int:300"},
+        // One to four bytes are unsigned; only the low 32 bits of any integer are kept.
+        {"4-byte integer", [](BinaryPlistWriter& w) { return w.addInteger(0xFFFFFFFF, 4); }, "int:-1"},
+        {"8-byte integer", [](BinaryPlistWriter& w) { return w.addInteger(4294967301, 8); }, "int:5"},
+        {"8-byte negative", [](BinaryPlistWriter& w) { return w.addInteger(-12, 8); }, "int:-12"},
+        {"16-byte unsigned", [](BinaryPlistWriter& w) { return w.addUnsigned(18446744073709551615u); }, "int:-1"},
+        {"16-byte negative", [](BinaryPlistWriter& w) { return w.addInteger(-2, 16); }, "int:-2"},
+        {"8-byte real", [](BinaryPlistWriter& w) { return w.addDouble(2.5); }, "double:2.5"},
+        {"4-byte real", [](BinaryPlistWriter& w) { return w.addFloat(0.1f); }, "float:0.100000001"},
+        {"true", [](BinaryPlistWriter& w) { return w.addBool(true); }, "bool:true"},
+        {"false", [](BinaryPlistWriter& w) { return w.addBool(false); }, "bool:false"},
+        {"ASCII", [](BinaryPlistWriter& w) { return w.addString("a & b"); }, "str:'a & b'"},
+        {"empty ASCII", [](BinaryPlistWriter& w) { return w.addString(""); }, "str:''"},
+        {"UTF-16", [](BinaryPlistWriter& w) { return w.addUtf16(u"\u5186 \U00025771"); },
+         "str:'\xe5\x86\x86 \xf0\xa5\x9d\xb1'"},
+        {"UTF-16 starting with a byte-order mark", [](BinaryPlistWriter& w) { return w.addUtf16(u"\uFEFFx"); },
+         "str:'\xef\xbb\xbfx'"},
+        {"date", [](BinaryPlistWriter& w) { return w.addDate(0); }, nullptr},
+        {"data", [](BinaryPlistWriter& w) { return w.addData(std::string(20, 'd')); }, nullptr},
+        {"array skipping dates and data",
+         [](BinaryPlistWriter& w) {
+             return w.addArray({w.addInteger(1), w.addDate(1), w.addData(""), w.addString("b")});
+         },
+         "[int:1,str:'b',]"},
+        {"dict skipping data",
+         [](BinaryPlistWriter& w) {
+             return w.addDict({{w.addString("n"), w.addBool(true)}, {w.addString("d"), w.addData("x")}});
+         },
+         "{'n'=bool:true,}"},
+        {"repeated key", [](BinaryPlistWriter& w) {
+             const size_t key = w.addString("a");
+             return w.addDict({{key, w.addInteger(1)}, {w.addUtf16(u"a"), w.addInteger(2)}});
+         },
+         "{'a'=int:2,}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryPlistWriter writer;
+        const size_t value = c.make(writer);
+        const size_t top = writer.addDict({{writer.addString("k"), value}, {writer.addString("sentinel"), writer.addString("s")}});
+        const std::string file = writer.finish(top);
+        ValueMap dict;
+        ASSERT_TRUE(PropertyList::parseValueMap(file.data(), file.size(), dict));
+        EXPECT_EQ(dict.count("sentinel"), 1u);
+        if (c.expected == nullptr)
+            EXPECT_EQ(dict.count("k"), 0u);
+        else
+            EXPECT_EQ(dict.count("k") ? render(dict.at("k")) : "absent", c.expected);
+    }
+}
+
+TEST_F(PropertyLists, DamagedBinaryFilesAreRefusedWhole)
+{
+    // A sound file to damage: {"a": ["x", 1]}, objects 0 to 4 in the order added.
+    BinaryPlistWriter base;
+    const size_t key = base.addString("a");
+    const size_t list = base.addArray({base.addString("x"), base.addInteger(1)});
+    const std::string good = base.finish(base.addDict({{key, list}}));
+    const size_t end = good.size();
+    const size_t table = end - 32 - 5;
+    ValueMap check;
+    ASSERT_TRUE(PropertyList::parseValueMap(good.data(), good.size(), check));
+
+    const auto trailer = [&](size_t field, size_t width, uint64_t value) {
+        std::string file = good;
+        putBigEndian(file, end - field, width, value);
+        return file;
+    };
+    // {"a": <these bytes as the last object before the offset table>}.
+    const auto withObject = [](const std::string& bytes) {
+        BinaryPlistWriter w;
+        const size_t dict = w.addDict({{w.addString("a"), 2}});
+        w.addRaw(bytes);
+        return w.finish(dict);
+    };
+    const std::string sound = withObject("\x51x");
+    ValueMap soundDict;
+    ASSERT_TRUE(PropertyList::parseValueMap(sound.data(), sound.size(), soundDict));
+    EXPECT_EQ(render(soundDict), "{'a'=str:'x',}");
+    // A dictionary {"a": <value>} written by `make`, which may add more objects.
+    const auto withValue = [](const std::function<size_t(BinaryPlistWriter&)>& make) {
+        BinaryPlistWriter w;
+        const size_t k = w.addString("a");
+        const size_t v = make(w);
+        return w.finish(w.addDict({{k, v}}));
+    };
+
+    using namespace kaze::test::bplist;
+    const struct
+    {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"magic only", "bplist00"},
+        {"no room for objects", "bplist00" + std::string(32, '\0')},
+        {"cut short", good.substr(0, end - 1)},
+        {"offset width 0", trailer(kOffsetWidth, 1, 0)},
+        {"offset width 9", trailer(kOffsetWidth, 1, 9)},
+        {"reference width 0", trailer(kReferenceWidth, 1, 0)},
+        {"reference width 9", trailer(kReferenceWidth, 1, 9)},
+        {"no objects", trailer(kObjectCount, 8, 0)},
+        {"more objects than the table holds", trailer(kObjectCount, 8, 6)},
+        {"an object count that overflows", trailer(kObjectCount, 8, uint64_t{1} << 62)},
+        {"top object past the count", trailer(kTopObject, 8, 5)},
+        {"table inside the magic", trailer(kTableOffset, 8, 8)},
+        {"table in the trailer", trailer(kTableOffset, 8, end - 31)},
+        {"table past the end", trailer(kTableOffset, 8, ~uint64_t{0})},
+        {"offset into the magic", [&] { std::string f = good; f[table + 4] = 3; return f; }()},
+        {"offset into the table", [&] { std::string f = good; f[table + 4] = static_cast<char>(table); return f; }()},
+        {"offset past the end", [&] { std::string f = good; f[table + 4] = static_cast<char>(0xFF); return f; }()},
+        {"reference past the objects", withValue([](BinaryPlistWriter& w) { return w.addArray({99}); })},
+        {"array longer than the objects", withObject("\xAF\x10\x7F\x00\x00")},
+        {"dict longer than the objects", withObject("\xD3\x00\x00\x00")},
+        {"string longer than the objects", withObject("\x5F\x10\x40" "abc")},
+        {"UTF-16 longer than the objects", withObject("\x63\x00\x41\x00\x42")},
+        {"count that is not an integer", withObject("\x5F\x51x")},
+        {"count of 16 bytes", withObject("\x5F\x14" + std::string(16, '\0'))},
+        {"negative count", withObject("\x5F\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF")},
+        {"ASCII with a byte above 127", withObject("\x52x\x80")},
+        {"UTF-16 lone high surrogate", withValue([](BinaryPlistWriter& w) { return w.addUtf16(u"x\xD800"); })},
+        {"UTF-16 lone low surrogate", withValue([](BinaryPlistWriter& w) { return w.addUtf16(u"\xDC00x"); })},
+        {"integer wider than 64 bits", withObject("\x14" + std::string(7, '\0') + "\x01" + std::string(8, '\0'))},
+        {"integer of 32 bytes", withObject("\x15" + std::string(32, '\0'))},
+        {"integer cut short", withObject("\x13\x00\x00")},
+        {"real of 2 bytes", withObject("\x21\x00\x00")},
+        {"real cut short", withObject("\x23\x00\x00\x00")},
+        {"date cut short", withObject("\x33\x00")},
+        {"data longer than the objects", withObject("\x4F\x10\x20")},
+        {"null", withObject(std::string(1, '\0'))},
+        {"fill", withObject("\x0F")},
+        {"UID", withObject("\x80\x01")},
+        {"set", withObject("\xC0")},
+        {"ordered set", withObject("\xB0")},
+        {"unassigned marker", withObject("\x70")},
+        {"integer key", [] {
+             BinaryPlistWriter w;
+             return w.finish(w.addDict({{w.addInteger(1), w.addBool(true)}}));
+         }()},
+        {"dict key", [] {
+             BinaryPlistWriter w;
+             return w.finish(w.addDict({{w.addDict({}), w.addBool(true)}}));
+         }()},
+        {"array holding itself", [] {
+             BinaryPlistWriter w;
+             const size_t a = w.addArray({});
+             w.setReferences(a, {a});
+             return w.finish(a);
+         }()},
+        {"dict holding itself through an array", [] {
+             BinaryPlistWriter w;
+             const size_t a = w.addArray({});
+             const size_t d = w.addDict({{w.addString("k"), a}});
+             w.setReferences(a, {w.addBool(true), d});
+             return w.finish(d);
+         }()},
+        // 64 arrays each holding the next twice: 2^64 values from a file of 500 bytes.
+        {"shared objects that multiply", [] {
+             BinaryPlistWriter w;
+             size_t next = w.addString("leaf");
+             for (int i = 0; i < 64; ++i)
+                 next = w.addArray({next, next});
+             return w.finish(next);
+         }()},
+    };
+    const std::string path = outside("bad.plist");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueMap dict;
+        ValueVector vector;
+        EXPECT_FALSE(PropertyList::parseValueMap(c.file.data(), c.file.size(), dict));
+        EXPECT_FALSE(PropertyList::parseValueVector(c.file.data(), c.file.size(), vector));
+        EXPECT_TRUE(dict.empty());
+        put(path, c.file);
+        EXPECT_TRUE(_files->getValueMapFromFile(path).empty());
+    }
+
+    // Objects may be shared, just not without end: a string used as the key and value of a
+    // thousand dictionaries reads.
+    BinaryPlistWriter shared;
+    const size_t text = shared.addString("shared text of some length");
+    std::vector<size_t> dicts;
+    for (int i = 0; i < 1000; ++i)
+        dicts.push_back(shared.addDict({{text, text}}));
+    const std::string sharedFile = shared.finish(shared.addArray(dicts));
+    ValueVector read;
+    ASSERT_TRUE(PropertyList::parseValueVector(sharedFile.data(), sharedFile.size(), read));
+    EXPECT_EQ(read.size(), 1000u);
+
+    // Nesting: binary files are refused exactly where their XML form is.
+    for (const int depth : {97, 98}) {
+        SCOPED_TRACE(depth);
+        BinaryPlistWriter writer;
+        std::string xml = "<plist>";
+        size_t inner = writer.addArray({});
+        for (int i = 1; i < depth; ++i)
+            inner = writer.addArray({inner});
+        for (int i = 0; i < depth; ++i)
+            xml += "<array>";
+        for (int i = 0; i < depth; ++i)
+            xml += "</array>";
+        xml += "</plist>";
+        const std::string file = writer.finish(inner);
+        ValueVector fromXml;
+        ValueVector fromBinary;
+        EXPECT_EQ(PropertyList::parseValueVector(file.data(), file.size(), fromBinary),
+                  PropertyList::parseValueVector(xml.data(), xml.size(), fromXml));
+        EXPECT_EQ(render(fromBinary), render(fromXml));
+    }
 }

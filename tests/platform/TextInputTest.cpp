@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,47 +19,7 @@ using namespace kaze;
 
 namespace {
 
-// An attachable delegate that writes down what reaches it.
-class Listener : public IMEDelegate
-{
-public:
-    bool canAttachWithIME() override { return true; }
-    bool canDetachWithIME() override { return true; }
-    void insertText(const char* text, size_t length) override { journal.push_back("+" + std::string(text, length)); }
-    void deleteBackward() override { journal.push_back("<"); }
-    void keyboardWillShow(IMEKeyboardNotificationInfo&) override { journal.push_back("will-show"); }
-    void keyboardDidShow(IMEKeyboardNotificationInfo& info) override
-    {
-        journal.push_back("did-show");
-        shown = info;
-    }
-    void keyboardWillHide(IMEKeyboardNotificationInfo&) override { journal.push_back("will-hide"); }
-    void keyboardDidHide(IMEKeyboardNotificationInfo&) override { journal.push_back("did-hide"); }
-
-    std::vector<std::string> journal;
-    IMEKeyboardNotificationInfo shown;
-};
-
-using Journal = std::vector<std::string>;
-
-SDL_Event textEvent(Uint32 type, const char* text)
-{
-    SDL_Event event{};
-    event.type = type;
-    if (type == SDL_TEXTINPUT)
-        std::strncpy(event.text.text, text, sizeof(event.text.text) - 1);
-    else
-        std::strncpy(event.edit.text, text, sizeof(event.edit.text) - 1);
-    return event;
-}
-
-SDL_Event keyDown(SDL_Keycode key)
-{
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    return event;
-}
+using Listener = IMEListener;
 
 void expectRect(const Rect& actual, const Rect& expected)
 {

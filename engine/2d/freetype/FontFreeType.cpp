@@ -4,7 +4,7 @@
 #include "2d/FontAtlas.h"
 #include "base/ConvertUTF.h"
 #include "base/Data.h"
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/freetype/KZFont.h"
@@ -29,12 +29,6 @@ struct FontFreeType::Face
 };
 
 namespace {
-
-float contentScale()
-{
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getContentScaleFactor() : 1.0f;
-}
 
 // The library and the bytes of every font file in use, shared by all faces (main thread only).
 struct FreeTypeState
@@ -358,7 +352,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
     : _face(std::make_unique<Face>())
     , _distanceFieldEnabled(distanceFieldEnabled)
 {
-    _outlineSize = outline >= 1 ? float(outline) * contentScale() : 0.0f;
+    _outlineSize = outline >= 1 ? float(outline) * engineServices::contentScaleFactor() : 0.0f;
     FreeTypeState& state = freeType();
     if (outline >= 1 && state.start() && FT_Stroker_New(state.library, &_face->stroker) == 0) {
         FT_Stroker_Set(_face->stroker, FT_Fixed(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
@@ -397,7 +391,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, int fontSize)
         return false;
     _face->face = face;
     ++state.openFaces;
-    const auto size = FT_F26Dot6(float(fontSize) * 64.0f * contentScale());
+    const auto size = FT_F26Dot6(float(fontSize) * 64.0f * engineServices::contentScaleFactor());
     return FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 && FT_Set_Char_Size(face, size, size, 72, 72) == 0;
 }
 

@@ -8,7 +8,8 @@ namespace kaze {
 
 // The FileUtils of a Linux desktop. The resource root (see PlatformPaths) plays the part of
 // the application bundle: relative names are looked up under it. The writable path is the
-// per-user documents folder. Property lists are XML files (see PropertyList).
+// per-user documents folder. Property lists are read in XML or binary form and written in XML
+// (see PropertyList).
 class FileUtilsLinux : public FileUtils
 {
 public:

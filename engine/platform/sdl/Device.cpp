@@ -2,6 +2,9 @@
 
 #include "platform/sdl/KZAccelerometerDispatcher.h"
 #include "platform/sdl/KZScreen.h"
+#include "platform/sdl/VideoSystem.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,7 @@ namespace {
 constexpr float kPhoneDotsPerPoint = 163.0f;
 
 int g_dpi = -1;
+bool g_idleTimerDisabled = false;
 
 } // namespace
 
@@ -35,6 +39,23 @@ void Device::setAccelerometerEnabled(bool isEnabled)
 void Device::setAccelerometerInterval(float interval)
 {
     KZAccelerometerDispatcher::sharedAccelerometerDispather()->setAccelerometerInterval(interval);
+}
+
+// The desktop's screen saver stands for the phone's idle timer.
+void Device::setIdleTimerDisabled(bool disabled)
+{
+    g_idleTimerDisabled = disabled;
+    if (!VideoSystem::isStarted())
+        return;
+    if (disabled)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+bool Device::isIdleTimerDisabled()
+{
+    return VideoSystem::isStarted() ? !SDL_IsScreenSaverEnabled() : g_idleTimerDisabled;
 }
 
 } // namespace kaze

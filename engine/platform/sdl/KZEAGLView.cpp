@@ -2,8 +2,11 @@
 
 #include "base/Log.h"
 #include "platform/GLView.h"
+#include "platform/internal/FrameClock.h"
 #include "platform/internal/PlatformDirector.h"
+#include "platform/sdl/KZCustomUITextField.h"
 #include "platform/sdl/KZScreen.h"
+#include "platform/sdl/KZSubviewPainter.h"
 #include "platform/sdl/VideoSystem.h"
 
 #include <GLES2/gl2ext.h>
@@ -132,6 +135,11 @@ bool KZEAGLView::createWindowAndRenderer(SDL_GLContext sharegroup)
 void KZEAGLView::destroyWindowAndRenderer()
 {
     g_views.erase(std::remove(g_views.begin(), g_views.end(), this), g_views.end());
+    // The painter's GL objects go with the context current; a context that cannot be made
+    // current takes them with it.
+    if (_painter != nullptr && (_window == nullptr || SDL_GL_MakeCurrent(_window, _context) != 0))
+        _painter->forgetGLObjects();
+    _painter.reset();
     // The context goes before the window it was made on.
     safeRelease(_renderer);
     _context = nullptr;
@@ -216,6 +224,7 @@ void KZEAGLView::swapBuffers()
 {
     if (_window == nullptr)
         return;
+    drawSubviews();
     // The depth (and stencil) of a presented frame is never read again: telling the driver
     // spares it storing them.
     if (_discardFramebufferSupported && _depthFormat != 0) {
@@ -250,12 +259,130 @@ Vec2 KZEAGLView::convertWindowPointToView(float x, float y) const
         SDL_GetWindowSize(_window, &width, &height);
     if (width <= 0 || height <= 0)
         return Vec2(x, y);
-    return Vec2(x * _frame.size.width / static_cast<float>(width),
-                y * _frame.size.height / static_cast<float>(height));
+    // A shifted view shows its content moved by the shift.
+    return Vec2(x * _frame.size.width / static_cast<float>(width) - (_frame.origin.x - _originalRect.origin.x),
+                y * _frame.size.height / static_cast<float>(height) - (_frame.origin.y - _originalRect.origin.y));
+}
+
+void KZEAGLView::drawSubviews()
+{
+    advanceFrameAnimation();
+    const Vec2 shift(_frame.origin.x - _originalRect.origin.x, _frame.origin.y - _originalRect.origin.y);
+    bool visible = false;
+    for (const KZCustomUITextField* field : _subviews)
+        visible = visible || !field->isHidden();
+    const bool shifted = shift.x != 0 || shift.y != 0;
+    if (_window == nullptr || (!visible && !shifted) || _frame.size.width <= 0)
+        return;
+    if (_painter == nullptr)
+        _painter = std::make_unique<KZSubviewPainter>();
+    const int width = static_cast<int>(_size.width);
+    const int height = static_cast<int>(_size.height);
+    if (!_painter->begin(width, height))
+        return;
+    // Pixels of the drawable to a point of the view.
+    const float scale = static_cast<float>(_size.width) / _frame.size.width;
+    const Vec2 origin(shift.x * scale, shift.y * scale);
+    if (shifted)
+        _painter->shiftContent(origin.x, origin.y);
+    for (KZCustomUITextField* field : _subviews)
+        field->draw(*_painter, origin, scale);
+    _painter->end();
+}
+
+void KZEAGLView::addSubview(KZCustomUITextField* field)
+{
+    if (field == nullptr || field->getSuperview() == this)
+        return;
+    field->removeFromSuperview();
+    _subviews.push_back(field);
+    field->setSuperview(this);
+}
+
+void KZEAGLView::removeSubview(KZCustomUITextField* field)
+{
+    const auto found = std::find(_subviews.begin(), _subviews.end(), field);
+    if (found == _subviews.end())
+        return;
+    _subviews.erase(found);
+    field->setSuperview(nullptr);
+}
+
+void KZEAGLView::postKeyboardNotification(const KZKeyboardNotification& notification)
+{
+    // A copy: a view may leave its window on the way.
+    const std::vector<KZEAGLView*> views = g_views;
+    for (KZEAGLView* view : views) {
+        if (view->hasSuperview())
+            view->_textInput.onKeyboardNotification(notification);
+    }
+}
+
+void KZEAGLView::doAnimationWhenKeyboardMoveWithDuration(float duration, float distance)
+{
+    distance = std::max(distance, 0.0f) * (_glview != nullptr ? _glview->getScaleY() : 1.0f);
+    // Design points to pixels to the view's points; only a scale of exactly 2 is known here.
+    if (_contentScaleFactor == 2.0f)
+        distance /= 2;
+    Rect target = _originalRect;
+    switch (statusBarOrientation()) {
+    case KZInterfaceOrientation::PORTRAIT:
+        target.origin.y -= distance;
+        break;
+    case KZInterfaceOrientation::PORTRAIT_UPSIDE_DOWN:
+        target.origin.y += distance;
+        break;
+    case KZInterfaceOrientation::LANDSCAPE_RIGHT:
+        target.origin.x += distance;
+        break;
+    case KZInterfaceOrientation::LANDSCAPE_LEFT:
+        target.origin.x -= distance;
+        break;
+    default:
+        target = _frame;
+        break;
+    }
+    _frameAnimation.from = _frame;
+    _frameAnimation.to = target;
+    _frameAnimation.duration = duration;
+    _frameAnimation.running = FrameClock::now(_frameAnimation.start) && duration > 0;
+    if (!_frameAnimation.running)
+        _frame = target;
+}
+
+void KZEAGLView::advanceFrameAnimation()
+{
+    FrameAnimation& animation = _frameAnimation;
+    int64_t now = 0;
+    if (!animation.running || !FrameClock::now(now))
+        return;
+    const double t = std::min(1.0, std::max(0.0, double(now - animation.start) / 1e6 / animation.duration));
+    const auto between = [t](float a, float b) { return static_cast<float>(a + (b - a) * t); };
+    _frame.origin.x = between(animation.from.origin.x, animation.to.origin.x);
+    _frame.origin.y = between(animation.from.origin.y, animation.to.origin.y);
+    animation.running = t < 1.0;
+}
+
+void KZEAGLView::doAnimationWhenAnotherEditBeClicked()
+{
+    if (const auto& notification = _textInput.keyboardShowNotification())
+        postKeyboardNotification(*notification);
+}
+
+void KZEAGLView::handleTouchesAfterKeyboardShow()
+{
+    for (KZCustomUITextField* field : _subviews) {
+        if (field->isFirstResponder()) {
+            field->resignFirstResponder();
+            return;
+        }
+    }
 }
 
 void KZEAGLView::touchesBegan(const std::vector<KZPlatformTouch>& touches)
 {
+    if (_textInput.isKeyboardShown())
+        handleTouchesAfterKeyboardShow();
     forwardTouches(Phase::BEGAN, touches);
 }
 
@@ -327,6 +454,8 @@ KZEAGLView* KZEAGLView::newestView()
 
 KZEAGLView::~KZEAGLView()
 {
+    for (KZCustomUITextField* field : _subviews)
+        field->setSuperview(nullptr);
     destroyWindowAndRenderer();
 }
 

@@ -9,12 +9,15 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kaze {
 
 class GLView;
+class KZCustomUITextField;
+class KZSubviewPainter;
 
 // Colour format names a view is made with.
 extern const char* const kEAGLColorFormatRGB565;
@@ -70,8 +73,12 @@ public:
     // The drawable was made or resized: read its size and redraw at once, so a resized surface
     // never shows stale contents.
     void layoutSubviews();
-    // Presents the frame drawn into the default framebuffer.
+    // Presents the frame drawn into the default framebuffer, after drawSubviews.
     void swapBuffers();
+    // Draws over the frame what the platform shows on top of the GL content: the content moved
+    // by the view's shift (see doAnimationWhenKeyboardMoveWithDuration) and the visible
+    // subviews, in the order they were added. The frame's animation moves on first.
+    void drawSubviews();
 
     // The GL view made over this view, which its touches go to; null while there is none. Not
     // retained: the GL view holds this view, sets itself here when it takes it and clears itself
@@ -79,13 +86,15 @@ public:
     GLView* getGLView() const { return _glview; }
     void setGLView(GLView* glview) { _glview = glview; }
 
-    // Touches in view points, handed to the GL view (nothing happens without one).
+    // Touches in view points, handed to the GL view (nothing happens without one). A touch that
+    // begins while the keyboard is shown first takes the keyboard from the text field holding it.
     void touchesBegan(const std::vector<KZPlatformTouch>& touches);
     void touchesMoved(const std::vector<KZPlatformTouch>& touches);
     void touchesEnded(const std::vector<KZPlatformTouch>& touches);
     void touchesCancelled(const std::vector<KZPlatformTouch>& touches);
 
-    // The view's place on the screen, in points (bounds origin 0, 0).
+    // The view's place in its window, in points (bounds origin 0, 0): the frame it was made
+    // with, or that frame shifted to clear the keyboard.
     const Rect& getFrame() const { return _frame; }
     Rect getBounds() const { return Rect(0, 0, _frame.size.width, _frame.size.height); }
     float getContentScaleFactor() const { return _contentScaleFactor; }
@@ -99,6 +108,26 @@ public:
     bool resignFirstResponder() { return _textInput.resignFirstResponder(); }
     bool isFirstResponder() const { return _textInput.isFirstResponder(); }
     KZTextInput& getTextInput() { return _textInput; }
+
+    // Text fields shown over the GL content (not owned: a field takes itself off when it goes).
+    // Adding a field that is another view's subview moves it here; adding it twice does nothing.
+    void addSubview(KZCustomUITextField* field);
+    void removeSubview(KZCustomUITextField* field);
+    const std::vector<KZCustomUITextField*>& getSubviews() const { return _subviews; }
+
+    // Keyboard notifications are posted to every view in its window, which hands them to its
+    // text input (tests post them: a desktop keyboard covers nothing).
+    static void postKeyboardNotification(const KZKeyboardNotification& notification);
+    // Moves the frame over `duration` seconds from where it is to the frame the view was made
+    // with shifted by `distance` design points (negative counts as 0) towards the top of the
+    // upright interface, so that what the keyboard would cover shows above it. A distance of 0
+    // brings the view back.
+    void doAnimationWhenKeyboardMoveWithDuration(float duration, float distance);
+    // Posts the stored keyboard will-show notification again, if there is one, so the view is
+    // shifted for the edit box chosen next.
+    void doAnimationWhenAnotherEditBeClicked();
+    // The first subview that holds the keyboard gives it back.
+    void handleTouchesAfterKeyboardShow();
 
     SDL_Window* getWindow() const { return _window; }
     uint32_t getWindowID() const;
@@ -120,6 +149,7 @@ private:
     void destroyWindowAndRenderer();
     enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
     void forwardTouches(Phase phase, const std::vector<KZPlatformTouch>& touches);
+    void advanceFrameAnimation();
 
     KZES2Renderer* _renderer = nullptr;
     SDL_GLContext _context = nullptr;
@@ -138,6 +168,18 @@ private:
     bool _inWindow = false;
     KZTextInput _textInput{this};
     GLView* _glview = nullptr;
+    std::vector<KZCustomUITextField*> _subviews;
+    std::unique_ptr<KZSubviewPainter> _painter;
+    // The frame's move towards `to`, begun at `start` (frame clock microseconds).
+    struct FrameAnimation
+    {
+        Rect from;
+        Rect to;
+        int64_t start = 0;
+        double duration = 0;
+        bool running = false;
+    };
+    FrameAnimation _frameAnimation;
     void (*_discardFramebuffer)(GLenum, GLsizei, const GLenum*) = nullptr;
 };
 

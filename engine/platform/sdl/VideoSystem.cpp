@@ -1,6 +1,7 @@
 #include "platform/sdl/VideoSystem.h"
 
 #include "base/Log.h"
+#include "platform/Device.h"
 
 #include <SDL.h>
 
@@ -113,8 +114,9 @@ bool start()
 {
     if (g_started)
         return true;
-    // SDL would otherwise turn a screen-saver inhibitor and a compositor bypass on for us.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL would otherwise turn a screen-saver inhibitor and a compositor bypass on for us: the
+    // screen saver stays allowed unless the idle timer was disabled before the start.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, Device::isIdleTimerDisabled() ? "0" : "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // A touch screen's fingers come as finger events only; the mouse arrives on its own.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

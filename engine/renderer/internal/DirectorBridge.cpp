@@ -1,49 +1,60 @@
 #include "renderer/internal/DirectorBridge.h"
 
-#include "base/internal/EngineContext.h"
+#include "base/internal/EngineServices.h"
 #include "base/MatrixStacks.h"
 
 namespace kaze {
 namespace directorBridge {
 
+namespace {
+
+Mat4 topOf(MatrixStacks::MatrixStackType type)
+{
+    const MatrixStacks* stacks = engineServices::matrixStacks();
+    return stacks ? stacks->getMatrix(type) : Mat4::IDENTITY;
+}
+
+} // namespace
+
 Renderer* renderer()
 {
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getRenderer() : nullptr;
+    return engineServices::renderer();
 }
 
 Mat4 projectionMatrix()
 {
-    EngineContext* engine = EngineContext::current();
-    return engine ? engine->getMatrixStacks()->getMatrix(MatrixStacks::MatrixStackType::PROJECTION)
-                  : Mat4::IDENTITY;
+    return topOf(MatrixStacks::MatrixStackType::PROJECTION);
 }
 
 Mat4 modelViewMatrix()
 {
-    EngineContext* engine = EngineContext::current();
-    return engine ? engine->getMatrixStacks()->getMatrix(MatrixStacks::MatrixStackType::MODELVIEW)
-                  : Mat4::IDENTITY;
+    return topOf(MatrixStacks::MatrixStackType::MODELVIEW);
 }
 
 void resetMatrixStacks()
 {
-    if (EngineContext* engine = EngineContext::current())
-        engine->getMatrixStacks()->resetMatrixStack();
+    if (MatrixStacks* stacks = engineServices::matrixStacks())
+        stacks->resetMatrixStack();
 }
 
 Size winSizeInPoints()
 {
-    const EngineContext* engine = EngineContext::current();
-    return engine ? engine->getWinSize() : Size::ZERO;
+    return engineServices::winSize().value_or(Size::ZERO);
+}
+
+float contentScaleFactor()
+{
+    return engineServices::contentScaleFactor();
 }
 
 float shaderTime()
 {
-    const EngineContext* engine = EngineContext::current();
-    if (!engine)
-        return 0.0f;
-    return static_cast<float>(static_cast<double>(engine->getTotalFrames()) * engine->getAnimationInterval());
+    return static_cast<float>(engineServices::frameClockSeconds());
+}
+
+Scheduler* scheduler()
+{
+    return engineServices::scheduler();
 }
 
 } // namespace directorBridge
