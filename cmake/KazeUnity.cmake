@@ -12,12 +12,6 @@ set(CMAKE_UNITY_BUILD ${KAZE_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 
 set(KAZE_UNITY_APART
-  # Scene files, each with its own copy of a helper asking the engine for its content scale or
-  # its texture cache.
-  engine/2d/FontAtlas.cpp engine/2d/FontAtlasCache.cpp engine/2d/FontCharMap.cpp
-  engine/2d/FontFNT.cpp engine/2d/LabelAtlas.cpp engine/2d/LabelTextFormatter.cpp
-  engine/2d/freetype/FontFreeType.cpp engine/2d/ParticleSystemQuad.cpp engine/2d/Sprite.cpp
-  engine/2d/SpriteFrameCache.cpp engine/2d/TMXXMLParser.cpp
   # Game screens, each naming the game's font (and the endless loop count) on its own.
   game/dialogs/GameDialog.cpp game/sprites/Facility.cpp game/screens/BaseLayer.cpp
   game/screens/FacilityLayer.cpp game/screens/GameLayer.cpp game/screens/TroubleLayer.cpp
