@@ -1,13 +1,9 @@
 #include "2d/ClippingNode.h"
 
-#include "base/MatrixStacks.h"
 #include "base/ScriptSupport.h"
-#include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
-
-#include <GLES2/gl2.h>
 
 namespace kaze {
 
@@ -168,43 +164,7 @@ void ClippingNode::onBeforeVisit()
     ++s_stencilLayer;
     const uint32_t mask = 1u << (static_cast<uint32_t>(s_stencilLayer) % 32u);
     _maskLayerLE = mask | (mask - 1u);
-
-    _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST) == GL_TRUE;
-    GLint value = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
-    _currentStencilWriteMask = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_FUNC, &value);
-    _currentStencilFunc = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_REF, &_currentStencilRef);
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
-    _currentStencilValueMask = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_FAIL, &value);
-    _currentStencilFail = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
-    _currentStencilPassDepthFail = static_cast<uint32_t>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
-    _currentStencilPassDepthPass = static_cast<uint32_t>(value);
-
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(mask);
-
-    GLboolean depthWriteMask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWriteMask);
-    _currentDepthWriteMask = depthWriteMask == GL_TRUE;
-    glDepthMask(GL_FALSE);
-
-    // Clear this layer's bit over the whole window (set it, inverted), drawing nothing.
-    glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
-    glStencilOp(_inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
-    if (MatrixStacks* stacks = engineMatrixStacks()) {
-        const MatrixStackScope modelView(stacks, MatrixStacks::MatrixStackType::MODELVIEW, Mat4::IDENTITY);
-        const MatrixStackScope projection(stacks, MatrixStacks::MatrixStackType::PROJECTION, Mat4::IDENTITY);
-        drawSolidRect(Vec2(-1.0f, -1.0f), Vec2(1.0f, 1.0f), Color4F(1.0f, 1.0f, 1.0f, 1.0f));
-    }
-
-    // The stencil's own commands, next in the queue, only write this layer's bit.
-    glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
-    glStencilOp(_inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
+    _layer.open(mask, _inverted, engineMatrixStacks());
 
     if (_alphaThreshold < 1.0f) {
         if (GLProgram* program = alphaTestProgram()) {
@@ -217,19 +177,13 @@ void ClippingNode::onBeforeVisit()
 
 void ClippingNode::onAfterDrawStencil()
 {
-    glDepthMask(_currentDepthWriteMask ? GL_TRUE : GL_FALSE);
     // Content passes where this layer's bit and every enclosing layer's bit are set.
-    glStencilFunc(GL_EQUAL, static_cast<GLint>(_maskLayerLE), _maskLayerLE);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    _layer.drawInside(_maskLayerLE);
 }
 
 void ClippingNode::onAfterVisit()
 {
-    glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
-    glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
-    glStencilMask(_currentStencilWriteMask);
-    if (!_currentStencilEnabled)
-        glDisable(GL_STENCIL_TEST);
+    _layer.close();
     --s_stencilLayer;
 }
 

@@ -3,6 +3,7 @@
 #include "2d/Node.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/StencilLayer.h"
 
 namespace kaze {
 
@@ -50,15 +51,7 @@ protected:
     bool _inverted = false;
 
     // The stencil state found before this node's layer opened, restored after it.
-    bool _currentStencilEnabled = false;
-    uint32_t _currentStencilWriteMask = ~0u;
-    uint32_t _currentStencilFunc = 0x0207; // GL_ALWAYS
-    int32_t _currentStencilRef = 0;
-    uint32_t _currentStencilValueMask = ~0u;
-    uint32_t _currentStencilFail = 0x1E00; // GL_KEEP
-    uint32_t _currentStencilPassDepthFail = 0x1E00;
-    uint32_t _currentStencilPassDepthPass = 0x1E00;
-    bool _currentDepthWriteMask = true;
+    StencilLayer _layer;
     // This layer's bit and every bit below it.
     uint32_t _maskLayerLE = 0;
 

@@ -425,10 +425,11 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
             child->onEnterTransitionDidFinish();
     }
 
+    // Only the newcomer's displayed colour and opacity change: this node's own are current.
     if (_cascadeColorEnabled)
-        updateCascadeColor();
+        child->updateDisplayedColor(_displayedColor);
     if (_cascadeOpacityEnabled)
-        updateCascadeOpacity();
+        child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 Node* Node::getChildByTag(int tag) const

@@ -153,7 +153,11 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     const MatrixStackScope modelView = pushModelView();
+    visitChildrenAndSelf(renderer, flags);
+}
 
+void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, uint32_t flags)
+{
     sortAllChildren();
     sortAllProtectedChildren();
 

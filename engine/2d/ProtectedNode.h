@@ -43,6 +43,11 @@ protected:
     ProtectedNode() = default;
     ~ProtectedNode() override;
 
+    // The part of a visit after the node's flags are processed and its model-view matrix is
+    // pushed: both lists sorted, then the order visit describes, with `flags` passed on. For a
+    // subclass that wraps the drawing of itself and its children in commands of its own.
+    void visitChildrenAndSelf(Renderer* renderer, uint32_t flags);
+
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 };
