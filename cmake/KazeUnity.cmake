@@ -15,6 +15,11 @@ set(KAZE_UNITY_APART
   # Game screens, each naming the game's font (and the endless loop count) on its own.
   game/dialogs/GameDialog.cpp game/sprites/Facility.cpp game/screens/BaseLayer.cpp
   game/screens/FacilityLayer.cpp game/screens/GameLayer.cpp game/screens/TroubleLayer.cpp
+  # Widget tests naming their own Direction, Gravity, Type, Recorder or colours at file scope,
+  # beside the shared test helpers' names that other files bring in with `using namespace`.
+  tests/ui/LayoutTest.cpp tests/ui/ListenerOrderTest.cpp tests/ui/ListViewTest.cpp
+  tests/ui/LoadingBarTest.cpp tests/ui/ScrollViewTest.cpp tests/ui/SliderTest.cpp
+  tests/ui/TextFieldTest.cpp
 )
 
 # Takes the files of KAZE_UNITY_APART out of their targets' batches. Called once every target
