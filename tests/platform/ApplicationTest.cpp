@@ -204,13 +204,8 @@ TEST_F(ApplicationTest, TheApplicationIsSharedForItsLifetimeAndTakesThePoolsWith
 // The allocator step changes the whole process, so each case runs in a child of its own. A block
 // far above glibc's default mmap threshold (128 KiB) but below the tuned one is mapped on its own
 // (one more mmapped block) unless the tuning took place. A sanitizer's allocator stands in for
-// glibc's (GCC says so with __SANITIZE_*__, clang through __has_feature).
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KAZE_TEST_SANITIZER_ALLOCATOR
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(KAZE_TEST_SANITIZER_ALLOCATOR)
+// glibc's.
+#ifndef KAZE_TEST_SANITIZER_ALLOCATOR
 namespace {
 
 class LaunchFails : public Application
