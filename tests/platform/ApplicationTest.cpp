@@ -1,4 +1,5 @@
 #include "PlatformTestSupport.h"
+#include "support/HeapFigures.h"
 
 #include "base/AutoreleasePool.h"
 #include "platform/sdl/KZDirectorCaller.h"

@@ -4,11 +4,11 @@
 #include "platform/sdl/KZDirectorCaller.h"
 #include "platform/sdl/KZEAGLView.h"
 #include "platform/Screenshot.h"
+#include "support/HeapFigures.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <vector>
 
@@ -212,14 +212,10 @@ TEST_F(GLViewTest, HeadlessFramesNeverReadBackLeaveTheHeapFlat)
             glview->swapBuffers();
         }
     };
-    const auto heapInUse = [] {
-        const struct mallinfo2 heap = mallinfo2();
-        return static_cast<double>(heap.uordblks + heap.hblkhd);
-    };
     present(300);
-    const double before = heapInUse();
+    const double before = heapfigures::inUse();
     present(1000);
-    EXPECT_LT(heapInUse() - before, 2.0 * 1024 * 1024);
+    EXPECT_LT(heapfigures::inUse() - before, 2.0 * 1024 * 1024);
 
     glDisable(GL_BLEND);
     glDisableVertexAttribArray(0);

@@ -17,16 +17,6 @@
 #include <string>
 #include <vector>
 
-// Defined where a sanitizer's allocator stands in for glibc's, so that glibc's heap figures say
-// nothing (GCC says so with __SANITIZE_*__, clang through __has_feature).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KAZE_TEST_SANITIZER_ALLOCATOR
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KAZE_TEST_SANITIZER_ALLOCATOR
-#endif
-#endif
-
 // One delivered touch event, as the listener saw it.
 struct SeenTouchEvent
 {
