@@ -162,12 +162,11 @@ TEST_F(GLViewTest, TheViewHandsTouchesToItsOwnGLViewInPixels)
     glview->release();
 }
 
-
 // Headless, presenting a frame hands its draws to the driver as a real swap does. Unflushed, the
 // software rasteriser kept every frame's queued draws until something read pixels back: a game
 // left running headless grew by gigabytes. Frames of a few small triangles, never read back,
 // leave the heap as it was once the driver's own buffers have grown to size (unflushed, these
-// frames kept about 18 KB each).
+// frames kept about 10 KB each).
 TEST_F(GLViewTest, HeadlessFramesNeverReadBackLeaveTheHeapFlat)
 {
 #ifdef KAZE_TEST_SANITIZER_ALLOCATOR
