@@ -9,6 +9,7 @@
 // per-frame driver, the actions, the scroll views); "FrameWhole" is one whole pass of the
 // Director's loop (that work, the scene's visit, the render queues, the GL calls) with one pixel
 // read back so that the software rasteriser really draws the frame.
+#include "GameBench.h"
 #include "model/GameStatus.h"
 #include "screens/BaseLayer.h"
 #include "shell/AppController.h"
@@ -22,7 +23,6 @@
 #include "platform/internal/FrameClock.h"
 #include "platform/GLView.h"
 #include "platform/PlatformPaths.h"
-#include "platform/UserDefault.h"
 #include "platform/sdl/VideoSystem.h"
 
 #include <GLES2/gl2.h>
@@ -30,8 +30,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -40,24 +38,6 @@ using namespace kaze;
 namespace {
 
 constexpr int64_t kFrameMicroseconds = 16667;
-
-void storeFullOffice()
-{
-    UserDefault* defaults = UserDefault::getInstance();
-    defaults->setIntegerForKey("tutorialStatus", 5);
-    defaults->setDoubleForKey("gamePoint", 1.0e12);
-    for (int i = 0; i < GameStatus::kFloorCount; ++i) {
-        const std::string floor = std::to_string(i);
-        defaults->setIntegerForKey(("facilityLevel" + floor).c_str(), 200);
-        for (int k = 0; k < GameStatus::kItemCount; ++k)
-            defaults->setBoolForKey(("facilityItem_" + floor + "_" + std::to_string(k)).c_str(), true);
-        defaults->setBoolForKey(("troubleItem" + floor).c_str(), true);
-        defaults->setBoolForKey(("restItem" + floor).c_str(), true);
-        defaults->setIntegerForKey(("troubleNumber" + floor).c_str(), 3);
-        defaults->setIntegerForKey(("restNumber" + floor).c_str(), 3);
-    }
-    defaults->flush();
-}
 
 void drawnPixel()
 {
@@ -89,7 +69,7 @@ struct Game
 
     void start()
     {
-        storeFullOffice();
+        gamebench::storeFullOffice();
         FrameClock::setCurrent(&clock);
         VideoSystem::setHeadlessRequested(true);
 
@@ -202,20 +182,12 @@ BENCHMARK(FrameWhole)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // The store and the service logs go to a scratch folder, never to the player's own.
-    char scratch[] = "/tmp/kaze-bench-XXXXXX";
-    if (mkdtemp(scratch) == nullptr)
+    const gamebench::ScratchHome home;
+    if (!home.made())
         return 1;
-    setenv("XDG_DATA_HOME", scratch, 1);
-    setenv("XDG_CACHE_HOME", scratch, 1);
-    setenv("XDG_CONFIG_HOME", scratch, 1);
-    setenv("KAZE_RESOURCE_ROOT", ZENTRI_ASSETS_DIR, 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     started.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
     return 0;
 }

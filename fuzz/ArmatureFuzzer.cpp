@@ -30,7 +30,7 @@ std::string summary()
         const ArmatureData* armature = manager->getArmatureData(name);
         FUZZ_CHECK(armature != nullptr);
         out += "A" + name + ":" + std::to_string(armature->getBoneDataList().size());
-        FUZZ_CHECK(static_cast<size_t>(armature->getBoneDataList().size()) == armature->boneDataDic.size());
+        FUZZ_CHECK(static_cast<size_t>(armature->getBoneDataList().size()) == static_cast<size_t>(armature->boneDataDic.size()));
         for (const BoneData* bone : armature->getBoneDataList()) {
             FUZZ_CHECK(armature->getBoneData(bone->name) == bone);
             for (const DisplayData* display : bone->displayDataList)

@@ -29,7 +29,8 @@ void parseFnt(const unsigned char* data, size_t size)
     MallocBytes exact(static_cast<unsigned char*>(std::malloc(bytes.size() + 1)));
     if (!exact)
         return;
-    std::memcpy(exact.get(), bytes.data(), bytes.size());
+    if (!bytes.empty()) // an empty vector's data may be null, which memcpy may not take
+        std::memcpy(exact.get(), bytes.data(), bytes.size());
 
     auto* config = new BMFontConfiguration();
     if (config->parse(exact.get(), bytes.size(), "fonts/a.fnt")) {

@@ -9,7 +9,7 @@ namespace kaze {
 namespace {
 
 template <class T>
-T* autoreleased(T* action)
+T* autoreleasedInstant(T* action)
 {
     action->autorelease();
     return action;
@@ -19,7 +19,7 @@ T* autoreleased(T* action)
 
 Show* Show::create()
 {
-    return autoreleased(new Show());
+    return autoreleasedInstant(new Show());
 }
 
 Show* Show::clone() const
@@ -40,7 +40,7 @@ void Show::update(float)
 
 Hide* Hide::create()
 {
-    return autoreleased(new Hide());
+    return autoreleasedInstant(new Hide());
 }
 
 Hide* Hide::clone() const
@@ -63,7 +63,7 @@ FlipX* FlipX::create(bool flipX)
 {
     auto* action = new FlipX();
     action->_flipX = flipX;
-    return autoreleased(action);
+    return autoreleasedInstant(action);
 }
 
 FlipX* FlipX::clone() const
@@ -91,7 +91,7 @@ RemoveSelf* RemoveSelf::create(bool isNeedCleanUp)
 {
     auto* action = new RemoveSelf();
     action->_isNeedCleanUp = isNeedCleanUp;
-    return autoreleased(action);
+    return autoreleasedInstant(action);
 }
 
 RemoveSelf* RemoveSelf::clone() const
@@ -115,7 +115,7 @@ CallFunc* CallFunc::create(const std::function<void()>& function)
 {
     auto* action = new CallFunc();
     action->_function = function;
-    return autoreleased(action);
+    return autoreleasedInstant(action);
 }
 
 CallFunc* CallFunc::clone() const
@@ -143,7 +143,7 @@ CallFuncN* CallFuncN::create(const std::function<void(Node*)>& function)
 {
     auto* action = new CallFuncN();
     action->_functionN = function;
-    return autoreleased(action);
+    return autoreleasedInstant(action);
 }
 
 CallFuncN* CallFuncN::clone() const

@@ -26,7 +26,7 @@ namespace kaze {
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kParticleRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
 // A number in [-1, 1] from the C library generator, so that a seeded run repeats.
@@ -386,7 +386,7 @@ void ParticleSystem::initParticle(Particle* particle)
     else if (_positionType == PositionType::RELATIVE)
         particle->startPos = _position;
 
-    const float direction = varied(_angle, _angleVar) * kRadiansPerDegree;
+    const float direction = varied(_angle, _angleVar) * kParticleRadiansPerDegree;
 
     if (_emitterMode == Mode::GRAVITY) {
         const Vec2 unit(std::cos(direction), std::sin(direction));
@@ -402,7 +402,7 @@ void ParticleSystem::initParticle(Particle* particle)
         particle->deltaRadius =
             _modeB.endRadius == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : (endRadius - startRadius) / life;
         particle->angle = direction;
-        particle->degreesPerSecond = varied(_modeB.rotatePerSecond, _modeB.rotatePerSecondVar) * kRadiansPerDegree;
+        particle->degreesPerSecond = varied(_modeB.rotatePerSecond, _modeB.rotatePerSecondVar) * kParticleRadiansPerDegree;
     }
 }
 

@@ -5,6 +5,10 @@
 #include <uthash.h>
 #include <utlist.h>
 
+// uthash's hash function falls through the cases of a switch on purpose, in macros expanded
+// in this file, where clang no longer sees them as the system header's own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 
 namespace kaze {
 
@@ -480,3 +484,5 @@ void Scheduler::runPostedFunctions()
 }
 
 } // namespace kaze
+
+#pragma GCC diagnostic pop

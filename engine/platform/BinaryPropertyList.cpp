@@ -31,7 +31,7 @@ constexpr uint64_t kUnitsPerObject = 4;
 constexpr uint64_t kUnitsPerByte = 32;
 constexpr uint64_t kBaseUnits = 1 << 20;
 
-enum class Outcome { Read, Skipped, Invalid };
+enum class ObjectOutcome { Read, Skipped, Invalid };
 
 class Reader
 {
@@ -62,7 +62,7 @@ public:
             return false;
         _table = static_cast<size_t>(table);
         _open.assign(static_cast<size_t>(_objectCount), false);
-        return readObject(top, 0, out) == Outcome::Read;
+        return readObject(top, 0, out) == ObjectOutcome::Read;
     }
 
 private:
@@ -123,38 +123,38 @@ private:
         return number(at + static_cast<size_t>(index) * _refSize, _refSize);
     }
 
-    Outcome readObject(uint64_t ref, int depth, Value& out)
+    ObjectOutcome readObject(uint64_t ref, int depth, Value& out)
     {
         size_t at = 0;
         if (!charge(kUnitsPerObject) || !objectStart(ref, at))
-            return Outcome::Invalid;
+            return ObjectOutcome::Invalid;
         const unsigned marker = _bytes[at++];
         const unsigned low = marker & 0x0F;
         switch (marker >> 4) {
         case 0x0:
             // false and true; null and fill have no XML element.
             if (low != 0x8 && low != 0x9)
-                return Outcome::Invalid;
+                return ObjectOutcome::Invalid;
             out = Value(low == 0x9);
-            return Outcome::Read;
+            return ObjectOutcome::Read;
         case 0x1:
             return readInteger(low, at, out);
         case 0x2:
             return readReal(low, at, out);
         case 0x3:
             // A date: a real of eight bytes, with no Value kind to hold it.
-            return low == 0x3 && room(at) >= 8 ? Outcome::Skipped : Outcome::Invalid;
+            return low == 0x3 && room(at) >= 8 ? ObjectOutcome::Skipped : ObjectOutcome::Invalid;
         case 0x4: {
             uint64_t length = 0;
-            return count(low, at, length) && length <= room(at) ? Outcome::Skipped : Outcome::Invalid;
+            return count(low, at, length) && length <= room(at) ? ObjectOutcome::Skipped : ObjectOutcome::Invalid;
         }
         case 0x5:
         case 0x6: {
             std::string text;
             if (!readText(marker, at, text))
-                return Outcome::Invalid;
+                return ObjectOutcome::Invalid;
             out = Value(std::move(text));
-            return Outcome::Read;
+            return ObjectOutcome::Read;
         }
         case 0xA:
             return readArray(ref, low, at, depth, out);
@@ -162,17 +162,17 @@ private:
             return readDict(ref, low, at, depth, out);
         default:
             // UIDs, sets and the unassigned markers.
-            return Outcome::Invalid;
+            return ObjectOutcome::Invalid;
         }
     }
 
-    Outcome readInteger(unsigned low, size_t at, Value& out) const
+    ObjectOutcome readInteger(unsigned low, size_t at, Value& out) const
     {
         if (low > 4)
-            return Outcome::Invalid;
+            return ObjectOutcome::Invalid;
         const size_t width = size_t{1} << low;
         if (room(at) < width)
-            return Outcome::Invalid;
+            return ObjectOutcome::Invalid;
         uint64_t bits = 0;
         if (width == 16) {
             // Sixteen bytes hold the unsigned integers above the signed 64-bit range, and the
@@ -181,33 +181,33 @@ private:
             bits = number(at + 8, 8);
             const bool negative = high == std::numeric_limits<uint64_t>::max() && (bits >> 63) != 0;
             if (high != 0 && !negative)
-                return Outcome::Invalid;
+                return ObjectOutcome::Invalid;
         } else {
             // One to four bytes are unsigned, eight are two's complement: either way the low
             // 32 bits are kept, as the XML reader does.
             bits = number(at, width);
         }
         out = Value(static_cast<int32_t>(static_cast<uint32_t>(bits)));
-        return Outcome::Read;
+        return ObjectOutcome::Read;
     }
 
-    Outcome readReal(unsigned low, size_t at, Value& out) const
+    ObjectOutcome readReal(unsigned low, size_t at, Value& out) const
     {
         if (low == 0x2 && room(at) >= 4) {
             const uint32_t bits = static_cast<uint32_t>(number(at, 4));
             float value = 0;
             std::memcpy(&value, &bits, sizeof value);
             out = Value(value);
-            return Outcome::Read;
+            return ObjectOutcome::Read;
         }
         if (low == 0x3 && room(at) >= 8) {
             const uint64_t bits = number(at, 8);
             double value = 0;
             std::memcpy(&value, &bits, sizeof value);
             out = Value(value);
-            return Outcome::Read;
+            return ObjectOutcome::Read;
         }
-        return Outcome::Invalid;
+        return ObjectOutcome::Invalid;
     }
 
     // An ASCII (0x5) or UTF-16 big-endian (0x6) string as UTF-8; false for bytes outside
@@ -254,51 +254,51 @@ private:
         return true;
     }
 
-    Outcome readArray(uint64_t ref, unsigned low, size_t at, int depth, Value& out)
+    ObjectOutcome readArray(uint64_t ref, unsigned low, size_t at, int depth, Value& out)
     {
         uint64_t length = 0;
         if (!count(low, at, length) || length > room(at) / _refSize || !open(ref, depth))
-            return Outcome::Invalid;
+            return ObjectOutcome::Invalid;
         out.reset(Value::Type::VECTOR);
         ValueVector& list = out.asValueVector();
         for (uint64_t i = 0; i < length; ++i) {
             Value element;
-            const Outcome outcome = readObject(reference(at, i), depth + 1, element);
-            if (outcome == Outcome::Invalid)
-                return Outcome::Invalid;
-            if (outcome == Outcome::Read)
+            const ObjectOutcome outcome = readObject(reference(at, i), depth + 1, element);
+            if (outcome == ObjectOutcome::Invalid)
+                return ObjectOutcome::Invalid;
+            if (outcome == ObjectOutcome::Read)
                 list.push_back(std::move(element));
         }
         _open[static_cast<size_t>(ref)] = false;
-        return Outcome::Read;
+        return ObjectOutcome::Read;
     }
 
     // Keys first, then values, in two lists of references of the same length.
-    Outcome readDict(uint64_t ref, unsigned low, size_t at, int depth, Value& out)
+    ObjectOutcome readDict(uint64_t ref, unsigned low, size_t at, int depth, Value& out)
     {
         uint64_t length = 0;
         if (!count(low, at, length) || length > room(at) / _refSize / 2 || !open(ref, depth))
-            return Outcome::Invalid;
+            return ObjectOutcome::Invalid;
         out.reset(Value::Type::MAP);
         ValueMap& dict = out.asValueMap();
         for (uint64_t i = 0; i < length; ++i) {
             size_t keyAt = 0;
             if (!charge(kUnitsPerObject) || !objectStart(reference(at, i), keyAt))
-                return Outcome::Invalid;
+                return ObjectOutcome::Invalid;
             const unsigned keyMarker = _bytes[keyAt];
             std::string key;
             if (((keyMarker >> 4) != 0x5 && (keyMarker >> 4) != 0x6) || !readText(keyMarker, keyAt + 1, key))
-                return Outcome::Invalid;
+                return ObjectOutcome::Invalid;
             Value value;
-            const Outcome outcome = readObject(reference(at, length + i), depth + 1, value);
-            if (outcome == Outcome::Invalid)
-                return Outcome::Invalid;
+            const ObjectOutcome outcome = readObject(reference(at, length + i), depth + 1, value);
+            if (outcome == ObjectOutcome::Invalid)
+                return ObjectOutcome::Invalid;
             // A repeated key keeps its last value, as in XML.
-            if (outcome == Outcome::Read)
+            if (outcome == ObjectOutcome::Read)
                 dict[std::move(key)] = std::move(value);
         }
         _open[static_cast<size_t>(ref)] = false;
-        return Outcome::Read;
+        return ObjectOutcome::Read;
     }
 
     const unsigned char* _bytes;

@@ -22,7 +22,7 @@ bool hasNulByte(const std::string& text)
     return text.find('\0') != std::string::npos;
 }
 
-std::string withSlash(std::string path)
+std::string withTrailingSlash(std::string path)
 {
     if (!path.empty() && path.back() != '/')
         path += '/';
@@ -233,7 +233,7 @@ std::string FileUtils::getPathForFilename(const std::string& filename, const std
 
 std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename)
 {
-    const std::string path = withSlash(directory) + filename;
+    const std::string path = withTrailingSlash(directory) + filename;
     return isFileExistInternal(path) ? path : std::string();
 }
 
@@ -314,7 +314,7 @@ void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& search
     bool hasEmpty = false;
     for (const std::string& order : searchResolutionsOrder) {
         hasEmpty = hasEmpty || order.empty();
-        _searchResolutionsOrderArray.push_back(withSlash(order));
+        _searchResolutionsOrderArray.push_back(withTrailingSlash(order));
     }
     if (!hasEmpty)
         _searchResolutionsOrderArray.push_back("");
@@ -323,7 +323,7 @@ void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& search
 void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    const std::string entry = withSlash(order);
+    const std::string entry = withTrailingSlash(order);
     if (front)
         _searchResolutionsOrderArray.insert(_searchResolutionsOrderArray.begin(), entry);
     else
@@ -345,7 +345,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths)
     bool hasRoot = false;
     for (const std::string& given : searchPaths) {
         std::string path = isAbsolutePath(given) ? given : _defaultResRootPath + given;
-        path = withSlash(path);
+        path = withTrailingSlash(path);
         hasRoot = hasRoot || path == _defaultResRootPath;
         _searchPathArray.push_back(path);
     }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace kaze {
 
@@ -130,6 +131,11 @@ Renderer::~Renderer()
     _groupCommandManager->release();
     if (_glViewAssigned) {
         glDeleteBuffers(2, _buffersVBO);
+        for (const auto& [buffer, vertexArray] : _laterFlushBuffers) {
+            glDeleteBuffers(1, &buffer);
+            if (_vaoInUse)
+                glext::deleteVertexArrays(1, &vertexArray);
+        }
         if (_vaoInUse) {
             glext::deleteVertexArrays(1, &_quadVAO);
             glStateBindVAO(0);
@@ -199,6 +205,29 @@ void Renderer::setupVBOAndVAO()
     glStateBindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+std::pair<GLuint, GLuint> Renderer::makeLaterFlushBuffer()
+{
+    GLuint buffer = 0;
+    GLuint vertexArray = 0;
+    glGenBuffers(1, &buffer);
+    if (_vaoInUse) {
+        glext::genVertexArrays(1, &vertexArray);
+        glStateBindVAO(vertexArray);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
+    if (_vaoInUse) {
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        setVertexFormat();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        glStateBindVAO(0);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return {buffer, vertexArray};
 }
 
 void Renderer::setupVBO()
@@ -356,18 +385,25 @@ void Renderer::drawBatchedQuads()
         return;
     }
 
-    // The vertex buffer was sized for the whole batching buffer once; the first flush of a
-    // frame writes over its start. A later flush of the same frame would overwrite quads the
-    // driver has not drawn yet and wait for it, so it re-specifies the storage first (orphaning):
-    // the driver then keeps drawing from the old storage while the new quads go to fresh memory.
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    if (_flushesThisFrame++ > 0)
-        glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F_Quad) * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
+    // Every flush of a frame writes over the start of a vertex buffer of its own, sized for the
+    // whole batching buffer once and kept from frame to frame. Writing a later flush's quads
+    // into the buffer an earlier flush of the same frame draws from would wait for the driver
+    // to draw those first; storage made anew for it every flush (orphaning) left the heap ever
+    // more fragmented, frame after frame.
+    const int flush = _flushesThisFrame++;
+    GLuint vertexBuffer = _buffersVBO[0];
+    GLuint vertexArray = _quadVAO;
+    if (flush > 0) {
+        if (static_cast<size_t>(flush) > _laterFlushBuffers.size())
+            _laterFlushBuffers.push_back(makeLaterFlushBuffer());
+        std::tie(vertexBuffer, vertexArray) = _laterFlushBuffers[static_cast<size_t>(flush) - 1];
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * _numQuads,
                     _quads.get());
     if (_vaoInUse) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glStateBindVAO(_quadVAO);
+        glStateBindVAO(vertexArray);
     } else {
         glStateEnableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setVertexFormat();

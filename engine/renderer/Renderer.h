@@ -11,6 +11,7 @@
 #include <memory>
 #include <stack>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace kaze {
@@ -126,6 +127,9 @@ private:
     void appendQuads(QuadCommand* command, ssize_t first, ssize_t count);
     void flush();
     void drawBatchedQuads();
+    // A vertex buffer of the batching buffer's size, and its vertex array when those are in
+    // use (else 0), for a later flush of a frame.
+    std::pair<GLuint, GLuint> makeLaterFlushBuffer();
     void clean();
 
     std::stack<int> _commandGroupStack;
@@ -139,10 +143,13 @@ private:
     std::unique_ptr<GLushort[]> _indices;
     GLuint _quadVAO = 0;
     GLuint _buffersVBO[2] = {0, 0};
+    // The vertex buffers of a frame's second and later flushes, each with its vertex array
+    // when those are in use (else 0), made when a frame first needs them and kept.
+    std::vector<std::pair<GLuint, GLuint>> _laterFlushBuffers;
     bool _vaoInUse = false;
 
     int _numQuads = 0;
-    // Flushes of the batching buffer since the frame began: the later ones orphan its storage.
+    // Flushes of the batching buffer since the frame began: each has a vertex buffer of its own.
     int _flushesThisFrame = 0;
     bool _glViewAssigned = false;
     ssize_t _drawnBatches = 0;

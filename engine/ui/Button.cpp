@@ -17,9 +17,8 @@ Ref* createButton()
 
 const ObjectFactory::TypeEntry g_buttonEntry("Button", &createButton);
 
-constexpr int kImageZ = -2;
+constexpr int kButtonImageZ = -2;
 constexpr int kTitleZ = -1;
-constexpr int kRendererTag = -1;
 // How long the zoom between the normal and the pressed image takes.
 constexpr float kZoomDuration = 0.05f;
 // Added to the fitted scale of the image that shows the press.
@@ -58,13 +57,13 @@ void Button::initRenderer()
     _titleRenderer = Label::create();
     _titleRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
     addRenderers();
-    addProtectedChildWithTag(_titleRenderer, kTitleZ, kRendererTag);
+    addProtectedChildWithTag(_titleRenderer, kTitleZ, leaf::kRendererTag);
 }
 
 void Button::addRenderers()
 {
     for (State& state : _states)
-        addProtectedChildWithTag(state.renderer, kImageZ, kRendererTag);
+        addProtectedChildWithTag(state.renderer, kButtonImageZ, leaf::kRendererTag);
 }
 
 // ---- Images -------------------------------------------------------------------------------

@@ -16,9 +16,6 @@ Ref* createCheckBox()
 
 const ObjectFactory::TypeEntry g_checkBoxEntry("CheckBox", &createCheckBox);
 
-constexpr int kRendererZ = -1;
-constexpr int kRendererTag = -1;
-
 } // namespace
 
 CheckBox* CheckBox::create()
@@ -58,7 +55,7 @@ void CheckBox::initRenderer()
 {
     for (Image& image : _images) {
         image.renderer = Sprite::create();
-        addProtectedChildWithTag(image.renderer, kRendererZ, kRendererTag);
+        addProtectedChildWithTag(image.renderer, leaf::kRendererZ, leaf::kRendererTag);
     }
 }
 

@@ -15,9 +15,6 @@ Ref* createImageView()
 
 const ObjectFactory::TypeEntry g_imageViewEntry("ImageView", &createImageView);
 
-constexpr int kRendererZ = -1;
-constexpr int kRendererTag = -1;
-
 } // namespace
 
 ImageView* ImageView::create()
@@ -51,7 +48,7 @@ std::string ImageView::getDescription() const
 void ImageView::initRenderer()
 {
     _imageRenderer = Sprite::create();
-    addProtectedChildWithTag(_imageRenderer, kRendererZ, kRendererTag);
+    addProtectedChildWithTag(_imageRenderer, leaf::kRendererZ, leaf::kRendererTag);
 }
 
 void ImageView::loadTexture(const std::string& name, TextureSource source)
@@ -76,7 +73,7 @@ void ImageView::setScale9Enabled(bool enabled)
     removeProtectedChild(_imageRenderer, true);
     _imageRenderer = leaf::makeRenderer(enabled);
     loadTexture(_textureFile, _imageTexType);
-    addProtectedChildWithTag(_imageRenderer, kRendererZ, kRendererTag);
+    addProtectedChildWithTag(_imageRenderer, leaf::kRendererZ, leaf::kRendererTag);
     leaf::switchIgnoreSize(this, enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
 }

@@ -21,8 +21,8 @@ const ObjectFactory::TypeEntry g_layoutEntry("Layout", &createLayout);
 
 // Background renderers sit behind everything the layout holds: colour at -2, image at -1.
 constexpr int kColorLayerZ = -2;
-constexpr int kImageZ = -1;
-constexpr int kRendererTag = -1;
+constexpr int kBackgroundImageZ = -1;
+constexpr int kBackgroundTag = -1;
 
 } // namespace
 
@@ -194,7 +194,7 @@ void Layout::setBackGroundColorType(BackGroundColorType type)
         _colorLayer->setContentSize(_contentSize);
         _colorLayer->setOpacity(_colorOpacity);
         _colorLayer->setColor(_color);
-        addProtectedChildWithTag(_colorLayer, kColorLayerZ, kRendererTag);
+        addProtectedChildWithTag(_colorLayer, kColorLayerZ, kBackgroundTag);
     } else if (type == BackGroundColorType::GRADIENT) {
         _gradientLayer = LayerGradient::create();
         _gradientLayer->setContentSize(_contentSize);
@@ -202,7 +202,7 @@ void Layout::setBackGroundColorType(BackGroundColorType type)
         _gradientLayer->setStartColor(_gradientStartColor);
         _gradientLayer->setEndColor(_gradientEndColor);
         _gradientLayer->setVector(_gradientVector);
-        addProtectedChildWithTag(_gradientLayer, kColorLayerZ, kRendererTag);
+        addProtectedChildWithTag(_gradientLayer, kColorLayerZ, kBackgroundTag);
     }
 }
 
@@ -248,7 +248,7 @@ void Layout::createBackGroundImageRenderer()
     } else {
         _backGroundImage = Sprite::create();
     }
-    addProtectedChildWithTag(_backGroundImage, kImageZ, kRendererTag);
+    addProtectedChildWithTag(_backGroundImage, kBackgroundImageZ, kBackgroundTag);
     _backGroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
 }
 

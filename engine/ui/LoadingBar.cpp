@@ -15,9 +15,6 @@ Ref* createLoadingBar()
 
 const ObjectFactory::TypeEntry g_loadingBarEntry("LoadingBar", &createLoadingBar);
 
-constexpr int kRendererZ = -1;
-constexpr int kRendererTag = -1;
-
 } // namespace
 
 LoadingBar* LoadingBar::create()
@@ -35,7 +32,7 @@ std::string LoadingBar::getDescription() const
 void LoadingBar::initRenderer()
 {
     _barRenderer = Sprite::create();
-    addProtectedChildWithTag(_barRenderer, kRendererZ, kRendererTag);
+    addProtectedChildWithTag(_barRenderer, leaf::kRendererZ, leaf::kRendererTag);
     _barRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
 }
 
@@ -144,7 +141,7 @@ void LoadingBar::setScale9Enabled(bool enabled)
     removeProtectedChild(_barRenderer, true);
     _barRenderer = leaf::makeRenderer(enabled);
     loadTexture(_textureFile, _renderBarTexType);
-    addProtectedChildWithTag(_barRenderer, kRendererZ, kRendererTag);
+    addProtectedChildWithTag(_barRenderer, leaf::kRendererZ, leaf::kRendererTag);
     leaf::switchIgnoreSize(this, enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
     setPercent(_percent);

@@ -21,7 +21,6 @@ const ObjectFactory::TypeEntry g_sliderEntry("Slider", &createSlider);
 
 constexpr int kBarZ = -2;
 constexpr int kBallZ = -1;
-constexpr int kRendererTag = -1;
 
 } // namespace
 
@@ -56,13 +55,13 @@ void Slider::initRenderer()
     _slidBallRenderer->addChild(_slidBallNormalRenderer);
     _slidBallRenderer->addChild(_slidBallPressedRenderer);
     _slidBallRenderer->addChild(_slidBallDisabledRenderer);
-    addProtectedChildWithTag(_slidBallRenderer, kBallZ, kRendererTag);
+    addProtectedChildWithTag(_slidBallRenderer, kBallZ, leaf::kRendererTag);
 }
 
 void Slider::addBars()
 {
-    addProtectedChildWithTag(_barRenderer, kBarZ, kRendererTag);
-    addProtectedChildWithTag(_progressBarRenderer, kBarZ, kRendererTag);
+    addProtectedChildWithTag(_barRenderer, kBarZ, leaf::kRendererTag);
+    addProtectedChildWithTag(_progressBarRenderer, kBarZ, leaf::kRendererTag);
 }
 
 // ---- Images -------------------------------------------------------------------------------

@@ -15,9 +15,6 @@ Ref* createText()
 
 const ObjectFactory::TypeEntry g_textEntry("Text", &createText);
 
-constexpr int kRendererZ = -1;
-constexpr int kRendererTag = -1;
-
 } // namespace
 
 Text* Text::create()
@@ -45,7 +42,7 @@ std::string Text::getDescription() const
 void Text::initRenderer()
 {
     _labelRenderer = Label::create();
-    addProtectedChildWithTag(_labelRenderer, kRendererZ, kRendererTag);
+    addProtectedChildWithTag(_labelRenderer, leaf::kRendererZ, leaf::kRendererTag);
 }
 
 void Text::labelChanged()

@@ -15,9 +15,6 @@ Ref* createTextAtlas()
 
 const ObjectFactory::TypeEntry g_textAtlasEntry("TextAtlas", &createTextAtlas);
 
-constexpr int kRendererZ = -1;
-constexpr int kRendererTag = -1;
-
 } // namespace
 
 TextAtlas* TextAtlas::create()
@@ -36,7 +33,7 @@ void TextAtlas::initRenderer()
 {
     _labelAtlasRenderer = Label::create();
     _labelAtlasRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addProtectedChildWithTag(_labelAtlasRenderer, kRendererZ, kRendererTag);
+    addProtectedChildWithTag(_labelAtlasRenderer, leaf::kRendererZ, leaf::kRendererTag);
 }
 
 void TextAtlas::setProperty(const std::string& stringValue, const std::string& charMapFile, int itemWidth,

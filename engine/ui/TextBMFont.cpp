@@ -15,9 +15,6 @@ Ref* createTextBMFont()
 
 const ObjectFactory::TypeEntry g_textBMFontEntry("TextBMFont", &createTextBMFont);
 
-constexpr int kRendererZ = -1;
-constexpr int kRendererTag = -1;
-
 } // namespace
 
 TextBMFont* TextBMFont::create()
@@ -35,7 +32,7 @@ std::string TextBMFont::getDescription() const
 void TextBMFont::initRenderer()
 {
     _labelBMFontRenderer = Label::create();
-    addProtectedChildWithTag(_labelBMFontRenderer, kRendererZ, kRendererTag);
+    addProtectedChildWithTag(_labelBMFontRenderer, leaf::kRendererZ, leaf::kRendererTag);
 }
 
 void TextBMFont::setFntFile(const std::string& fileName)

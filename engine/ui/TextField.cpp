@@ -15,9 +15,6 @@ Ref* createTextField()
 
 const ObjectFactory::TypeEntry g_textFieldEntry("TextField", &createTextField);
 
-constexpr int kRendererZ = -1;
-constexpr int kRendererTag = -1;
-
 // A byte that continues a UTF-8 character (10xxxxxx); every other byte starts one.
 bool continuesCharacter(char byte)
 {
@@ -181,7 +178,7 @@ std::string TextField::getDescription() const
 void TextField::initRenderer()
 {
     _textFieldRenderer = UIKZTextField::create("input words here", "Thonburi", 20);
-    addProtectedChildWithTag(_textFieldRenderer, kRendererZ, kRendererTag);
+    addProtectedChildWithTag(_textFieldRenderer, leaf::kRendererZ, leaf::kRendererTag);
 }
 
 void TextField::rendererChanged()

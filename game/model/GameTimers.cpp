@@ -116,7 +116,7 @@ void GameStatus::applyOfflineProgress(std::time_t now)
     if (_saveTime <= 0)
         return;
     const long away = static_cast<long>(now - _saveTime);
-    kaze::log("pastTime:%ld", away);
+    kaze::logDetail("pastTime:%ld", away);
     for (int floor = 1; floor <= kFloorCount; ++floor)
         simulateOfflineFloor(floor, away);
     applyOfflineBonusItem(static_cast<float>(away));
@@ -157,7 +157,7 @@ void GameStatus::simulateOfflineFloor(int floor, long secondsAway)
             break;
     }
     if (gain > 0.0) {
-        kaze::log("gamePoint:%d:%lf", i, gain);
+        kaze::logDetail("gamePoint:%d:%lf", i, gain);
         addGamePoint(gain);
     }
 }

@@ -91,11 +91,11 @@ void AppDelegate::setupResolution()
     kaze::Director* director = kaze::Director::getInstance();
     kaze::GLView* view = director->getOpenGLView();
     const std::vector<std::string> searchPaths = {"for_iOS"};
-    kaze::log("search path: %s", searchPaths[0].c_str());
+    kaze::logDetail("search path: %s", searchPaths[0].c_str());
     const Resolution resolution = resolutionFor(view->getFrameSize());
     if (resolution.contentScaleFactor != 1.0f)
         director->setContentScaleFactor(resolution.contentScaleFactor);
-    kaze::log("resolution: %s, %g", resolution.directory.c_str(), static_cast<double>(resolution.designSize.height));
+    kaze::logDetail("resolution: %s, %g", resolution.directory.c_str(), static_cast<double>(resolution.designSize.height));
     view->setDesignResolutionSize(resolution.designSize.width, resolution.designSize.height,
                                   kaze::ResolutionPolicy::EXACT_FIT);
     kaze::FileUtils* files = kaze::FileUtils::getInstance();

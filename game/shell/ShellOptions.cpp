@@ -29,7 +29,8 @@ bool textValue(int argc, const char* const* argv, int* i, const char* need, std:
 } // namespace
 
 const char* const kShellUsage =
-    "usage: zentri [--headless] [--frames N] [--step S] [--input FILE] [--screenshot FILE] [--data DIR]\n";
+    "usage: zentri [--headless] [--frames N] [--step S] [--input FILE] [--screenshot FILE] [--data DIR]\n"
+    "run with --help for what each option does\n";
 
 const char* const kShellHelp =
     "usage: zentri [--headless] [--frames N] [--step S] [--input FILE] [--screenshot FILE] [--data DIR]\n"

@@ -46,14 +46,19 @@ Scene* makeFirstScene(GameShell& shell)
 }
 
 // Once a second of real time: the frame rate in the window title, or in the log without a
-// window.
+// window. It counts from the first frame on: the start-up before it is no frame time.
 class FrameRate
 {
 public:
     void count(GLView* view)
     {
-        ++_frames;
         const auto now = std::chrono::steady_clock::now();
+        if (!_started) {
+            _started = true;
+            _since = now;
+            return;
+        }
+        ++_frames;
         const double elapsed = std::chrono::duration<double>(now - _since).count();
         if (elapsed < 1.0)
             return;
@@ -68,8 +73,9 @@ public:
     }
 
 private:
+    bool _started = false;
     int _frames = 0;
-    std::chrono::steady_clock::time_point _since = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point _since;
 };
 
 // Mistakes found before anything runs: reported with exit status 2.

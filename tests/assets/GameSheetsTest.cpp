@@ -13,12 +13,12 @@
 
 namespace {
 
-const std::filesystem::path kAssets = ZENTRI_ASSETS_DIR;
+const std::filesystem::path kSheetsAssets = ZENTRI_ASSETS_DIR;
 
-std::vector<std::string> listedFrameNames()
+std::vector<std::string> sheetFrameNames()
 {
     std::vector<std::string> names;
-    std::ifstream in(kAssets / "src" / "frame-names.txt");
+    std::ifstream in(kSheetsAssets / "src" / "frame-names.txt");
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line[0] != '#')
             names.push_back(line);
@@ -36,7 +36,7 @@ TEST_F(GameSheetsTest, EveryFrameTheGameNamesLoadsThroughTheFrameCache)
 {
     const char* const sheets[] = {"facility", "facilityLayer", "character", "game", "trouble",
                                   "status", "base", "subFrame1", "subFrame2", "howTo"};
-    const std::vector<std::string> names = listedFrameNames();
+    const std::vector<std::string> names = sheetFrameNames();
     ASSERT_FALSE(names.empty());
     const struct
     {
@@ -46,7 +46,7 @@ TEST_F(GameSheetsTest, EveryFrameTheGameNamesLoadsThroughTheFrameCache)
     for (const auto& resolution : resolutions) {
         SCOPED_TRACE(resolution.folder);
         engine->contentScaleFactor = resolution.scale;
-        const std::string root = (kAssets / "for_iOS").string() + "/";
+        const std::string root = (kSheetsAssets / "for_iOS").string() + "/";
         kaze::FileUtils::getInstance()->setSearchPaths({root + resolution.folder + "/", root});
         kaze::SpriteFrameCache* frames = kaze::SpriteFrameCache::getInstance();
         for (const char* sheet : sheets)

@@ -581,8 +581,6 @@ TEST(SoundEngineWithoutDevice, SaysOnceThatSoundIsOffAndKeepsTheLibrariesQuiet)
             setenv("ALSOFT_DRIVERS", "alsa", 1);
             setenv("ALSA_CONFIG_PATH", alsaConfig.c_str(), 1);
             unsetenv("ALSOFT_LOGLEVEL");
-            std::fflush(stdout);
-            dup2(2, 1);
             bool ok = true;
             for (int i = 0; i < 2; ++i) {
                 auto* engine = new KSSoundEngine();
@@ -590,7 +588,6 @@ TEST(SoundEngineWithoutDevice, SaysOnceThatSoundIsOffAndKeepsTheLibrariesQuiet)
                 ok = ok && !engine->functioning();
                 engine->release();
             }
-            std::fflush(stdout);
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), ::testing::Truly(saysItOnceAndNothingElse));

@@ -58,13 +58,17 @@ public:
     int client = -1;
 };
 
-// Runs body with standard output captured and answers what it printed.
+// Runs body with standard error captured and answers what it printed there; standard output
+// must stay untouched, since diagnostics never mix with what a program prints as its output.
 template <typename Body>
 std::string printedBy(Body body)
 {
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     body();
-    return testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    return printed;
 }
 
 // Unregisters the console when a test ends, whatever happened in it.
@@ -85,10 +89,30 @@ struct RegisteredConsole
 
 } // namespace
 
-TEST(Log, WritesPrefixedLineToStandardOutput)
+TEST(Log, WritesPrefixedLineToStandardError)
 {
     EXPECT_EQ(printedBy([] { kaze::log("value %d", 3); }), "kaze: value 3\n");
     EXPECT_EQ(printedBy([] { kaze::log("%s", ""); }), "kaze: \n");
+}
+
+// Details are printed only when asked for, but the console hears them either way.
+TEST(Log, DetailsArePrintedOnlyWhenVerboseAndAlwaysReachTheConsole)
+{
+    RegisteredConsole registered;
+    registered.console->setSendDebugStrings(true);
+    struct Case
+    {
+        bool verbose;
+        const char* printed;
+    };
+    for (const Case& c : {Case{false, ""}, Case{true, "kaze: pastTime:42\n"}}) {
+        SCOPED_TRACE(c.verbose ? "verbose" : "quiet");
+        kaze::setVerboseLog(c.verbose);
+        EXPECT_EQ(printedBy([] { kaze::logDetail("pastTime:%d", 42); }), c.printed);
+        EXPECT_EQ(printedBy([] { kaze::log("cannot write %s", "x"); }), "kaze: cannot write x\n");
+        EXPECT_EQ(registered.console->takeDebugStrings(), (std::vector<std::string>{"pastTime:42\n", "cannot write x\n"}));
+    }
+    kaze::setVerboseLog(false);
 }
 
 TEST(Log, CutsLongMessagesButKeepsTheLineEnd)

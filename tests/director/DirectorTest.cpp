@@ -102,15 +102,15 @@ private:
 };
 
 // Notes its own destruction; autoreleased, it shows when the pool is cleared.
-class Marker : public Ref
+class ReleaseMarker : public Ref
 {
 public:
-    Marker(Journal* journal, std::string text)
+    ReleaseMarker(Journal* journal, std::string text)
         : _journal(journal)
         , _text(std::move(text))
     {
     }
-    ~Marker() override { _journal->note(_text); }
+    ~ReleaseMarker() override { _journal->note(_text); }
 
 private:
     Journal* _journal;
@@ -154,7 +154,7 @@ TEST_F(DirectorFrameTest, PhasesOfOneFrameRunInOrderAndThePoolIsClearedLast)
     journal.take();
 
     director->getScheduler()->schedulePerFrame(
-        [this](float) { (new Marker(&journal, "pool cleared"))->autorelease(); }, &journal, 1, false);
+        [this](float) { (new ReleaseMarker(&journal, "pool cleared"))->autorelease(); }, &journal, 1, false);
     step();
 
     EXPECT_THAT(journal.take(), ElementsAre("update", "director_after_update", "A.visit",
@@ -219,7 +219,7 @@ TEST_F(DirectorFrameTest, StepsBelowFloatEpsilonOrFromABrokenClockAreSkipped)
         SCOPED_TRACE(c.name);
         step();
         const uint32_t drawn = director->getTotalFrames();
-        (new Marker(&journal, "pool cleared"))->autorelease();
+        (new ReleaseMarker(&journal, "pool cleared"))->autorelease();
         journal.take();
 
         clock.failing = c.failing;
@@ -250,7 +250,7 @@ TEST_F(DirectorFrameTest, AStoppedDirectorNeitherDrawsNorClearsThePool)
     runScene("A");
     listen();
     director->stopAnimation();
-    auto* marker = new Marker(&journal, "pool cleared");
+    auto* marker = new ReleaseMarker(&journal, "pool cleared");
     marker->autorelease();
     journal.take();
 

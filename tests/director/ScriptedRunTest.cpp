@@ -30,8 +30,8 @@ using namespace kaze;
 namespace {
 
 // The window is 64 x 96 pixels, the design 32 x 48 points: two pixels a point.
-constexpr int kWidth = 64;
-constexpr int kHeight = 96;
+constexpr int kRunWidth = 64;
+constexpr int kRunHeight = 96;
 
 const Color4B kRed(255, 0, 0, 255);
 const Color4B kGreen(0, 255, 0, 255);
@@ -144,15 +144,15 @@ protected:
         Image image;
         EXPECT_TRUE(image.initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()),
                                             static_cast<ssize_t>(bytes.size())));
-        if (image.getWidth() != kWidth || image.getHeight() != kHeight)
+        if (image.getWidth() != kRunWidth || image.getHeight() != kRunHeight)
             return Color4B(0, 0, 0, 0);
         const int column = static_cast<int>(x * 2);
-        const int row = kHeight - 1 - static_cast<int>(y * 2);
-        const unsigned char* pixel = image.getData() + (row * kWidth + column) * 4;
+        const int row = kRunHeight - 1 - static_cast<int>(y * 2);
+        const unsigned char* pixel = image.getData() + (row * kRunWidth + column) * 4;
         return Color4B(pixel[0], pixel[1], pixel[2], pixel[3]);
     }
 
-    GLTestContext context{kWidth, kHeight};
+    GLTestContext context{kRunWidth, kRunHeight};
     ScriptedApp app;
 };
 

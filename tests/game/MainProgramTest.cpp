@@ -52,8 +52,9 @@ protected:
     }
 
     // Runs the program in _folder/cwd. With a signal, sends it once the program is drawing
-    // frames (its first frame-rate line is out). Settings of the form NAME=VALUE replace those
-    // of the environment; whileRunning is called with the program's process id once it runs.
+    // frames (its first frame-rate line is out, on standard error with every diagnostic).
+    // Settings of the form NAME=VALUE replace those of the environment; whileRunning is called
+    // with the program's process id once it runs.
     Outcome run(std::vector<std::string> args, int signal = 0, const std::vector<std::string>& settings = {},
                 const std::function<void(pid_t)>& whileRunning = nullptr)
     {
@@ -109,7 +110,7 @@ protected:
             whileRunning(pid);
         if (signal != 0) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (readFileBytes(out).find(" fps") == std::string::npos
+            while (readFileBytes(err).find(" fps") == std::string::npos
                    && std::chrono::steady_clock::now() < deadline && waitpid(pid, nullptr, WNOHANG) == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             kill(pid, signal);
@@ -155,9 +156,11 @@ TEST_F(MainProgram, CommandLineMistakesAreReportedBeforeAnythingRuns)
         const Outcome outcome = run(c.args);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.err.substr(0, c.error.size()), c.error);
-        // The usage line follows the mistakes in the command line's form.
+        // The usage line, and where to read more, follow the mistakes in the command line's form.
         const bool aboutThePath = c.error.find("cannot ") != std::string::npos;
         EXPECT_EQ(outcome.err.find("usage: zentri [--headless]") != std::string::npos, !aboutThePath)
+            << outcome.err;
+        EXPECT_EQ(outcome.err.find("run with --help for what each option does\n") != std::string::npos, !aboutThePath)
             << outcome.err;
         EXPECT_EQ(outcome.out, "");
     }
@@ -176,9 +179,19 @@ TEST_F(MainProgram, HelpIsPrintedToStandardOutput)
 
 TEST_F(MainProgram, AHeadlessRunWritesItsLastFrameWhereTheCallerStands)
 {
+    // Quietly: the start-up's details (the search path, the resolution, the time since the last
+    // save) are printed only when asked for.
     const Outcome outcome = run({"--headless", "--frames", "3", "--screenshot", "shot.png"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "");
+    setenv("KAZE_VERBOSE", "1", 1);
+    const Outcome verbose = run({"--headless", "--frames", "3"});
+    unsetenv("KAZE_VERBOSE");
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_NE(verbose.err.find("kaze: search path: for_iOS\nkaze: resolution: retina, 480\n"), std::string::npos)
+        << verbose.err;
+    EXPECT_EQ(verbose.out, "");
 
     const std::string png = readFileBytes(_folder / "cwd" / "shot.png");
     kaze::Image image;

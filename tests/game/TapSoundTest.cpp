@@ -108,9 +108,9 @@ TEST_F(TapSound, AWholeFileIsKept)
 
 TEST_F(TapSound, AnUnwritableFolderIsAFailure)
 {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(zentri::ensureTapSound((_folder / "missing" / "tap.wav").string()));
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 }
 
 } // namespace

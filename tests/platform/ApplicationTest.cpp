@@ -1,4 +1,5 @@
 #include "PlatformTestSupport.h"
+#include "support/HeapFigures.h"
 
 #include "base/AutoreleasePool.h"
 #include "platform/sdl/KZDirectorCaller.h"
@@ -203,8 +204,9 @@ TEST_F(ApplicationTest, TheApplicationIsSharedForItsLifetimeAndTakesThePoolsWith
 
 // The allocator step changes the whole process, so each case runs in a child of its own. A block
 // far above glibc's default mmap threshold (128 KiB) but below the tuned one is mapped on its own
-// (one more mmapped block) unless the tuning took place.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// (one more mmapped block) unless the tuning took place. A sanitizer's allocator stands in for
+// glibc's.
+#ifndef KAZE_TEST_SANITIZER_ALLOCATOR
 namespace {
 
 class LaunchFails : public Application

@@ -19,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 // +b; every other pixel takes +a.
 const Bytes kIndividual = {0x81, 0x42, 0x23, 0x1C, 0x01, 0x0C, 0x81, 0x0A};
 
-RGB pixelAt(const Bytes& rgb, int width, int x, int y)
+RGB rgbAt(const Bytes& rgb, int width, int x, int y)
 {
     const size_t at = (static_cast<size_t>(y) * width + x) * 3;
     return {rgb[at], rgb[at + 1], rgb[at + 2]};
@@ -38,15 +38,15 @@ TEST(ETC1Decode, IndividualModeSubBlocksSideBySide)
 {
     const Bytes out = decode(kIndividual, 4, 4);
     // Left half from (136, 68, 34) with table 0.
-    EXPECT_EQ(pixelAt(out, 4, 0, 0), (RGB{138, 70, 36}));
-    EXPECT_EQ(pixelAt(out, 4, 0, 1), (RGB{144, 76, 42}));
-    EXPECT_EQ(pixelAt(out, 4, 0, 2), (RGB{134, 66, 32}));
-    EXPECT_EQ(pixelAt(out, 4, 0, 3), (RGB{128, 60, 26}));
-    EXPECT_EQ(pixelAt(out, 4, 1, 2), (RGB{138, 70, 36}));
+    EXPECT_EQ(rgbAt(out, 4, 0, 0), (RGB{138, 70, 36}));
+    EXPECT_EQ(rgbAt(out, 4, 0, 1), (RGB{144, 76, 42}));
+    EXPECT_EQ(rgbAt(out, 4, 0, 2), (RGB{134, 66, 32}));
+    EXPECT_EQ(rgbAt(out, 4, 0, 3), (RGB{128, 60, 26}));
+    EXPECT_EQ(rgbAt(out, 4, 1, 2), (RGB{138, 70, 36}));
     // Right half from (17, 34, 51) with table 7, clamped at both ends.
-    EXPECT_EQ(pixelAt(out, 4, 2, 0), (RGB{0, 0, 0}));
-    EXPECT_EQ(pixelAt(out, 4, 3, 3), (RGB{200, 217, 234}));
-    EXPECT_EQ(pixelAt(out, 4, 2, 1), (RGB{64, 81, 98}));
+    EXPECT_EQ(rgbAt(out, 4, 2, 0), (RGB{0, 0, 0}));
+    EXPECT_EQ(rgbAt(out, 4, 3, 3), (RGB{200, 217, 234}));
+    EXPECT_EQ(rgbAt(out, 4, 2, 1), (RGB{64, 81, 98}));
 }
 
 TEST(ETC1Decode, FlipBitStacksTheSubBlocks)
@@ -54,10 +54,10 @@ TEST(ETC1Decode, FlipBitStacksTheSubBlocks)
     Bytes block = kIndividual;
     block[3] |= 1;
     const Bytes out = decode(block, 4, 4);
-    EXPECT_EQ(pixelAt(out, 4, 2, 0), (RGB{128, 60, 26})); // top half, -b of table 0
-    EXPECT_EQ(pixelAt(out, 4, 0, 2), (RGB{0, 0, 4}));     // bottom half, -a of table 7
-    EXPECT_EQ(pixelAt(out, 4, 3, 3), (RGB{200, 217, 234}));
-    EXPECT_EQ(pixelAt(out, 4, 3, 1), (RGB{138, 70, 36}));
+    EXPECT_EQ(rgbAt(out, 4, 2, 0), (RGB{128, 60, 26})); // top half, -b of table 0
+    EXPECT_EQ(rgbAt(out, 4, 0, 2), (RGB{0, 0, 4}));     // bottom half, -a of table 7
+    EXPECT_EQ(rgbAt(out, 4, 3, 3), (RGB{200, 217, 234}));
+    EXPECT_EQ(rgbAt(out, 4, 3, 1), (RGB{138, 70, 36}));
 }
 
 TEST(ETC1Decode, DifferentialModeAndRGB565Output)
@@ -65,8 +65,8 @@ TEST(ETC1Decode, DifferentialModeAndRGB565Output)
     // Base (16, 8, 20) in 5 bits with differences (+3, -4, -1); tables 1 and 2; all indices +a.
     const Bytes block = {0x83, 0x44, 0xA7, 0x2A, 0, 0, 0, 0};
     const Bytes out = decode(block, 4, 4);
-    EXPECT_EQ(pixelAt(out, 4, 1, 3), (RGB{137, 71, 170}));
-    EXPECT_EQ(pixelAt(out, 4, 2, 0), (RGB{165, 42, 165}));
+    EXPECT_EQ(rgbAt(out, 4, 1, 3), (RGB{137, 71, 170}));
+    EXPECT_EQ(rgbAt(out, 4, 2, 0), (RGB{165, 42, 165}));
 
     std::vector<uint8_t> packed(4 * 4 * 2);
     ASSERT_EQ(etc1DecodeImage(block.data(), packed.data(), 4, 4, 2, 8), 0);
@@ -90,7 +90,7 @@ TEST(ETC1Decode, PartialBlocksAreClippedToTheImage)
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 5; ++x) {
             const int v = 17 * (1 + 4 * ((y / 4) * 2 + x / 4)) + 2;
-            EXPECT_EQ(pixelAt(out, 5, x, y), (RGB{v, v, v})) << x << "," << y;
+            EXPECT_EQ(rgbAt(out, 5, x, y), (RGB{v, v, v})) << x << "," << y;
         }
     }
     for (size_t i = 75; i < out.size(); ++i)

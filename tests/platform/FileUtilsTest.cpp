@@ -264,10 +264,10 @@ TEST_F(FileUtilsPaths, ResourceRootOverrideNamingNoFolderIsReportedOnce)
     static int runs = 0;
     const std::string missing = outside("no-such-folder-" + std::to_string(++runs));
     setenv("KAZE_RESOURCE_ROOT", missing.c_str(), 1);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string root = PlatformPaths::getResourceRoot();
     EXPECT_EQ(PlatformPaths::getResourceRoot(), root);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(root, missing + "/");
     const std::string report = "kaze: KAZE_RESOURCE_ROOT is " + missing + ", which is not a folder: resources are read from "
         + root + " instead\n";
@@ -293,9 +293,9 @@ TEST_F(FileUtilsPaths, WritableFolderThatCannotBeMadeIsReportedWithTheReason)
         std::error_code error;
         const std::string folder = PlatformPaths::getDocumentsDirectory(&error);
         EXPECT_EQ(error, std::make_error_code(std::errc::not_a_directory)) << error.message();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(_files->getWritablePath(), folder);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(printed, "kaze: the writable folder " + folder + " could not be made: Not a directory\n");
     }
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
@@ -392,9 +392,9 @@ TEST_F(FileUtilsPaths, DataIsWrittenByReplacingTheFileAsAWhole)
     ASSERT_TRUE(_files->writeDataToFile(Data(), path));
     EXPECT_EQ(fs::file_size(path), 0u);
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(_files->writeDataToFile(data, folder + "/missing/file.bin"));
     EXPECT_FALSE(_files->writeDataToFile(data, ""));
-    const std::string logged = testing::internal::GetCapturedStdout();
+    const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_NE(logged.find("missing/file.bin: No such file or directory"), std::string::npos) << logged;
 }

@@ -174,35 +174,38 @@ static int runInChild(const char* test)
 }
 
 // A display named in the environment where no server answers: SDL quietly falls through to
-// another driver, which the video system reports, once.
+// another driver, which the video system reports, once. Without a runtime folder no library
+// adds a word of its own (the Wayland one would, for being tried).
 TEST(GLContextProcess, DISABLED_NamedDisplayWithoutAServer)
 {
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("KAZE_HEADLESS");
+    unsetenv("XDG_RUNTIME_DIR");
     setenv("DISPLAY", ":987", 1);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(VideoSystem::start());
     VideoSystem::stop();
     ASSERT_TRUE(VideoSystem::start());
     VideoSystem::stop();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     const std::string report = "kaze: video: no display answers at DISPLAY=:987; running on SDL's ";
     const size_t first = printed.find(report);
     EXPECT_NE(first, std::string::npos) << printed;
     EXPECT_EQ(printed.find(report, first + 1), std::string::npos) << "reported once: " << printed;
+    EXPECT_EQ(printed.find("XDG_RUNTIME_DIR"), std::string::npos) << printed;
 }
 
 // A video system that cannot start at all: no EGL library to load.
 TEST(GLContextProcess, DISABLED_VideoSystemThatCannotStart)
 {
     setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1", 1);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     {
         GLTestContext gl(4, 4);
         EXPECT_FALSE(gl.isReady());
     }
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     const std::string reason = "kaze: video: SDL could not start: ";
     const size_t at = printed.find(reason);
     ASSERT_NE(at, std::string::npos) << printed;

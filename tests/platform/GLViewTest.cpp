@@ -4,10 +4,13 @@
 #include "platform/sdl/KZDirectorCaller.h"
 #include "platform/sdl/KZEAGLView.h"
 #include "platform/Screenshot.h"
+#include "support/HeapFigures.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace kaze;
 
@@ -157,4 +160,69 @@ TEST_F(GLViewTest, TheViewHandsTouchesToItsOwnGLViewInPixels)
     EXPECT_EQ(events.size(), delivered);
     eaglview->release();
     glview->release();
+}
+
+// Headless, presenting a frame hands its draws to the driver as a real swap does. Unflushed, the
+// software rasteriser kept every frame's queued draws until something read pixels back: a game
+// left running headless grew by gigabytes. Frames of a few small triangles, never read back,
+// leave the heap as it was once the driver's own buffers have grown to size (unflushed, these
+// frames kept about 10 KB each).
+TEST_F(GLViewTest, HeadlessFramesNeverReadBackLeaveTheHeapFlat)
+{
+#ifdef KAZE_TEST_SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "a sanitizer's allocator stands in for the heap measured here";
+#endif
+    KZEAGLView* eaglview = makeView(320, 480, 2);
+    ASSERT_NE(eaglview, nullptr);
+    GLView* glview = GLView::createWithEAGLView(eaglview);
+    const auto compile = [](GLenum type, const char* source) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    const GLuint program = glCreateProgram();
+    const GLuint vertexShader = compile(GL_VERTEX_SHADER, "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }");
+    const GLuint fragmentShader = compile(GL_FRAGMENT_SHADER, "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 0.5); }");
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glBindAttribLocation(program, 0, "p");
+    glLinkProgram(program);
+    glUseProgram(program);
+    // 50 triangles in the lower left corner, blended.
+    std::vector<float> vertices;
+    for (int i = 0; i < 50; ++i) {
+        const float d = static_cast<float>(i % 7) * 0.01f;
+        vertices.insert(vertices.end(), {-1 + d, -1, -0.9f, -1 + d, -0.9f, -0.9f});
+    }
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const auto bytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnable(GL_BLEND);
+    const auto present = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 2));
+            glview->swapBuffers();
+        }
+    };
+    present(300);
+    const double before = heapfigures::inUse();
+    present(1000);
+    EXPECT_LT(heapfigures::inUse() - before, 2.0 * 1024 * 1024);
+
+    glDisable(GL_BLEND);
+    glDisableVertexAttribArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -387,9 +387,9 @@ TEST_F(PropertyLists, FailedWritesAreReportedAndLeaveTheOldFileWhole)
     };
     for (const std::string& target : targets) {
         SCOPED_TRACE(target);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(_files->writeToFile(update, target));
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("kaze: cannot write"), std::string::npos);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("kaze: cannot write"), std::string::npos);
     }
     EXPECT_EQ(_files->getStringFromFile(path), before);
     EXPECT_TRUE(fs::is_directory(folder + "/sub.plist"));

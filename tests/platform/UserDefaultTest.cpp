@@ -251,12 +251,12 @@ TEST_F(UserDefaultTest, DamagedLegacyFileIsReportedOnceByNameAndLeftAlone)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeLegacy(c.xml);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         relaunch();
         EXPECT_EQ(_defaults->getIntegerForKey("legacyF", 31), 31);
         EXPECT_EQ(_defaults->getIntegerForKey("legacyG", 32), 32);
         _defaults->setIntegerForKey("legacyH", 1);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         const size_t first = printed.find(report);
         EXPECT_NE(first, std::string::npos) << printed;
         EXPECT_EQ(printed.find(report, first + 1), std::string::npos) << "reported once: " << printed;

@@ -133,9 +133,9 @@ TEST_F(UserDefaultsStoreTest, CrashBetweenWritingAndRenamingKeepsThePreviousStor
     const std::string temporary = readFileBytes(_dir / otherFiles()[0]);
     EXPECT_NE(temporary.find("999"), std::string::npos) << temporary;
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     UserDefaultsStore reopened(_path);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(reopened.valueForKey("coins").asInt(), 100);
     EXPECT_EQ(reopened.valueForKey("extra").getType(), Value::Type::NONE);
     EXPECT_TRUE(otherFiles().empty()) << "reopening removes the unfinished write's temporary file";
@@ -164,14 +164,14 @@ TEST_F(UserDefaultsStoreTest, DamagedStoreIsSetAsideAndReported)
         fs::create_directories(_dir);
         writeFileBytes(_path, c.bytes);
 
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         {
             UserDefaultsStore store(_path);
             EXPECT_EQ(store.valueForKey("coins").getType(), Value::Type::NONE) << "starts from defaults";
             store.setValue("coins", Value(5));
             EXPECT_TRUE(store.synchronize());
         }
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_NE(printed.find("kaze: the settings store " + _path + " could not be read"), std::string::npos)
             << printed;
 
@@ -184,9 +184,9 @@ TEST_F(UserDefaultsStoreTest, EarlierDamagedCopiesAreNeverReplaced)
 {
     writeFileBytes(_path + ".corrupt", "first damage");
     writeFileBytes(_path, "second damage");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     UserDefaultsStore store(_path);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(readFileBytes(_path + ".corrupt"), "first damage");
     EXPECT_EQ(readFileBytes(_path + ".corrupt.1"), "second damage");
 }
@@ -194,13 +194,13 @@ TEST_F(UserDefaultsStoreTest, EarlierDamagedCopiesAreNeverReplaced)
 TEST_F(UserDefaultsStoreTest, DirectoryInPlaceOfTheStoreIsSetAside)
 {
     fs::create_directories(fs::path(_path) / "inside");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     {
         UserDefaultsStore store(_path);
         store.setValue("coins", Value(7));
         EXPECT_TRUE(store.synchronize());
     }
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fs::is_directory(fs::path(_path + ".corrupt") / "inside"));
     EXPECT_EQ(UserDefaultsStore(_path).valueForKey("coins").asInt(), 7);
 }
@@ -212,13 +212,13 @@ TEST_F(UserDefaultsStoreTest, DamagedStoreThatCannotBeSetAsideIsNeverOverwritten
         writeFileBytes(_path + ".corrupt." + std::to_string(i), "taken");
     writeFileBytes(_path, "only copy");
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     {
         UserDefaultsStore store(_path);
         store.setValue("coins", Value(1));
         EXPECT_FALSE(store.synchronize()) << "a save that cannot happen is not reported as done";
     }
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("nor moved aside"), std::string::npos) << printed;
     EXPECT_NE(printed.find("settings not saved"), std::string::npos) << printed;
     EXPECT_EQ(readFileBytes(_path), "only copy");
@@ -277,9 +277,9 @@ TEST_F(UserDefaultsStoreTest, FailedWriteIsReportedAndKeepsChangesPending)
     store.setValue("coins", Value(3));
     fs::remove_all(_dir); // the folder vanished under the running game
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(store.synchronize());
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("kaze: cannot write " + _path + ": its folder does not exist"), std::string::npos)
         << printed;
 
@@ -294,13 +294,13 @@ TEST_F(UserDefaultsStoreTest, FolderThatIsAFileIsReportedAsNotAFolder)
     writeFileBytes(folder, "not a folder");
     const std::string path = folder + "/UserDefaults.plist";
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     {
         UserDefaultsStore store(path);
         store.setValue("coins", Value(2));
         EXPECT_FALSE(store.synchronize());
     }
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("kaze: the settings folder of " + path + " is not a folder"), std::string::npos)
         << printed;
     EXPECT_NE(printed.find("kaze: cannot write " + path + ": Not a directory"), std::string::npos) << printed;
@@ -338,9 +338,9 @@ TEST_F(UserDefaultsStoreTest, OpeningRemovesOnlyTheStoresOwnUnfinishedWrites)
     fs::create_directories(_dir / "UserDefaults.plist.tmp-folder" / "inside"); // not the writer's
     fs::create_symlink(_path, _dir / "UserDefaults.plist.tmp-link00");
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     UserDefaultsStore reopened(_path);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(reopened.valueForKey("coins").asInt(), 8);
     for (const std::string& name : leftovers) {
         EXPECT_FALSE(fs::exists(_dir / name)) << name;

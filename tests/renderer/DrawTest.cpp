@@ -6,6 +6,9 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
+#include <deque>
+#include <string>
+
 using kaze::BlendFunc;
 using kaze::Color4B;
 using kaze::Color4F;
@@ -80,6 +83,47 @@ TEST_F(DrawTest, CommandLargerThanTheBatchBufferIsDrawnWhole)
     }
     EXPECT_EQ(red, count);
     EXPECT_EQ(pixel(count % kWidth, count / kWidth), Color4B::BLACK);
+}
+
+// Custom commands split a frame into flushes of the batching buffer, each drawn from a vertex
+// buffer of its own that later frames reuse: every flush draws its own quads, in a frame with
+// fewer flushes than the last and in one with more.
+TEST_F(DrawTest, EveryFlushOfAFrameDrawsItsOwnQuadsFrameAfterFrame)
+{
+    for (bool vertexArrays : {true, false}) {
+        SCOPED_TRACE(vertexArrays ? "vertex arrays" : "plain buffers");
+        if (!vertexArrays) {
+            withoutVertexArrays();
+            startFrame();
+        }
+        const GLuint white = makeTexture(Color4B::WHITE);
+        auto* state = programState(kaze::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        const Color4B colours[] = {Color4B::RED, Color4B::GREEN, Color4B::BLUE, Color4B::WHITE};
+        for (int flushes : {3, 2, 4, 1}) {
+            SCOPED_TRACE(std::to_string(flushes) + " flushes");
+            // Flush i draws a square at x = 20 + 70 i, in a colour that changes from frame to
+            // frame: a flush drawn from another flush's quads, or from the last frame's, shows
+            // the wrong colour or place.
+            std::deque<V3F_C4B_T2F_Quad> quads;
+            std::deque<QuadCommand> commands;
+            std::deque<CustomCommand> splits;
+            for (int i = 0; i < flushes; ++i) {
+                quads.push_back(quad(20.0f + 70.0f * static_cast<float>(i), 100, 50, 50, colours[(i + flushes) % 4]));
+                commands.emplace_back();
+                commands.back().init(0.0f, white, state, BlendFunc::DISABLE, &quads.back(), 1, Mat4::IDENTITY);
+                renderer->addCommand(&commands.back());
+                splits.emplace_back();
+                splits.back().init(0.0f);
+                renderer->addCommand(&splits.back());
+            }
+            glClear(GL_COLOR_BUFFER_BIT);
+            renderer->render();
+            EXPECT_EQ(renderer->getDrawnBatches(), flushes);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(pixel(45 + 70 * i, 125), i < flushes ? colours[(i + flushes) % 4] : Color4B::BLACK) << "flush " << i;
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+    }
 }
 
 TEST_F(DrawTest, SolidRectAndOutlinesFromACustomCommand)

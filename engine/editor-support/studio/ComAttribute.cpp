@@ -11,7 +11,7 @@ namespace kazestudio {
 
 namespace {
 
-const kaze::ObjectFactory::TypeEntry s_typeEntry("ComAttribute", &ComAttribute::createInstance);
+const kaze::ObjectFactory::TypeEntry g_comAttributeEntry("ComAttribute", &ComAttribute::createInstance);
 
 } // namespace
 

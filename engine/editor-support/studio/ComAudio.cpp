@@ -13,7 +13,7 @@ namespace kazestudio {
 
 namespace {
 
-const kaze::ObjectFactory::TypeEntry s_typeEntry("ComAudio", &ComAudio::createInstance);
+const kaze::ObjectFactory::TypeEntry g_comAudioEntry("ComAudio", &ComAudio::createInstance);
 
 } // namespace
 

@@ -7,7 +7,7 @@ namespace kazestudio {
 
 namespace {
 
-const kaze::ObjectFactory::TypeEntry s_typeEntry("ComController", &ComController::createInstance);
+const kaze::ObjectFactory::TypeEntry g_comControllerEntry("ComController", &ComController::createInstance);
 
 } // namespace
 

@@ -27,7 +27,7 @@ namespace kazestudio {
 
 namespace {
 
-const kaze::ObjectFactory::TypeEntry s_typeEntry("ComRender", &ComRender::createInstance);
+const kaze::ObjectFactory::TypeEntry g_comRenderEntry("ComRender", &ComRender::createInstance);
 
 bool contains(const std::string& text, const char* part)
 {

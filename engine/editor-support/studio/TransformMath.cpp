@@ -8,7 +8,7 @@ namespace kazestudio {
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
+constexpr float kSkewHalfPi = 1.5707964f;
 
 // The matrix terms a, b, c, d of a node.
 struct Axes
@@ -38,7 +38,7 @@ Axes axesOf(const BaseData& node)
 // p1 is where the matrix takes (0, 1), p2 where it takes (1, 0), both less the translation.
 void axesToNode(const kaze::Vec2& p1, const kaze::Vec2& p2, float a, float b, float c, float d, BaseData& node)
 {
-    node.skewX = -(std::atan2(p1.y, p1.x) - kHalfPi);
+    node.skewX = -(std::atan2(p1.y, p1.x) - kSkewHalfPi);
     node.skewY = std::atan2(p2.y, p2.x);
     node.scaleX = std::sqrt(a * a + b * b);
     node.scaleY = std::sqrt(c * c + d * d);

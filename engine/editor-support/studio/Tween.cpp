@@ -16,7 +16,7 @@ namespace kazestudio {
 
 namespace {
 
-constexpr double kHalfPi = 3.14159265358979323846 / 2;
+constexpr double kTweenHalfPi = 3.14159265358979323846 / 2;
 // How many parameters the curves that take any read.
 constexpr int kCustomCurve = -1;
 constexpr int kCustomCurveParams = 8;
@@ -179,7 +179,7 @@ void Tween::updateHandler()
     float percent = _currentPercent;
     if (_currentPercent < 1.0f && _loopType < 0) {
         // Blending in: an ease-out sine from the old pose.
-        _currentPercent = static_cast<float>(std::sin(_currentPercent * kHalfPi));
+        _currentPercent = static_cast<float>(std::sin(_currentPercent * kTweenHalfPi));
         percent = _currentPercent;
     }
     if (_loopType >= 0)

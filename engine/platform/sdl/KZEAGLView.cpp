@@ -231,6 +231,11 @@ void KZEAGLView::swapBuffers()
         const GLenum attachments[] = {GL_DEPTH_EXT};
         _discardFramebuffer(GL_FRAMEBUFFER, 1, attachments);
     }
+    // Headless, the swap of the offscreen surface presents nothing, and the driver would keep
+    // every frame's queued draws, with the vertex data they hold, until something reads pixels
+    // back: the frame is flushed as a real swap would.
+    if (VideoSystem::isHeadless())
+        glFlush();
     SDL_GL_SwapWindow(_window);
 }
 

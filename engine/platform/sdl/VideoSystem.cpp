@@ -60,6 +60,15 @@ bool chosenDriver()
     return chosen != nullptr && chosen[0] != '\0';
 }
 
+// The drivers SDL tries on a display: all it has (null), except that without a runtime folder
+// no Wayland compositor can be reached, and the Wayland library would print an error of its own
+// for trying: then X11, and SDL's offscreen driver when no X server answers either.
+const char* displayDrivers()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime != nullptr && runtime[0] == '/' ? nullptr : "x11,offscreen";
+}
+
 bool startDriver(const char* driver)
 {
     if (driver != nullptr)
@@ -119,7 +128,7 @@ bool start()
     if (wantsHeadless()) {
         g_started = startDriver("offscreen");
     } else {
-        g_started = startDriver(nullptr);
+        g_started = startDriver(chosenDriver() ? nullptr : displayDrivers());
         if (!g_started) {
             log("video: no display driver started (%s); running headless", SDL_GetError());
             g_started = startDriver("offscreen");

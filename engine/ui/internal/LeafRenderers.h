@@ -17,6 +17,11 @@ class Sprite;
 
 namespace ui::leaf {
 
+// The z order and the tag under which a leaf widget adds its renderer nodes as protected
+// children, unless it orders several of them.
+constexpr int kRendererZ = -1;
+constexpr int kRendererTag = -1;
+
 // A new empty renderer of the kind: a nine-slice sprite for scale-9, else a plain sprite.
 Node* makeRenderer(bool scale9);
 

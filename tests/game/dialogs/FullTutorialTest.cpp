@@ -11,8 +11,8 @@
 namespace {
 
 // The company building's centre on the window, the office scrolled to its bottom.
-constexpr float kBuildingX = 160.0f;
-constexpr float kBuildingY = 164.0f + 50.0f;
+constexpr float kTutorialBuildingX = 160.0f;
+constexpr float kTutorialBuildingY = 164.0f + 50.0f;
 
 } // namespace
 
@@ -66,7 +66,7 @@ TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
     frames(1);
 
     // Taps while the first step is coming earn nothing.
-    tap(kBuildingX, kBuildingY);
+    tap(kTutorialBuildingX, kTutorialBuildingY);
     frames(100);
     EXPECT_DOUBLE_EQ(status->getGamePoint(), 0.0);
     EXPECT_FALSE(dialog()->isVisible());
@@ -78,7 +78,7 @@ TEST_F(FullTutorial, FromAnEmptyStoreToTheGift)
     EXPECT_FALSE(dialog()->isVisible());
 
     for (int i = 0; i < 10; ++i) {
-        tap(kBuildingX, kBuildingY);
+        tap(kTutorialBuildingX, kTutorialBuildingY);
         frames(1);
     }
     EXPECT_NEAR(status->getGamePoint(), 10.09, 0.005);
