@@ -20,6 +20,9 @@ set(KAZE_UNITY_APART
   tests/ui/LayoutTest.cpp tests/ui/ListenerOrderTest.cpp tests/ui/ListViewTest.cpp
   tests/ui/LoadingBarTest.cpp tests/ui/ScrollViewTest.cpp tests/ui/SliderTest.cpp
   tests/ui/TextFieldTest.cpp
+  # Files including Xlib, whose macros (Success, None, Bool, Status) would reach the rest of
+  # their batch.
+  engine/platform/sdl/X11Session.cpp tests/game/MainProgramTest.cpp
 )
 
 # Takes the files of KAZE_UNITY_APART out of their targets' batches. Called once every target

@@ -11,15 +11,15 @@ namespace {
 
 // Lives for the process and is never destroyed: samples may arrive until the very end, and the
 // event pump it listens to may be gone before static destructors would run.
-KZAccelerometerDispatcher* g_shared = nullptr;
+KZAccelerometerDispatcher* g_sharedDispatcher = nullptr;
 
 } // namespace
 
 KZAccelerometerDispatcher* KZAccelerometerDispatcher::sharedAccelerometerDispather()
 {
-    if (g_shared == nullptr)
-        g_shared = new KZAccelerometerDispatcher();
-    return g_shared;
+    if (g_sharedDispatcher == nullptr)
+        g_sharedDispatcher = new KZAccelerometerDispatcher();
+    return g_sharedDispatcher;
 }
 
 KZAccelerometerDispatcher::KZAccelerometerDispatcher()
@@ -29,8 +29,8 @@ KZAccelerometerDispatcher::KZAccelerometerDispatcher()
 
 KZAccelerometerDispatcher::~KZAccelerometerDispatcher()
 {
-    if (g_shared == this)
-        g_shared = nullptr;
+    if (g_sharedDispatcher == this)
+        g_sharedDispatcher = nullptr;
     _motionManager.stopAccelerometerUpdates();
     safeRelease(_acceleration);
 }

@@ -9,23 +9,23 @@ namespace kaze {
 
 namespace {
 
-KZDirectorCaller* g_shared = nullptr;
+KZDirectorCaller* g_sharedCaller = nullptr;
 
 } // namespace
 
 KZDirectorCaller* KZDirectorCaller::sharedDirectorCaller()
 {
-    if (g_shared == nullptr)
-        g_shared = new KZDirectorCaller();
-    return g_shared;
+    if (g_sharedCaller == nullptr)
+        g_sharedCaller = new KZDirectorCaller();
+    return g_sharedCaller;
 }
 
 void KZDirectorCaller::destroy()
 {
-    if (g_shared == nullptr)
+    if (g_sharedCaller == nullptr)
         return;
-    KZDirectorCaller* caller = g_shared;
-    g_shared = nullptr;
+    KZDirectorCaller* caller = g_sharedCaller;
+    g_sharedCaller = nullptr;
     caller->stopMainLoop();
     delete caller;
 }
