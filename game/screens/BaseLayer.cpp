@@ -3,6 +3,7 @@
 #include "core/EventNames.h"
 #include "core/GameShell.h"
 #include "core/GameSound.h"
+#include "core/SpriteSheets.h"
 #include "core/ZentriScrollView.h"
 #include "core/ZentriSprite.h"
 #include "model/GameStatus.h"
@@ -22,6 +23,7 @@
 #include "2d/ParticleSystemQuad.h"
 #include "2d/Scene.h"
 #include "base/Formatter.h"
+#include "director/Director.h"
 
 #include <stdexcept>
 #include <string>
@@ -32,8 +34,6 @@ using namespace kaze;
 namespace {
 
 const char* const kFont = "mplus-1c-heavy.ttf";
-const char* const kSheets[] = {"facility", "facilityLayer", "character", "game", "trouble",
-                               "status", "base", "subFrame1", "subFrame2", "howTo"};
 // 1/60 as a float.
 constexpr float kFrameInterval = 0.016666668f;
 constexpr int kBlinkTag = 1;
@@ -67,18 +67,16 @@ BaseLayer* BaseLayer::create(GameShell& shell)
 
 BaseLayer::~BaseLayer()
 {
-    for (const char* sheet : kSheets)
-        unloadSpriteSheet((std::string(sheet) + ".plist").c_str());
+    SpriteSheets::unloadAll();
 }
 
 bool BaseLayer::init()
 {
     if (!ZentriLayer::init())
         return false;
-    for (const char* sheet : kSheets) {
-        const std::string name(sheet);
-        loadSpriteSheet((name + ".png").c_str(), (name + ".plist").c_str());
-    }
+    // The screens behind the office bring in their sheets as they are built; the rest go in
+    // once the first frame is drawn.
+    SpriteSheets::loadFirstScreen();
     _gameStatus = GameStatus::getInstance();
     _bgmMode = 1;
     setLayerName("base");
@@ -253,6 +251,12 @@ void BaseLayer::startPlay()
 
 void BaseLayer::registerListeners()
 {
+    // Once the first frame is on screen, the sheets it did not need go in, before anything can
+    // show their art.
+    _listeners.add(getEventDispatcher(), Director::EVENT_AFTER_DRAW, [] {
+        if (!SpriteSheets::allLoaded())
+            SpriteSheets::loadRest();
+    });
     _listeners.add(getEventDispatcher(), events::kUpdateSize, [this] {
         if (_gameStatus->getOpenFacilityCount() != GameStatus::kFloorCount)
             return;

@@ -1,0 +1,88 @@
+#include "core/SpriteSheets.h"
+
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
+#include "director/Director.h"
+#include "renderer/TextureCache.h"
+
+#include <algorithm>
+#include <thread>
+
+using namespace kaze;
+
+namespace SpriteSheets {
+
+namespace {
+
+// The office and its header and tab bar are drawn from the first four; the shop, the smoking
+// room, the status screen, the dialogs' pictures and the guide from the others.
+const char* const kSheets[] = {"facility", "character", "game",      "base",      "facilityLayer",
+                               "trouble",  "status",    "subFrame2", "subFrame1", "howTo"};
+constexpr int kFirstScreenSheets = 4;
+// Decoding threads: the first screen's sheets at once, on machines that have the cores.
+constexpr unsigned kMostLoaders = 4;
+
+std::string plistOf(const char* sheet)
+{
+    return std::string(sheet) + ".plist";
+}
+
+bool isIn(const char* sheet)
+{
+    return SpriteFrameCache::getInstance()->isPlistLoaded(plistOf(sheet));
+}
+
+// Its image comes from the texture cache, which waits for a decoding in progress instead of
+// starting another.
+void putIn(const char* sheet)
+{
+    if (!isIn(sheet))
+        SpriteFrameCache::getInstance()->addSpriteFramesWithTextureFile(plistOf(sheet), std::string(sheet) + ".png");
+}
+
+} // namespace
+
+void loadFirstScreen()
+{
+    TextureCache* textures = Director::getInstance()->getTextureCache();
+    textures->setLoaderThreadCount(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostLoaders)));
+    for (const char* sheet : kSheets)
+        if (!isIn(sheet))
+            textures->addImageAsync(std::string(sheet) + ".png", nullptr);
+    for (int i = 0; i < kFirstScreenSheets; ++i)
+        putIn(kSheets[i]);
+}
+
+void loadRest()
+{
+    for (const char* sheet : kSheets)
+        putIn(sheet);
+}
+
+bool allLoaded()
+{
+    return std::all_of(std::begin(kSheets), std::end(kSheets), isIn);
+}
+
+void unloadAll()
+{
+    for (const char* sheet : kSheets)
+        SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plistOf(sheet));
+}
+
+SpriteFrame* findFrame(const std::string& name)
+{
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    SpriteFrame* frame = frames->getSpriteFrameByName(name);
+    for (const char* sheet : kSheets) {
+        if (frame != nullptr)
+            break;
+        if (!isIn(sheet)) {
+            putIn(sheet);
+            frame = frames->getSpriteFrameByName(name);
+        }
+    }
+    return frame;
+}
+
+} // namespace SpriteSheets
