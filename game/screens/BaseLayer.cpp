@@ -23,7 +23,6 @@
 #include "2d/ParticleSystemQuad.h"
 #include "2d/Scene.h"
 #include "base/Formatter.h"
-#include "director/Director.h"
 
 #include <stdexcept>
 #include <string>
@@ -221,6 +220,8 @@ void BaseLayer::buildDialog()
 void BaseLayer::onEnter()
 {
     ZentriLayer::onEnter();
+    // The scene is entered just before its first frame is drawn: this runs on a later frame.
+    schedule(static_cast<ScheduleSelector>(&BaseLayer::loadRemainingSheets), 0.0f);
     registerListeners();
     addTouchListener();
     playBackgroundMusic("GameBGM.mp3", true);
@@ -241,6 +242,12 @@ void BaseLayer::onEnter()
     }
 }
 
+void BaseLayer::loadRemainingSheets(float)
+{
+    unschedule(static_cast<ScheduleSelector>(&BaseLayer::loadRemainingSheets));
+    SpriteSheets::loadRest();
+}
+
 void BaseLayer::startPlay()
 {
     if (_playing)
@@ -251,12 +258,7 @@ void BaseLayer::startPlay()
 
 void BaseLayer::registerListeners()
 {
-    // Once the first frame is on screen, the sheets it did not need go in, before anything can
-    // show their art.
-    _listeners.add(getEventDispatcher(), Director::EVENT_AFTER_DRAW, [] {
-        if (!SpriteSheets::allLoaded())
-            SpriteSheets::loadRest();
-    });
+
     _listeners.add(getEventDispatcher(), events::kUpdateSize, [this] {
         if (_gameStatus->getOpenFacilityCount() != GameStatus::kFloorCount)
             return;

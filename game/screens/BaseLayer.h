@@ -104,6 +104,8 @@ private:
     // A play screen inside a vertical scroll view of its own, added to the root layer.
     ZentriScrollView* addScrolledScreen(ZentriLayer* screen);
     void registerListeners();
+    // Puts in the sprite sheets the first frame did not need, once it has been drawn; runs once.
+    void loadRemainingSheets(float dt);
     void startPlay();
     void showHowTo();
     void closeHowTo();
