@@ -1,7 +1,8 @@
 // The whole game, headless, started the way the program starts it (the app shell with its
 // offline services, the game's application, the root layer's scene without the opening fade),
 // on a store with every floor open and full: 200 workers a floor, every item bought, three
-// smokers and three sleepers a floor.
+// smokers and three sleepers a floor. With --fresh_store it starts on a store never saved, as
+// a new game does: the opening story over an empty office.
 //
 // "ColdStart" is the time from the process's start (no window, no textures, no fonts) to the
 // first frame of the office drawn and read back, in phases: the process up to main (to the
@@ -102,6 +103,7 @@ double millisecondsSinceProcessStart()
 
 // Read at the top of main, before anything else runs.
 double g_processMs = 0;
+bool g_freshStore = false;
 
 // The game's ten sprite sheets.
 const char* const kSheets[] = {"facility", "character", "game",      "base",      "facilityLayer",
@@ -135,7 +137,8 @@ struct Game
 
     void start()
     {
-        gamebench::storeFullOffice();
+        if (!g_freshStore)
+            gamebench::storeFullOffice();
         FrameClock::setCurrent(&clock);
         VideoSystem::setHeadlessRequested(true);
 
@@ -316,6 +319,15 @@ BENCHMARK(FrameWhole)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     g_processMs = millisecondsSinceProcessStart();
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--fresh_store") {
+            g_freshStore = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     const gamebench::ScratchHome home;
     if (!home.made())
         return 1;

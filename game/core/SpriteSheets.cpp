@@ -14,11 +14,11 @@ namespace SpriteSheets {
 
 namespace {
 
-// The office and its header and tab bar are drawn from the first four; the shop, the smoking
-// room, the status screen, the dialogs' pictures and the guide from the others.
-const char* const kSheets[] = {"facility", "character", "game",      "base",      "facilityLayer",
-                               "trouble",  "status",    "subFrame2", "subFrame1", "howTo"};
-constexpr int kFirstScreenSheets = 4;
+// The office, its floors' name plates, the header and the tab bar are drawn from the first
+// five; the shop, the smoking room, the dialogs' pictures and the guide from the others.
+const char* const kSheets[] = {"facility",      "character", "game",      "base",      "status",
+                               "facilityLayer", "trouble",   "subFrame2", "subFrame1", "howTo"};
+constexpr int kFirstScreenSheets = 5;
 // Decoding threads: the first screen's sheets at once, on machines that have the cores.
 constexpr unsigned kMostLoaders = 4;
 
@@ -53,10 +53,15 @@ void loadFirstScreen()
         putIn(kSheets[i]);
 }
 
-void loadRest()
+bool loadNext()
 {
-    for (const char* sheet : kSheets)
-        putIn(sheet);
+    for (const char* sheet : kSheets) {
+        if (!isIn(sheet)) {
+            putIn(sheet);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool allLoaded()

@@ -8,15 +8,15 @@ class SpriteFrame;
 
 // The game's ten sprite sheets. Every sheet's image is asked for at once and decoded in
 // parallel off the main thread; the sheets of the first screen go in before it is drawn, the
-// others once it has been, and a frame looked up before its sheet is in brings the sheet in
-// there and then, so that nothing is ever drawn without its art. Main thread only.
+// others one a frame once it has been, and a frame looked up before its sheet is in brings
+// the sheet in there and then, so that nothing is ever drawn without its art. Main thread only.
 namespace SpriteSheets {
 
 // Asks for every sheet's image not yet loaded, first-screen sheets first, and puts in the
 // first screen's sheets, waiting for their images where they are still being decoded.
 void loadFirstScreen();
-// Puts in every sheet not yet in.
-void loadRest();
+// Puts in the first sheet not yet in; false when every sheet was in already.
+bool loadNext();
 // Whether every sheet is in.
 bool allLoaded();
 // Takes every sheet's frames out of the sprite-frame cache.

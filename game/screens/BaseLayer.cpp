@@ -74,7 +74,7 @@ bool BaseLayer::init()
     if (!ZentriLayer::init())
         return false;
     // The screens behind the office bring in their sheets as they are built; the rest go in
-    // once the first frame is drawn.
+    // one a frame once the first frame is drawn.
     SpriteSheets::loadFirstScreen();
     _gameStatus = GameStatus::getInstance();
     _bgmMode = 1;
@@ -220,7 +220,7 @@ void BaseLayer::buildDialog()
 void BaseLayer::onEnter()
 {
     ZentriLayer::onEnter();
-    // The scene is entered just before its first frame is drawn: this runs on a later frame.
+    // The scene is entered just before its first frame is drawn: this starts on a later frame.
     schedule(static_cast<ScheduleSelector>(&BaseLayer::loadRemainingSheets), 0.0f);
     registerListeners();
     addTouchListener();
@@ -244,8 +244,8 @@ void BaseLayer::onEnter()
 
 void BaseLayer::loadRemainingSheets(float)
 {
-    unschedule(static_cast<ScheduleSelector>(&BaseLayer::loadRemainingSheets));
-    SpriteSheets::loadRest();
+    if (!SpriteSheets::loadNext())
+        unschedule(static_cast<ScheduleSelector>(&BaseLayer::loadRemainingSheets));
 }
 
 void BaseLayer::startPlay()

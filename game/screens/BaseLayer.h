@@ -104,7 +104,8 @@ private:
     // A play screen inside a vertical scroll view of its own, added to the root layer.
     ZentriScrollView* addScrolledScreen(ZentriLayer* screen);
     void registerListeners();
-    // Puts in the sprite sheets the first frame did not need, once it has been drawn; runs once.
+    // Puts in a sprite sheet the first frame did not need, one a frame from the frame after it
+    // on, until every sheet is in.
     void loadRemainingSheets(float dt);
     void startPlay();
     void showHowTo();
