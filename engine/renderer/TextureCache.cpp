@@ -223,7 +223,8 @@ void TextureCache::loadImage()
 {
     for (;;) {
         AsyncStruct* request = nullptr;
-        // Another thread decodes the same file: this request completes after it, with its texture.
+        // False when another thread is decoding the file already: this request then completes
+        // after that one, with its texture.
         bool decode = true;
         {
             std::unique_lock<std::mutex> lock(_asyncStructQueueMutex);
