@@ -210,13 +210,22 @@ Game& game()
     return *started;
 }
 
-void ColdStart(benchmark::State& state)
+// The started game, or null with the benchmark skipped.
+Game* startedGame(benchmark::State& state)
 {
     Game& g = game();
-    if (!g.ready) {
-        state.SkipWithError("the game did not start headless");
+    if (g.ready)
+        return &g;
+    state.SkipWithError("the game did not start headless");
+    return nullptr;
+}
+
+void ColdStart(benchmark::State& state)
+{
+    Game* running = startedGame(state);
+    if (running == nullptr)
         return;
-    }
+    Game& g = *running;
     for (auto _ : state) {
     }
     state.counters["process_ms"] = g_processMs;
@@ -236,11 +245,8 @@ BENCHMARK(ColdStart)->Iterations(1);
 // did before it decoded them in parallel and uploaded only the first screen's.
 void SheetPhases(benchmark::State& state)
 {
-    Game& g = game();
-    if (!g.ready) {
-        state.SkipWithError("the game did not start headless");
+    if (startedGame(state) == nullptr)
         return;
-    }
     double decodeMs = 0, uploadMs = 0;
     for (auto _ : state) {
         std::vector<Image*> images;
@@ -269,11 +275,8 @@ BENCHMARK(SheetPhases)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Every built-in shader program compiled and linked, as the program cache once did at start.
 void Programs(benchmark::State& state)
 {
-    Game& g = game();
-    if (!g.ready) {
-        state.SkipWithError("the game did not start headless");
+    if (startedGame(state) == nullptr)
         return;
-    }
     for (auto _ : state) {
         for (int type = 0; type < static_cast<int>(GLProgramCache::ProgramType::MAX); ++type) {
             auto* program = new GLProgram();
@@ -286,11 +289,8 @@ BENCHMARK(Programs)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void FrameLogic(benchmark::State& state)
 {
-    Game& g = game();
-    if (!g.ready) {
-        state.SkipWithError("the game did not start headless");
+    if (startedGame(state) == nullptr)
         return;
-    }
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     for (auto _ : state)
         scheduler->update(static_cast<float>(kFrameMicroseconds) / 1e6f);
@@ -302,11 +302,10 @@ BENCHMARK(FrameLogic)->Unit(benchmark::kMicrosecond);
 
 void FrameWhole(benchmark::State& state)
 {
-    Game& g = game();
-    if (!g.ready) {
-        state.SkipWithError("the game did not start headless");
+    Game* running = startedGame(state);
+    if (running == nullptr)
         return;
-    }
+    Game& g = *running;
     for (auto _ : state) {
         g.pass();
         drawnPixel();
