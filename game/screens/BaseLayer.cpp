@@ -73,8 +73,9 @@ bool BaseLayer::init()
 {
     if (!ZentriLayer::init())
         return false;
-    // The screens behind the office bring in their sheets as they are built; the rest go in
-    // one a frame once the first frame is drawn.
+    // The office's sheets go in now. The shop and the smoking room, built hidden behind it,
+    // bring in theirs as they are built; the dialogs' pictures and the guide go in one a frame
+    // once the first frame is drawn.
     SpriteSheets::loadFirstScreen();
     _gameStatus = GameStatus::getInstance();
     _bgmMode = 1;
@@ -258,7 +259,6 @@ void BaseLayer::startPlay()
 
 void BaseLayer::registerListeners()
 {
-
     _listeners.add(getEventDispatcher(), events::kUpdateSize, [this] {
         if (_gameStatus->getOpenFacilityCount() != GameStatus::kFloorCount)
             return;
