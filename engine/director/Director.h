@@ -130,10 +130,12 @@ public:
     float getDeltaTime() const { return _deltaTime; }
     uint32_t getTotalFrames() const { return _totalFrames; }
     bool isDisplayStats() const { return _displayStats; }
-    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    // Turning statistics on builds their labels when there are none yet.
+    void setDisplayStats(bool displayStats);
     float getSecondsPerFrame() const { return _secondsPerFrame; }
-    // (Re)builds the three statistics labels from the compiled-in character image; without a
-    // decodable image there are none and nothing is shown.
+    // (Re)builds the three statistics labels from the compiled-in character image while
+    // statistics are shown, else lets go of them: a game that never shows them never makes
+    // their texture. Without a decodable image there are none and nothing is shown.
     void createStatsLabel();
     // The frame-rate, draw-call and vertex labels (null until built).
     LabelAtlas* getFPSLabel() const { return _FPSLabel; }

@@ -168,6 +168,9 @@ struct PngDecoder : ImageDecoder
         if (setjmp(png_jmpbuf(png)) != 0)
             return false;
         png_set_read_fn(png, this, readBytes);
+        // Every chunk's CRC already covers the compressed stream, so the stream's own checksum
+        // is left unchecked: it cost a tenth of the decoding.
+        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
         png_read_info(png, info);
         const png_uint_32 w = png_get_image_width(png, info);
         const png_uint_32 h = png_get_image_height(png, info);

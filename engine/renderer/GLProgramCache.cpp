@@ -56,10 +56,8 @@ GLProgramCache* s_sharedCache = nullptr;
 
 GLProgramCache* GLProgramCache::getInstance()
 {
-    if (s_sharedCache == nullptr) {
+    if (s_sharedCache == nullptr)
         s_sharedCache = new GLProgramCache();
-        s_sharedCache->loadDefaultGLPrograms();
-    }
     return s_sharedCache;
 }
 
@@ -76,20 +74,30 @@ GLProgramCache::~GLProgramCache()
         entry.second->release();
 }
 
-GLProgram* GLProgramCache::getGLProgram(const std::string& key) const
+GLProgram* GLProgramCache::getGLProgram(const std::string& key)
 {
     auto it = _programs.find(key);
-    return it == _programs.end() ? nullptr : it->second;
+    if (it != _programs.end())
+        return it->second;
+    for (int type = 0; type < static_cast<int>(ProgramType::MAX); ++type)
+        if (key == kBuiltInPrograms[type].key)
+            return buildDefaultGLProgram(type);
+    return nullptr;
+}
+
+GLProgram* GLProgramCache::buildDefaultGLProgram(int type)
+{
+    auto* program = new GLProgram();
+    loadDefaultGLProgram(program, type);
+    _programs.emplace(kBuiltInPrograms[type].key, program);
+    return program;
 }
 
 void GLProgramCache::loadDefaultGLPrograms()
 {
-    for (int type = 0; type < static_cast<int>(ProgramType::MAX); ++type) {
-        auto* program = new GLProgram();
-        loadDefaultGLProgram(program, type);
-        if (!_programs.emplace(kBuiltInPrograms[type].key, program).second)
-            program->release();
-    }
+    for (int type = 0; type < static_cast<int>(ProgramType::MAX); ++type)
+        if (_programs.count(kBuiltInPrograms[type].key) == 0)
+            buildDefaultGLProgram(type);
 }
 
 void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type)

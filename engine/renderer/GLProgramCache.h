@@ -9,8 +9,9 @@ namespace kaze {
 
 class GLProgram;
 
-// The engine's built-in shader programs, built on first use and handed out by key
-// ("ShaderPositionTextureColor", "ShaderPosition_uColor"...). Holds one reference to each.
+// The engine's built-in shader programs, handed out by key ("ShaderPositionTextureColor",
+// "ShaderPosition_uColor"...), each compiled when it is first asked for. Holds one reference to
+// each it has built.
 class GLProgramCache : public Ref
 {
 public:
@@ -37,15 +38,18 @@ public:
         MAX,
     };
 
-    // Made, with every built-in program built, on first use; needs a current GL context.
+    // Made, empty, on first use. Programs are compiled as they are asked for, which needs a
+    // current GL context.
     static GLProgramCache* getInstance();
     static void destroyInstance();
 
     ~GLProgramCache() override;
 
-    // Null when nothing is stored under the key.
-    GLProgram* getGLProgram(const std::string& key) const;
+    // The program stored under the key; a built-in one not yet built is compiled now. Null when
+    // the key names no program.
+    GLProgram* getGLProgram(const std::string& key);
 
+    // Builds every built-in program not yet built, in table order.
     void loadDefaultGLPrograms();
     // Compiles, links and looks up the uniforms of one built-in program; a type outside the
     // table does nothing.
@@ -53,6 +57,9 @@ public:
 
 private:
     GLProgramCache();
+
+    // Builds the built-in program of the type and stores it under its key.
+    GLProgram* buildDefaultGLProgram(int type);
 
     std::unordered_map<std::string, GLProgram*> _programs;
 };

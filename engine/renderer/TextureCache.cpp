@@ -7,8 +7,10 @@
 #include "renderer/internal/DirectorBridge.h"
 #include "renderer/Texture2D.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace kaze {
 
@@ -79,17 +81,72 @@ Texture2D* TextureCache::addImage(const std::string& path)
     if (Texture2D* cached = findTexture(fullpath))
         return cached;
 
-    auto* image = new (std::nothrow) Image();
+    Image* image = takeAsyncImage(fullpath);
+    if (image == nullptr) {
+        image = new (std::nothrow) Image();
+        if (image != nullptr && !image->initWithImageFile(fullpath)) {
+            image->release();
+            image = nullptr;
+        }
+    }
     if (image == nullptr)
         return nullptr;
-    Texture2D* texture = nullptr;
-    if (image->initWithImageFile(fullpath)) {
-        texture = createTexture(image);
-        if (texture)
-            insertTexture(fullpath, texture);
-    }
+    Texture2D* texture = createTexture(image);
+    if (texture)
+        insertTexture(fullpath, texture);
     image->release();
     return texture;
+}
+
+Image* TextureCache::takeAsyncImage(const std::string& fullpath)
+{
+    if (_loadingThreads.empty())
+        return nullptr;
+
+    AsyncStruct* request = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(_asyncStructQueueMutex);
+        const auto queued = std::find_if(_asyncStructQueue.begin(), _asyncStructQueue.end(),
+                                         [&fullpath](const AsyncStruct* r) { return r->filename == fullpath; });
+        if (queued != _asyncStructQueue.end()) {
+            // Not started: decoded here rather than after the requests ahead of it. Marked as
+            // being decoded, so that a later request for the file leaves it to this one.
+            request = *queued;
+            _asyncStructQueue.erase(queued);
+            _decoding.insert(fullpath);
+        } else {
+            _decodedCondition.wait(lock, [this, &fullpath] { return _decoding.count(fullpath) == 0; });
+        }
+    }
+
+    if (request != nullptr) {
+        auto* image = new (std::nothrow) Image();
+        if (image != nullptr && !image->initWithImageFile(fullpath)) {
+            image->release();
+            image = nullptr;
+        }
+        // Its callback hears the texture the caller caches before the next frame comes.
+        queueDecoded(new ImageInfo{request, nullptr});
+        {
+            std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
+            _decoding.erase(_decoding.find(fullpath));
+        }
+        _decodedCondition.notify_all();
+        return image;
+    }
+
+    // Decoded by a loader, or never asked for.
+    std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    auto takeFrom = [&fullpath](ImageInfo* info) -> Image* {
+        return info->asyncStruct->filename == fullpath ? std::exchange(info->image, nullptr) : nullptr;
+    };
+    for (ImageInfo* info : _imageInfoQueue)
+        if (Image* image = takeFrom(info))
+            return image;
+    for (auto& entry : _decodedEarly)
+        if (Image* image = takeFrom(entry.second))
+            return image;
+    return nullptr;
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)
@@ -113,13 +170,12 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
         return;
     }
 
-    if (!_loadingThread.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
-            _needQuit = false;
-        }
-        _loadingThread = std::thread(&TextureCache::loadImage, this);
+    if (_loadingThreads.empty()) {
+        std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
+        _needQuit = false;
     }
+    while (static_cast<int>(_loadingThreads.size()) < _loaderThreadCount)
+        _loadingThreads.emplace_back(&TextureCache::loadImage, this);
 
     if (_asyncRefCount == 0) {
         if (Scheduler* scheduler = directorBridge::scheduler())
@@ -128,7 +184,7 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
     }
     ++_asyncRefCount;
 
-    auto* request = new AsyncStruct{fullpath, callback};
+    auto* request = new AsyncStruct{fullpath, callback, _nextSequence++};
     {
         std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
         _asyncStructQueue.push_back(request);
@@ -136,10 +192,40 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
     _sleepCondition.notify_one();
 }
 
+void TextureCache::setLoaderThreadCount(int count)
+{
+    _loaderThreadCount = std::max(1, count);
+}
+
+bool TextureCache::hasDecoded(const std::string& filename) const
+{
+    for (const ImageInfo* waiting : _imageInfoQueue)
+        if (waiting->asyncStruct->filename == filename)
+            return true;
+    for (const auto& entry : _decodedEarly)
+        if (entry.second->asyncStruct->filename == filename)
+            return true;
+    return false;
+}
+
+void TextureCache::queueDecoded(ImageInfo* info)
+{
+    std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    _decodedEarly.emplace(info->asyncStruct->sequence, info);
+    for (auto next = _decodedEarly.begin(); next != _decodedEarly.end() && next->first == _nextQueuedSequence;
+         next = _decodedEarly.erase(next)) {
+        _imageInfoQueue.push_back(next->second);
+        ++_nextQueuedSequence;
+    }
+}
+
 void TextureCache::loadImage()
 {
     for (;;) {
         AsyncStruct* request = nullptr;
+        // False when another thread is decoding the file already: this request then completes
+        // after that one, with its texture.
+        bool decode = true;
         {
             std::unique_lock<std::mutex> lock(_asyncStructQueueMutex);
             _sleepCondition.wait(lock, [this] { return _needQuit || !_asyncStructQueue.empty(); });
@@ -147,20 +233,19 @@ void TextureCache::loadImage()
                 break;
             request = _asyncStructQueue.front();
             _asyncStructQueue.pop_front();
+            if (_decoding.count(request->filename) != 0)
+                decode = false;
+            else
+                _decoding.insert(request->filename);
         }
+        const bool claimed = decode;
 
-        // The result queue is looked at before the map: the main thread caches a texture
+        // The result queues are looked at before the map: the main thread caches a texture
         // before it takes its request off the result queue, so a file is seen in one or the
         // other and is never decoded twice.
-        bool decode = true;
-        {
+        if (decode) {
             std::lock_guard<std::mutex> lock(_imageInfoMutex);
-            for (const ImageInfo* waiting : _imageInfoQueue) {
-                if (waiting->asyncStruct->filename == request->filename) {
-                    decode = false;
-                    break;
-                }
-            }
+            decode = !hasDecoded(request->filename);
         }
         if (decode) {
             std::lock_guard<std::mutex> lock(_texturesMutex);
@@ -178,9 +263,15 @@ void TextureCache::loadImage()
             }
         }
 
-        auto* info = new ImageInfo{request, image};
-        std::lock_guard<std::mutex> lock(_imageInfoMutex);
-        _imageInfoQueue.push_back(info);
+        const std::string filename = request->filename;
+        queueDecoded(new ImageInfo{request, image});
+        if (claimed) {
+            {
+                std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
+                _decoding.erase(_decoding.find(filename));
+            }
+            _decodedCondition.notify_all();
+        }
     }
 }
 
@@ -240,10 +331,17 @@ void TextureCache::unbindImageAsync(const std::string& filename)
 {
     const std::string fullpath = FileUtils::getInstance()->fullPathForFilename(filename);
     std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    // The first in request order: those in the queue come before those waiting for an earlier one.
     for (ImageInfo* info : _imageInfoQueue) {
         if (info->asyncStruct->filename == fullpath) {
             info->asyncStruct->callback = nullptr;
-            break;
+            return;
+        }
+    }
+    for (auto& entry : _decodedEarly) {
+        if (entry.second->asyncStruct->filename == fullpath) {
+            entry.second->asyncStruct->callback = nullptr;
+            return;
         }
     }
 }
@@ -253,6 +351,8 @@ void TextureCache::unbindAllImageAsync()
     std::lock_guard<std::mutex> lock(_imageInfoMutex);
     for (ImageInfo* info : _imageInfoQueue)
         info->asyncStruct->callback = nullptr;
+    for (auto& entry : _decodedEarly)
+        entry.second->asyncStruct->callback = nullptr;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const
@@ -299,12 +399,21 @@ void TextureCache::waitForQuit()
         _needQuit = true;
         dropped.swap(_asyncStructQueue);
     }
-    _sleepCondition.notify_one();
+    _sleepCondition.notify_all();
     for (AsyncStruct* request : dropped)
         delete request;
     endAsyncRequests(static_cast<int>(dropped.size()));
-    if (_loadingThread.joinable())
-        _loadingThread.join();
+    for (std::thread& thread : _loadingThreads)
+        thread.join();
+    _loadingThreads.clear();
+
+    // The dropped requests were the last made: every decoded one can join the queue now, and
+    // the order starts again after them.
+    std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    for (auto& entry : _decodedEarly)
+        _imageInfoQueue.push_back(entry.second);
+    _decodedEarly.clear();
+    _nextQueuedSequence = _nextSequence;
 }
 
 std::string TextureCache::getCachedTextureInfo() const

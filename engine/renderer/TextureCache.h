@@ -3,12 +3,16 @@
 #include "base/Ref.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace kaze {
 
@@ -16,9 +20,10 @@ class Image;
 class Texture2D;
 
 // Turns image files into textures once and hands out the same texture for the same file,
-// keyed by the full path FileUtils resolves. Files load at once (addImage) or on a loader
-// thread (addImageAsync), whose decoded images become textures on the main thread, one request
-// per frame, through a per-frame scheduler callback. The Director owns the one cache.
+// keyed by the full path FileUtils resolves. Files load at once (addImage) or on loader threads
+// (addImageAsync), whose decoded images become textures on the main thread, one request per
+// frame in request order, through a per-frame scheduler callback. The Director owns the one
+// cache.
 class TextureCache : public Ref
 {
 public:
@@ -31,16 +36,25 @@ public:
     virtual std::string getDescription() const;
 
     // The texture of the file, loaded and cached on first use; null when the file cannot be
-    // found, decoded or uploaded. Not retained for the caller.
+    // found, decoded or uploaded. Not retained for the caller. A file an asynchronous request
+    // has asked for is not decoded twice: one still queued is decoded here and now, one on a
+    // loader thread is waited for, one already decoded is taken; that request's callback hears
+    // the texture made here when its frame comes.
     Texture2D* addImage(const std::string& path);
     // The texture cached under exactly the key, or one made from the decoded image and cached
     // under it; null when the image cannot be uploaded.
     Texture2D* addImage(Image* image, const std::string& key);
 
-    // Decodes the file on the loader thread; a later frame makes the texture and calls the
+    // Decodes the file on a loader thread; a later frame makes the texture and calls the
     // callback with it (null when the file cannot be loaded). A file already cached calls the
     // callback at once.
     virtual void addImageAsync(const std::string& path, const AsyncCallback& callback);
+    // How many loader threads may decode requests at once (1 unless set; at least 1). Requests
+    // are taken in order and still complete one per frame in request order, so more threads
+    // change only how soon they are ready. A larger count starts its threads with the next
+    // request; a smaller one stops nothing before waitForQuit.
+    void setLoaderThreadCount(int count);
+    int getLoaderThreadCount() const { return _loaderThreadCount; }
     // The decoded request for the file that waits for its frame will not call its callback.
     virtual void unbindImageAsync(const std::string& filename);
     // No decoded request that waits for its frame will call its callback.
@@ -51,9 +65,9 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
 
-    // Stops the loader thread and joins it. Requests it has not started are dropped without
-    // calling their callbacks; one it is decoding finishes and completes on a later frame, as
-    // do those already decoded.
+    // Stops the loader threads and joins them. Requests they have not started are dropped
+    // without calling their callbacks; those being decoded finish and complete on later frames,
+    // as do those already decoded.
     void waitForQuit();
 
     // One line per cached texture and a total, for the debug console.
@@ -67,6 +81,8 @@ private:
     {
         std::string filename;
         AsyncCallback callback;
+        // The request's place in the order of completion.
+        uint64_t sequence = 0;
     };
 
     struct ImageInfo
@@ -75,8 +91,17 @@ private:
         Image* image = nullptr;
     };
 
-    // The loader thread's loop.
+    // A loader thread's loop.
     void loadImage();
+    // Queues a decoded request (or one that needs no decoding) for completion once every
+    // request made before it is queued too.
+    void queueDecoded(ImageInfo* info);
+    // Whether a decoded request for the file waits for completion; under _imageInfoMutex.
+    bool hasDecoded(const std::string& filename) const;
+    // For addImage: the image an asynchronous request for the file decoded (waiting for a
+    // loader that decodes it), or decodes here and now when it is still queued; null when none
+    // has, or its decoding failed.
+    Image* takeAsyncImage(const std::string& fullpath);
     // Completes the oldest decoded request; scheduled every frame while requests are pending.
     void addImageAsyncCallBack(float dt);
     // Stores the texture under the key; the map takes over one reference.
@@ -87,13 +112,25 @@ private:
     // Makes a texture from the image; null when it cannot be uploaded.
     static Texture2D* createTexture(Image* image);
 
-    std::thread _loadingThread;
+    std::vector<std::thread> _loadingThreads;
+    int _loaderThreadCount = 1;
     std::deque<AsyncStruct*> _asyncStructQueue;
+    // Files being decoded by a loader thread, or by addImage for a request it took.
+    std::unordered_multiset<std::string> _decoding;
+    // Decoded requests in request order, ready for completion.
     std::deque<ImageInfo*> _imageInfoQueue;
-    // Guards the request queue and the quit flag; the loader sleeps on the condition under it,
-    // so a request or a quit made between its check and its wait still wakes it.
+    // Decoded requests that wait for an earlier one, by sequence.
+    std::map<uint64_t, ImageInfo*> _decodedEarly;
+    // The sequence of the next request and of the next to join _imageInfoQueue.
+    uint64_t _nextSequence = 0;
+    uint64_t _nextQueuedSequence = 0;
+    // Guards the request queue, _decoding and the quit flag; the loaders sleep on
+    // _sleepCondition under it, so a request or a quit made between their check and their wait
+    // still wakes them. addImage waits on _decodedCondition for a file a loader is decoding.
     std::mutex _asyncStructQueueMutex;
     std::condition_variable _sleepCondition;
+    std::condition_variable _decodedCondition;
+    // Guards _imageInfoQueue, _decodedEarly and _nextQueuedSequence. Never held with the other.
     std::mutex _imageInfoMutex;
     bool _needQuit = false;
     int _asyncRefCount = 0;

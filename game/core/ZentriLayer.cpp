@@ -2,6 +2,7 @@
 
 #include "core/GameShell.h"
 #include "core/GameSound.h"
+#include "core/SpriteSheets.h"
 #include "model/ZentriStatus.h"
 
 #include "2d/EventDispatcher.h"
@@ -159,8 +160,12 @@ struct ButtonImages
 ButtonImages makeButtonImages(const char* normalFrame, const char* selectedFrame, bool tintSelected,
                               const char* disabledFrame, bool tintDisabled)
 {
-    ButtonImages images{Sprite::createWithSpriteFrameName(normalFrame), Sprite::createWithSpriteFrameName(selectedFrame),
-                        Sprite::createWithSpriteFrameName(disabledFrame)};
+    auto image = [](const char* frameName) -> Sprite* {
+        if (SpriteFrame* frame = SpriteSheets::findFrame(frameName))
+            return Sprite::createWithSpriteFrame(frame);
+        return Sprite::createWithSpriteFrameName(frameName); // logs the missing name
+    };
+    ButtonImages images{image(normalFrame), image(selectedFrame), image(disabledFrame)};
     if (tintSelected && images.selected != nullptr)
         images.selected->setColor(Color3B(128, 128, 128));
     if (tintDisabled && images.disabled != nullptr)
@@ -202,7 +207,7 @@ void ZentriLayer::unloadSpriteSheet(const char* plistFile)
 
 void ZentriLayer::setSpriteFrame(Sprite* sprite, const char* frameName)
 {
-    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    SpriteFrame* frame = SpriteSheets::findFrame(frameName);
     if (frame == nullptr) {
         log("no sprite frame named %s", frameName);
         return;

@@ -3,6 +3,7 @@
 #include "core/EventNames.h"
 #include "core/GameShell.h"
 #include "core/GameSound.h"
+#include "core/SpriteSheets.h"
 #include "core/ZentriScrollView.h"
 #include "core/ZentriSprite.h"
 #include "model/GameStatus.h"
@@ -33,14 +34,12 @@ using namespace kaze;
 namespace {
 
 const char* const kFont = "mplus-1c-heavy.ttf";
-const char* const kSheets[] = {"facility", "facilityLayer", "character", "game", "trouble",
-                               "status", "base", "subFrame1", "subFrame2", "howTo"};
 // 1/60 as a float.
 constexpr float kFrameInterval = 0.016666668f;
 constexpr int kBlinkTag = 1;
 
-// The game cannot be drawn without its sprite sheets and its font: a missing or damaged one
-// stops it with a message naming the file, before anything uses it.
+// The game cannot be drawn without its font: a missing or damaged one stops it with a message
+// naming the file, before anything uses it (the sprite sheets say so themselves).
 void requireAsset(bool usable, const std::string& files)
 {
     if (!usable)
@@ -73,20 +72,17 @@ BaseLayer* BaseLayer::create(GameShell& shell)
 
 BaseLayer::~BaseLayer()
 {
-    for (const char* sheet : kSheets)
-        unloadSpriteSheet((std::string(sheet) + ".plist").c_str());
+    SpriteSheets::unloadAll();
 }
 
 bool BaseLayer::init()
 {
     if (!ZentriLayer::init())
         return false;
-    for (const char* sheet : kSheets) {
-        const std::string name(sheet);
-        loadSpriteSheet((name + ".png").c_str(), (name + ".plist").c_str());
-        requireAsset(SpriteFrameCache::getInstance()->isPlistLoaded(name + ".plist"),
-                     "sprite sheet " + name + ".plist with " + name + ".png");
-    }
+    // The office's sheets go in now. The shop and the smoking room, built hidden behind it,
+    // bring in theirs as they are built; the dialogs' pictures and the guide go in one a frame
+    // once the first frame is drawn. A sheet that is missing or damaged stops the game, named.
+    SpriteSheets::loadFirstScreen();
     requireAsset(Label::createWithTTF("0", kFont, 20) != nullptr, std::string("font ") + kFont);
     _gameStatus = GameStatus::getInstance();
     _bgmMode = 1;
@@ -236,6 +232,8 @@ void BaseLayer::buildDialog()
 void BaseLayer::onEnter()
 {
     ZentriLayer::onEnter();
+    // The scene is entered just before its first frame is drawn: this starts on a later frame.
+    schedule(static_cast<ScheduleSelector>(&BaseLayer::loadRemainingSheets), 0.0f);
     registerListeners();
     addTouchListener();
     playBackgroundMusic("GameBGM.mp3", true);
@@ -254,6 +252,12 @@ void BaseLayer::onEnter()
         _openingLayer->setPosition(Vec2::ZERO);
         addChildAtZ(_openingLayer, 110);
     }
+}
+
+void BaseLayer::loadRemainingSheets(float)
+{
+    if (!SpriteSheets::loadNext())
+        unschedule(static_cast<ScheduleSelector>(&BaseLayer::loadRemainingSheets));
 }
 
 void BaseLayer::startPlay()

@@ -104,6 +104,9 @@ private:
     // A play screen inside a vertical scroll view of its own, added to the root layer.
     ZentriScrollView* addScrolledScreen(ZentriLayer* screen);
     void registerListeners();
+    // Puts in a sprite sheet the first frame did not need, one a frame from the frame after it
+    // on, until every sheet is in.
+    void loadRemainingSheets(float dt);
     void startPlay();
     void showHowTo();
     void closeHowTo();

@@ -4,6 +4,7 @@
 #include "core/GameShell.h"
 #include "core/GameSound.h"
 #include "core/Random.h"
+#include "core/SpriteSheets.h"
 #include "core/ZentriSprite.h"
 #include "screens/TapInfo.h"
 
@@ -17,7 +18,6 @@
 #include "2d/Label.h"
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
-#include "2d/SpriteFrameCache.h"
 #include "base/Formatter.h"
 #include "base/Touch.h"
 
@@ -43,7 +43,7 @@ Action* frameAnimation(std::initializer_list<const char*> frames, float secondsP
 {
     Animation* animation = Animation::create();
     for (const char* name : frames)
-        animation->addSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+        animation->addSpriteFrame(SpriteSheets::findFrame(name));
     animation->setDelayPerUnit(secondsPerFrame);
     animation->setLoops(kEndlessLoops);
     Action* action = Animate::create(animation);

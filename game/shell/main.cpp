@@ -168,30 +168,38 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A sheet put in after the first frame can still turn out damaged; the game stops there,
+    // named, without saving over the last save a whole frame could not follow.
     int status = 0;
-    if (options.frames > 0) {
-        ScriptedRun::Options run;
-        run.frames = options.frames;
-        run.step = options.step;
-        run.script = std::move(script);
-        run.screenshot = options.screenshot;
-        if (wallClock)
-            run.wallClock = [clock = wallClock.get(), start = wallClock->now()](int64_t seconds) {
-                clock->set(start + static_cast<std::time_t>(seconds));
-            };
-        const ScriptedRun::Result result = ScriptedRun::run(run);
-        if (result.framesRun < options.frames) {
-            std::fprintf(stderr, "zentri: interrupted after %d of %d frames%s\n", result.framesRun, options.frames,
-                         options.screenshot.empty() ? "" : "; no screenshot written");
-            status = 1;
-        } else if (result.screenshot == ScriptedRun::Screenshot::NOT_WRITTEN) {
-            status = 1;
-        } else if (result.screenshot == ScriptedRun::Screenshot::NOT_DRAWN) {
-            std::fprintf(stderr, "zentri: the game was in the background at the last frame step; no screenshot written\n");
-            status = 1;
+    try {
+        if (options.frames > 0) {
+            ScriptedRun::Options run;
+            run.frames = options.frames;
+            run.step = options.step;
+            run.script = std::move(script);
+            run.screenshot = options.screenshot;
+            if (wallClock)
+                run.wallClock = [clock = wallClock.get(), start = wallClock->now()](int64_t seconds) {
+                    clock->set(start + static_cast<std::time_t>(seconds));
+                };
+            const ScriptedRun::Result result = ScriptedRun::run(run);
+            if (result.framesRun < options.frames) {
+                std::fprintf(stderr, "zentri: interrupted after %d of %d frames%s\n", result.framesRun, options.frames,
+                             options.screenshot.empty() ? "" : "; no screenshot written");
+                status = 1;
+            } else if (result.screenshot == ScriptedRun::Screenshot::NOT_WRITTEN) {
+                status = 1;
+            } else if (result.screenshot == ScriptedRun::Screenshot::NOT_DRAWN) {
+                std::fprintf(stderr, "zentri: the game was in the background at the last frame step; no screenshot written\n");
+                status = 1;
+            }
+        } else {
+            EventLoop::run();
         }
-    } else {
-        EventLoop::run();
+    } catch (const std::runtime_error& failure) {
+        std::fprintf(stderr, "zentri: cannot go on: %s\n", failure.what());
+        GameClock::setCurrent(nullptr);
+        return 1;
     }
     if (application.lostTheLastSave()) {
         std::fprintf(stderr,

@@ -1,6 +1,7 @@
 #include "sprites/Character.h"
 
 #include "core/Random.h"
+#include "core/SpriteSheets.h"
 #include "model/FloorTable.h"
 #include "model/GameStatus.h"
 
@@ -8,7 +9,6 @@
 #include "2d/ActionInterval.h"
 #include "2d/Animate.h"
 #include "2d/Animation.h"
-#include "2d/SpriteFrameCache.h"
 
 using namespace kaze;
 
@@ -21,7 +21,7 @@ Animate* endlessAnimation(const std::vector<std::string>& frameNames, float dela
 {
     Animation* animation = Animation::create();
     for (const std::string& name : frameNames) {
-        if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+        if (SpriteFrame* frame = SpriteSheets::findFrame(name))
             animation->addSpriteFrame(frame);
     }
     animation->setDelayPerUnit(delayPerUnit);

@@ -2,6 +2,7 @@
 
 #include "core/EventNames.h"
 #include "core/Random.h"
+#include "core/SpriteSheets.h"
 #include "model/FloorTable.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
@@ -15,7 +16,6 @@
 #include "2d/Label.h"
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
-#include "2d/SpriteFrameCache.h"
 #include "base/Formatter.h"
 
 #include <algorithm>
@@ -62,7 +62,7 @@ Action* twoFrameAnimation(const char* first, const char* second, float delay)
 {
     Animation* animation = Animation::create();
     for (const char* name : {first, second}) {
-        if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+        if (SpriteFrame* frame = SpriteSheets::findFrame(name))
             animation->addSpriteFrame(frame);
     }
     animation->setDelayPerUnit(delay);

@@ -72,3 +72,32 @@ TEST_F(DirectorStatsTest, LabelsStackInTheLowerLeftCornerAtEveryScale)
     EXPECT_EQ(director->getDrawnVerticesLabel()->getPosition(), Vec2(0, 22));
     EXPECT_FLOAT_EQ(director->getFPSLabel()->getScaleX(), 0.5f);
 }
+
+// A Director over a real headless GL context, statistics left off.
+class DirectorStatsOffTest : public DirectorFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(context.isReady());
+        DirectorFixture::SetUp();
+        director->setOpenGLView(GLView::createWithEAGLView(context.view()));
+    }
+
+    GLTestContext context{320, 480};
+};
+
+// Without statistics neither their labels nor their texture are made; turning them on makes both.
+TEST_F(DirectorStatsOffTest, LabelsAndTheirTextureAreMadeOnlyWhenStatisticsAreShown)
+{
+    ASSERT_FALSE(director->isDisplayStats());
+    director->setContentScaleFactor(2);
+    EXPECT_EQ(director->getFPSLabel(), nullptr);
+    EXPECT_EQ(director->getTextureCache()->getTextureForKey("/kz_fps_images"), nullptr);
+
+    director->setDisplayStats(true);
+    ASSERT_NE(director->getFPSLabel(), nullptr);
+    EXPECT_NE(director->getDrawnVerticesLabel(), nullptr);
+    EXPECT_NE(director->getTextureCache()->getTextureForKey("/kz_fps_images"), nullptr);
+    EXPECT_FLOAT_EQ(director->getFPSLabel()->getScaleX(), 0.5f);
+}

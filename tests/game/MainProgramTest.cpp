@@ -509,6 +509,12 @@ TEST_F(MainProgram, ADamagedAssetStopsTheGameNamingItOrIsLeftOut)
              writeFileBytes(file, kaze::PropertyList::serialize(noFrames));
          },
          1, "zentri: cannot start: the game's sprite sheet status.plist with status.png cannot be loaded"},
+        // A sheet past the first screen: its property list is read at the start, its image
+        // decoded while the game runs, and the game stops as it turns out damaged.
+        {"for_iOS/retina/subFrame1.plist", garbage, 1,
+         "zentri: cannot start: the game's sprite sheet subFrame1.plist with subFrame1.png cannot be loaded"},
+        {"for_iOS/retina/howTo.png", garbage, 1,
+         "zentri: cannot go on: the game's sprite sheet howTo.plist with howTo.png cannot be loaded"},
         {"for_iOS/mplus-1c-heavy.ttf", garbage, 1,
          "zentri: cannot start: the game's font mplus-1c-heavy.ttf cannot be loaded: missing or damaged"},
         // An embedded image the particle reader refuses, in place of the one beside the file.
@@ -538,7 +544,7 @@ TEST_F(MainProgram, ADamagedAssetStopsTheGameNamingItOrIsLeftOut)
         const std::string stored = readFileBytes(data / "UserDefaults.plist");
 
         setenv("KAZE_RESOURCE_ROOT", assets.c_str(), 1);
-        const Outcome outcome = run({"--headless", "--frames", "3", "--data", data.string()});
+        const Outcome outcome = run({"--headless", "--frames", "12", "--data", data.string()});
         unsetenv("KAZE_RESOURCE_ROOT");
         EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
         EXPECT_NE((outcome.out + outcome.err).find(c.said), std::string::npos) << outcome.out << outcome.err;

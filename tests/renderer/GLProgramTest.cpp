@@ -71,6 +71,39 @@ std::vector<float> uniformVec4(GLuint program, GLint location)
 
 using GLProgramTest = RendererTest;
 
+namespace {
+
+// GL program objects alive in the context (names are handed out from 1 upwards).
+int livePrograms()
+{
+    int count = 0;
+    for (GLuint name = 1; name < 4096; ++name)
+        count += glIsProgram(name) == GL_TRUE;
+    return count;
+}
+
+} // namespace
+
+TEST_F(GLProgramTest, BuiltInProgramsAreCompiledWhenFirstAskedFor)
+{
+    kaze::GLProgramCache::destroyInstance();
+    const int before = livePrograms();
+    kaze::GLProgramCache* cache = kaze::GLProgramCache::getInstance();
+    EXPECT_EQ(livePrograms(), before);
+
+    GLProgram* colour = program(GLProgram::SHADER_NAME_POSITION_U_COLOR);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(livePrograms(), before + 1);
+    EXPECT_EQ(program(GLProgram::SHADER_NAME_POSITION_U_COLOR), colour);
+    EXPECT_EQ(program("ShaderNoSuchProgram"), nullptr);
+    EXPECT_EQ(livePrograms(), before + 1);
+
+    // Building them all keeps the one already built.
+    cache->loadDefaultGLPrograms();
+    EXPECT_EQ(livePrograms(), before + 18);
+    EXPECT_EQ(program(GLProgram::SHADER_NAME_POSITION_U_COLOR), colour);
+}
+
 TEST_F(GLProgramTest, BuiltInProgramsLinkUnderTheirKeys)
 {
     for (const BuiltInProgram& expected : kBuiltInPrograms) {

@@ -476,3 +476,66 @@ TEST_F(TextureCacheTest, StoppingTheLoaderDropsTheRequestsItHasNotStarted)
     ASSERT_EQ(completions.size(), 2u);
     EXPECT_NE(completions[1].texture, nullptr);
 }
+
+TEST_F(TextureCacheTest, SeveralLoadersDecodeAtOnceAndStillCompleteInRequestOrder)
+{
+    cache->setLoaderThreadCount(4);
+    EXPECT_EQ(cache->getLoaderThreadCount(), 4);
+    files->closeGate();
+    request("gate.png");
+    files->waitUntilInGate();
+    const std::vector<std::string> names = {"red.png", "green.png", "blue.png", "large.png"};
+    for (const std::string& name : names)
+        request(name);
+    // The other three loaders read their files while the first is held in the gate.
+    for (int i = 0; i < 5000 && files->reads() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(files->reads(), 4);
+    // Decoded, but behind a request that is not: nothing completes.
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(completions.empty());
+
+    files->openGate();
+    runUntilCompleted();
+    ASSERT_EQ(completions.size(), 5u);
+    EXPECT_EQ(completions[0].name, "gate.png");
+    EXPECT_EQ(completions[0].texture, nullptr);
+    for (size_t i = 1; i < completions.size(); ++i) {
+        EXPECT_EQ(completions[i].name, names[i - 1]);
+        EXPECT_GT(completions[i].frame, completions[i - 1].frame) << "one request a frame";
+        EXPECT_EQ(completions[i].texture, cache->getTextureForKey(names[i - 1]));
+    }
+    EXPECT_EQ(drawnTexels2x2(completions[3].texture)[0], Color4B::BLUE);
+}
+
+TEST_F(TextureCacheTest, AddImageTakesTheImageOfARequestInsteadOfDecodingItAgain)
+{
+    // Decoded and waiting for its frame.
+    request("red.png");
+    waitUntilDecoded();
+    int reads = files->reads();
+    Texture2D* red = cache->addImage("red.png");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(drawnTexels2x2(red)[0], Color4B::RED);
+    EXPECT_EQ(files->reads(), reads);
+
+    // Still queued behind the gate: decoded here, at once, and never by the loader.
+    request("green.png");
+    request("green.png");
+    Texture2D* green = cache->addImage("green.png");
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(drawnTexels2x2(green)[0], Color4B::GREEN);
+    EXPECT_EQ(files->reads(), reads + 1);
+
+    files->openGate();
+    runUntilCompleted();
+    EXPECT_EQ(files->reads(), reads + 1);
+    ASSERT_EQ(completions.size(), 3u);
+    EXPECT_EQ(completions[0].texture, red);
+    EXPECT_EQ(completions[1].texture, green);
+    EXPECT_EQ(completions[2].texture, green);
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 2>");
+}
