@@ -291,7 +291,8 @@ TEST_F(MainProgram, ARunWhoseGameCannotBeSavedSaysSoAndFails)
     }
 }
 
-// An X server of its own (Xvfb) on a free display, for as long as it lives.
+// An X server of its own (Xvfb) on a free display, for as long as it lives; it keeps taking
+// connections when its last client goes, where a server would reset.
 class VirtualDisplay
 {
 public:
@@ -304,7 +305,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x1000x24"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", "800x1000x24"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
