@@ -1,10 +1,10 @@
 // A list of 1,000 items scrolled by a finger that moves every frame, in a headless 320 x 480
 // point window at scale 2, through the Director's whole frame: the widgets' cost against the
 // same sprites and labels moved without widgets.
-//   list    a ListView of 1,000 rows, each a layout holding a touch-enabled widget drawn by a
-//           sprite (where a button goes) and a widget drawn by a label (where a text goes);
+//   list    a ListView of 1,000 rows, each a layout holding a button and a text widget;
 //           the finger drags the list 4 points every frame;
-//   plain   the same 1,000 sprites and labels under a plain node moved 4 points every frame.
+//   plain   the same 1,000 pictures as plain sprites and labels under a plain node moved 4
+//           points every frame.
 // Per frame: wall time; the main thread's CPU time; the engine's own share of it (the
 // scheduler, touches and the visit, up to "director_after_visit"); the process's CPU time,
 // the rasteriser's threads included. Figures only; nothing here is checked.
@@ -18,7 +18,11 @@
 #include "platform/freetype/KZFont.h"
 #include "platform/internal/FrameClock.h"
 #include "platform/sdl/VideoSystem.h"
+#include "support/ImageFiles.h"
+#include "support/TestFiles.h"
+#include "ui/Button.h"
 #include "ui/ListView.h"
+#include "ui/Text.h"
 
 #include <GLES2/gl2.h>
 
@@ -26,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,53 +69,20 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Stand-ins for a button and a text: widgets that draw through one renderer of their own.
-class SpriteWidget : public ui::Widget
+// The button's picture: one solid 80 x 30 PNG in a scratch folder.
+std::string writeButtonPng()
 {
-public:
-    static SpriteWidget* create()
-    {
-        auto* widget = new SpriteWidget();
-        widget->init();
-        widget->setTouchEnabled(true);
-        widget->autorelease();
-        return widget;
-    }
-    Size getVirtualRendererSize() const override { return Size(80, 30); }
-
-protected:
-    void initRenderer() override
-    {
-        Sprite* sprite = Sprite::create();
-        sprite->setTextureRect(Rect(0, 0, 80, 30));
-        sprite->setAnchorPoint(Vec2::ZERO);
-        addProtectedChildWithTag(sprite, -1, -1);
-    }
-};
-
-class LabelWidget : public ui::Widget
-{
-public:
-    static LabelWidget* create(Label* label)
-    {
-        auto* widget = new LabelWidget();
-        widget->_label = label;
-        widget->init();
-        widget->autorelease();
-        return widget;
-    }
-    Size getVirtualRendererSize() const override { return _label->getContentSize(); }
-
-protected:
-    void initRenderer() override
-    {
-        _label->setAnchorPoint(Vec2::ZERO);
-        addProtectedChildWithTag(_label, -1, -1);
-    }
-
-private:
-    Label* _label = nullptr;
-};
+    std::string pattern = (std::filesystem::temp_directory_path() / "kaze-bench-list-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return {};
+    imagefiles::Bytes rows;
+    for (int i = 0; i < 80 * 30; ++i)
+        rows.insert(rows.end(), {200, 80, 40, 255});
+    const imagefiles::Bytes png = imagefiles::encodePng(80, 30, rows, imagefiles::PngOptions());
+    const std::filesystem::path path = std::filesystem::path(pattern) / "button.png";
+    test::writeFileBytes(path, std::string(png.begin(), png.end()));
+    return path.string();
+}
 
 struct Figures
 {
@@ -173,7 +145,12 @@ int main()
     view->setDesignResolutionSize(320, 480, ResolutionPolicy::EXACT_FIT);
     director->setDisplayStats(false);
 
-    auto makeLabel = [&font](int i) { return Label::createWithTTF("Item " + std::to_string(i), font, 14); };
+    const std::string buttonImage = writeButtonPng();
+    if (buttonImage.empty()) {
+        std::fprintf(stderr, "cannot write the button's picture\n");
+        return 1;
+    }
+    auto itemText = [](int i) { return "Item " + std::to_string(i); };
 
     // The widgets.
     Scene* listScene = Scene::create();
@@ -182,9 +159,13 @@ int main()
     for (int i = 0; i < kItems; ++i) {
         ui::Layout* row = ui::Layout::create();
         row->setContentSize(Size(320, kRowHeight));
-        SpriteWidget* button = SpriteWidget::create();
+        ui::Button* button = ui::Button::create();
+        button->loadTextureNormal(buttonImage);
         button->setPosition(Vec2(60, 20));
-        LabelWidget* text = LabelWidget::create(makeLabel(i));
+        ui::Text* text = ui::Text::create();
+        text->setFontName(font);
+        text->setFontSize(14);
+        text->setString(itemText(i));
         text->setPosition(Vec2(200, 20));
         row->addChild(button);
         row->addChild(text);
@@ -225,10 +206,9 @@ int main()
     Scene* plainScene = Scene::create();
     Node* content = Node::create();
     for (int i = 0; i < kItems; ++i) {
-        Sprite* sprite = Sprite::create();
-        sprite->setTextureRect(Rect(0, 0, 80, 30));
+        Sprite* sprite = Sprite::createWithFile(buttonImage);
         sprite->setPosition(Vec2(60, 480 - kRowHeight * float(i) - 20));
-        Label* label = makeLabel(i);
+        Label* label = Label::createWithTTF(itemText(i), font, 14);
         label->setPosition(Vec2(200, 480 - kRowHeight * float(i) - 20));
         content->addChild(sprite);
         content->addChild(label);
@@ -248,5 +228,7 @@ int main()
     director->end();
     director->mainLoop();
     FrameClock::setCurrent(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(buttonImage).parent_path(), ignored);
     return 0;
 }

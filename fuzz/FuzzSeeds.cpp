@@ -3,6 +3,7 @@
 // samples for the other targets.
 #include "2d/ParticleTestFiles.h"
 #include "CsbWriter.h"
+#include "support/ArmatureFiles.h"
 #include "platform/PropertyList.h"
 #include "support/BinaryPlistWriter.h"
 #include "support/ImageFiles.h"
@@ -199,5 +200,41 @@ int main(int argc, char** argv)
           R"({"content_scale": 0.5, "armature_data": [{"name": "hero", "bone_data": [{"name": "arm", "x": -3,)"
           R"( "cX": 1e2, "color": {"a": 255, "r": 4294967295}}]}], "config_file_path": ["hero0.plist"]})");
     write("json", "array.json", R"([0, -1, 2.5, "text", true, false, null, [], {}])");
+
+    // Armature data files: a small armature of chained bones in every form, and a file of an older
+    // data version (durations, unwrapped skews, colour lists) with every kind of display, easing
+    // parameters, contours and sprite sheets.
+    namespace af = armaturefiles;
+    const af::Tree chain = af::chainArmature("chain", 7, 3);
+    write("armature_xml", "chain.xml", af::chainArmatureXml("chain", 7, 3));
+    write("armature_json", "chain.json", af::toJson(chain));
+    write("armature_csb", "chain.csb", af::toCsbText(chain));
+    const af::Tree old = af::object("", {
+        af::number("content_scale", 0.5),
+        af::array("armature_data", {af::armature("old", 0.25, {af::object("", {
+            af::text("name", "b"), af::text("parent", "a"), af::number("x", 3),
+            af::array("display_data", {af::spriteDisplay("s.png", {af::number("x", 1), af::number("kX", 0.5)}),
+                                       af::object("", {af::text("name", "kid"), af::number("displayType", 1)}),
+                                       af::object("", {af::text("name", "p"), af::number("displayType", 2), af::text("plist", "fx/p.plist")})})})})}),
+        af::array("animation_data", {af::object("", {af::text("name", "old"), af::array("mov_data", {af::object("", {
+            af::text("name", "m"), af::number("dr", 9), af::number("sc", 2), af::boolean("lp", false), af::number("twE", 3),
+            af::array("mov_bone_data", {af::object("", {af::text("name", "b"), af::number("dl", 0.5), af::array("frame_data", {
+                af::object("", {af::number("dr", 4), af::number("kX", 3), af::text("evt", "hit"),
+                                af::array("twEP", {af::number("", 0.1), af::number("", 0.9)})}),
+                af::object("", {af::number("dr", 5), af::number("kX", -3), af::boolean("tweenFrame", false)})})})})})})})}),
+        af::array("texture_data", {af::object("", {af::text("name", "s"), af::number("width", 4), af::number("pX", 0.5),
+            af::array("contour_data", {af::object("", {af::array("vertex", {af::object("", {af::number("x", 1), af::number("y", 2)})})})})})}),
+        af::array("config_file_path", {af::text("", "sheets/hero.png")}),
+    });
+    write("armature_json", "old.json", af::toJson(old));
+    write("armature_csb", "old.csb", af::toCsbText(old));
+    write("armature_xml", "old.xml",
+          R"(<skeleton version="1.0"><armatures><armature name="old"><b name="a"/><b name="b" parent="a" z="1">)"
+          R"(<d name="s.png"/><d name="kid" isArmature="1"/></b></armature></armatures><animations><animation name="old">)"
+          R"(<mov name="m" dr="9" to="2" lp="1" twE="2"><b name="a"><f x="5" kX="10" dr="4"/><f dr="5"/></b>)"
+          R"(<b name="b" sc="1" dl="0.5"><f x="1" y="2" kX="170" kY="-170" dr="4" bd="3" evt="hit" mov="run">)"
+          R"(<colorTransform aM="100" a="0" r="10" rM="50"/></f><f kX="-170" dr="5" twE="NaN" tweenFrame="false"/></b></mov>)"
+          R"(</animation></animations><TextureAtlas><SubTexture name="s" pX="2" pY="2" width="4" height="4">)"
+          R"(<con><con_vt x="1" y="2"/><con_vt x="3" y="4"/></con></SubTexture></TextureAtlas></skeleton>)");
     return 0;
 }

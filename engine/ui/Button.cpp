@@ -194,7 +194,7 @@ const Color3B& Button::getTitleColor() const
 void Button::setTitleFontSize(float size)
 {
     leaf::applyFontSize(_titleRenderer, _titleIsTrueType ? leaf::FontKind::TRUE_TYPE : leaf::FontKind::SYSTEM, size);
-    _fontSize = static_cast<int>(size);
+    _fontSize = leaf::wholeFontSize(size);
 }
 
 void Button::setTitleFontName(const std::string& name)

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 using namespace kaze;
 using namespace kaze::ui;
 using namespace leaftest;
@@ -212,6 +214,15 @@ TEST_F(ButtonTest, TitleTakesItsTextColourAndFont)
     EXPECT_EQ(title->getTTFConfig().fontSize, 17) << "the stored size";
     b->setTitleFontSize(24.5f);
     EXPECT_EQ(title->getTTFConfig().fontSize, 24);
+    // Sizes read from editor files may be anything: out of an int's range they are held at
+    // its edge, NaN becomes 0, rather than converted with undefined results.
+    b->setTitleFontName("Sans");
+    b->setTitleFontSize(1e30f);
+    EXPECT_EQ(b->getTitleFontSize(), 2147483520);
+    b->setTitleFontSize(std::nanf(""));
+    EXPECT_EQ(b->getTitleFontSize(), 0);
+    b->setTitleFontSize(24.5f);
+    b->setTitleFontName(font);
     frames();
 
     b->setFlippedX(true);

@@ -21,4 +21,16 @@ inline bool trueUnlessLeadingZero(const char* text)
     return text[0] != '0';
 }
 
+// Armature files' flags: true exactly for the text "1".
+inline bool trueWhenTextIsOne(const char* text)
+{
+    return text[0] == '1' && text[1] == '\0';
+}
+
+// Component descriptions' flags: true when the text's integer value (atoi) is not 0.
+inline bool trueWhenIntIsNonZero(const char* text)
+{
+    return std::atoi(text) != 0;
+}
+
 } // namespace kazestudio

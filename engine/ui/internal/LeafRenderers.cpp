@@ -65,6 +65,18 @@ unsigned int wholePoints(float size)
     return size >= kLargest ? 4294967040u : static_cast<unsigned int>(size);
 }
 
+int wholeFontSize(float size)
+{
+    constexpr float kLimit = 2147483520.0f; // the largest float below 2^31
+    if (!(size == size))
+        return 0;
+    if (size >= kLimit)
+        return 2147483520;
+    if (size <= -kLimit)
+        return -2147483520;
+    return static_cast<int>(size);
+}
+
 Sprite* asSprite(Node* renderer)
 {
     return dynamic_cast<Sprite*>(renderer);
@@ -115,7 +127,7 @@ void applyFontSize(Label* label, FontKind kind, float size)
 {
     if (kind == FontKind::TRUE_TYPE) {
         TTFConfig config = label->getTTFConfig();
-        config.fontSize = static_cast<int>(size);
+        config.fontSize = wholeFontSize(size);
         label->setTTFConfig(config);
     } else {
         label->setSystemFontSize(size);

@@ -38,6 +38,10 @@ void fitByOwnSize(Node* renderer, bool ignoreSize, const Size& content);
 // A size in whole points for a text area: fractions dropped, negative sizes 0.
 unsigned int wholePoints(float size);
 
+// A font size in whole points, truncated toward zero: sizes an int cannot hold, and NaN, are
+// brought into its range (NaN to 0) rather than converted with undefined results.
+int wholeFontSize(float size);
+
 // The renderer as a plain sprite, or null when it is a nine-slice sprite.
 Sprite* asSprite(Node* renderer);
 

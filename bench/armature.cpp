@@ -1,0 +1,201 @@
+// Skeletal armatures: 100 armatures of 30 bones each playing a looping movement, timed for the
+// update alone (the animation, the bones' tweens and transforms, the skins' matrices) and for a
+// whole headless frame with drawing; and the reading of a 200-bone armature file in each of its
+// three forms (XML, JSON, binary), records registered and unloaded again every time.
+// Figures only; nothing here is checked.
+#include "HeadlessGL.h"
+
+#include "2d/SpriteFrameCache.h"
+#include "base/AutoreleasePool.h"
+#include "editor-support/studio/Armature.h"
+#include "editor-support/studio/ArmatureAnimation.h"
+#include "editor-support/studio/ArmatureDataManager.h"
+#include "editor-support/studio/DataReaderHelper.h"
+#include "platform/Application.h"
+#include "platform/Configuration.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/internal/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "support/ArmatureFiles.h"
+#include "support/ScopedEngineContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace kaze;
+using namespace kazestudio;
+namespace af = armaturefiles;
+
+namespace {
+
+constexpr int kArmatures = 100;
+constexpr int kBones = 30;
+constexpr int kFileBones = 200;
+
+// The engine's services with the eight 8 x 8 frames "part0.png" ... "part7.png" the files name.
+class Engine
+{
+public:
+    Engine()
+    {
+        Configuration::getInstance()->gatherGPUInfo();
+        glStateInvalidateCache();
+        const Size window(static_cast<float>(benchgl::kWidth), static_cast<float>(benchgl::kHeight));
+        _stacks.setProjection(MatrixStacks::Projection::_2D, window);
+        _renderer = std::make_unique<Renderer>();
+        _engine.renderer = _renderer.get();
+        _engine.matrixStacks = &_stacks;
+        _engine.winSize = window;
+        _renderer->initGLView();
+
+        std::vector<Color4B> texels(64 * 8, Color4B(200, 120, 40, 255));
+        _texture = new Texture2D();
+        _texture->initWithData(texels.data(), static_cast<ssize_t>(texels.size() * 4), PixelFormat::RGBA8888, 64, 8,
+                               Size(64, 8));
+        ValueMap frames;
+        for (int i = 0; i < 8; ++i)
+            frames["part" + std::to_string(i) + ".png"] = Value(ValueMap{
+                {"frame", Value("{{" + std::to_string(8 * i) + ",0},{8,8}}")}, {"offset", Value("{0,0}")},
+                {"sourceSize", Value("{8,8}")}});
+        SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(
+            ValueMap{{"frames", Value(frames)}, {"metadata", Value(ValueMap{{"format", Value(2)}})}}, _texture);
+    }
+
+    ~Engine()
+    {
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        SpriteFrameCache::destroyInstance();
+        _texture->release();
+        _renderer.reset();
+        GLProgramStateCache::destroyInstance();
+        GLProgramCache::destroyInstance();
+        glStateInvalidateCache();
+    }
+
+    Renderer* renderer() const { return _renderer.get(); }
+
+private:
+    MatrixStacks _stacks;
+    ScopedEngineContext _engine;
+    std::unique_ptr<Renderer> _renderer;
+    Texture2D* _texture = nullptr;
+};
+
+// 100 walkers on a grid, each playing "walk" from a frame of its own.
+class Crowd
+{
+public:
+    Crowd()
+    {
+        DataReadContext context;
+        context.filename = "crowd.json";
+        DataReaderHelper::getInstance()->addDataFromJson(af::toJson(af::chainArmature("walker", kBones, 6)), context);
+        _root = Node::create();
+        _root->retain();
+        for (int i = 0; i < kArmatures; ++i) {
+            Armature* armature = Armature::create("walker");
+            armature->setPosition(Vec2(static_cast<float>(20 + (i % 10) * 30), static_cast<float>(40 + (i / 10) * 45)));
+            armature->getAnimation()->play("walk");
+            armature->getAnimation()->gotoAndPlay(i % 50);
+            _root->addChild(armature);
+            _armatures.push_back(armature);
+        }
+    }
+
+    ~Crowd()
+    {
+        _root->release();
+        ArmatureDataManager::getInstance()->removeArmatureFileInfo("crowd.json");
+    }
+
+    void update() const
+    {
+        for (Armature* armature : _armatures)
+            armature->update(1.0f / 60);
+    }
+
+    Node* root() const { return _root; }
+
+private:
+    Node* _root = nullptr;
+    std::vector<Armature*> _armatures;
+};
+
+void BM_UpdateFrame(benchmark::State& state)
+{
+    if (!benchgl::requireContext(state))
+        return;
+    Engine engine;
+    Crowd crowd;
+    for (auto _ : state)
+        crowd.update();
+    state.counters["bones"] = kArmatures * kBones;
+}
+
+void BM_DrawFrame(benchmark::State& state)
+{
+    if (!benchgl::requireContext(state))
+        return;
+    Engine engine;
+    Crowd crowd;
+    ssize_t drawCalls = 0;
+    for (auto _ : state) {
+        crowd.update();
+        glClear(GL_COLOR_BUFFER_BIT);
+        crowd.root()->visit(engine.renderer(), Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        engine.renderer()->render();
+        drawCalls = engine.renderer()->getDrawnBatches();
+        benchgl::finishFrame();
+    }
+    state.counters["draw_calls"] = static_cast<double>(drawCalls);
+}
+
+// Reads the 200-bone file in the form `format` (0 XML, 1 JSON, 2 binary).
+void BM_LoadFile(benchmark::State& state)
+{
+    const int format = static_cast<int>(state.range(0));
+    const std::string text = format == 0 ? af::chainArmatureXml("big", kFileBones, 6)
+                             : format == 1 ? af::toJson(af::chainArmature("big", kFileBones, 6))
+                                           : af::toCsbText(af::chainArmature("big", kFileBones, 6));
+    DataReaderHelper* reader = DataReaderHelper::getInstance();
+    for (auto _ : state) {
+        DataReadContext context;
+        context.filename = "big";
+        if (format == 0)
+            reader->addDataFromXml(text, context);
+        else if (format == 1)
+            reader->addDataFromJson(text, context);
+        else
+            reader->addDataFromBinary(text, context);
+        if (ArmatureDataManager::getInstance()->getArmatureData("big") == nullptr) {
+            state.SkipWithError("the file read nothing");
+            return;
+        }
+        ArmatureDataManager::getInstance()->removeArmatureFileInfo("big");
+    }
+    state.SetLabel(format == 0 ? "xml" : format == 1 ? "json" : "csb");
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_UpdateFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The engine's programs take the allocator step of start-up: so does this one.
+int main(int argc, char** argv)
+{
+    kaze::Application::tuneAllocatorForDrawing();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "2d/Component.h"
+
+#include <rapidjson/fwd.h>
+
+#include <memory>
+#include <string>
+
+namespace kazestudio {
+
+// A scene component that holds the JSON document of an attribute file (resource type 0)
+// named by its description. Registered with the object factory as "ComAttribute".
+class ComAttribute : public kaze::Component
+{
+public:
+    static ComAttribute* create();
+    // The object factory's create function.
+    static kaze::Ref* createInstance();
+    ~ComAttribute() override;
+
+    bool init() override { return true; }
+    // Takes a SerializeSource: names the component (after its class when it has no name) and
+    // parses the file. False without a class name, file data or path, for another resource
+    // type, or when the file is no JSON document.
+    bool serialize(void* source) override;
+    // Reads the whole file and parses it into the document; true when it parsed.
+    bool parse(const std::string& fullPath);
+    // The parsed document; null (every look-up its default) until a parse succeeds.
+    const rapidjson::Document& getDocument() const { return *_document; }
+
+protected:
+    ComAttribute();
+
+private:
+    std::unique_ptr<rapidjson::Document> _document;
+};
+
+} // namespace kazestudio

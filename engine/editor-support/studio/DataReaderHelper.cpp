@@ -1,0 +1,165 @@
+#include "editor-support/studio/DataReaderHelper.h"
+
+#include "base/Log.h"
+#include "editor-support/studio/ArmatureData.h"
+#include "editor-support/studio/ArmatureDataManager.h"
+#include "editor-support/studio/internal/ArmatureReading.h"
+#include "editor-support/studio/internal/StudioPaths.h"
+#include "platform/FileUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace kazestudio {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Moves `value` by a whole turn towards `next` when the step between them exceeds half a turn.
+float unwrapped(float value, float next)
+{
+    const double step = static_cast<double>(next) - static_cast<double>(value);
+    if (step < -kPi || step > kPi)
+        return static_cast<float>(static_cast<double>(value) + (step < 0 ? -2 * kPi : 2 * kPi));
+    return value;
+}
+
+} // namespace
+
+DataReaderHelper* DataReaderHelper::getInstance()
+{
+    static DataReaderHelper* instance = new DataReaderHelper();
+    return instance;
+}
+
+void DataReaderHelper::addDataFromFile(const std::string& filePath)
+{
+    if (isConfigFileRead(filePath))
+        return;
+    _configFileList.push_back(filePath);
+
+    DataReadContext context;
+    context.filename = filePath;
+    const size_t slash = filePath.find_last_of('/');
+    context.basePath = slash != std::string::npos ? filePath.substr(0, slash + 1) : std::string();
+
+    const size_t dot = filePath.find_last_of('.');
+    const std::string extension = dot != std::string::npos ? lowerCase(filePath.substr(dot)) : std::string();
+    const bool binary = extension == ".csb";
+
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> lock(_fileReadLock);
+        ssize_t size = 0;
+        unsigned char* data = kaze::FileUtils::getInstance()->getFileData(filePath, binary ? "rb" : "r", &size);
+        if (data != nullptr) {
+            bytes.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+            std::free(data);
+        }
+    }
+
+    if (extension == ".xml")
+        addDataFromXml(bytes, context);
+    else if (extension == ".json" || extension == ".exportjson")
+        addDataFromJson(bytes, context);
+    else if (binary)
+        addDataFromBinary(bytes, context);
+}
+
+void DataReaderHelper::removeConfigFile(const std::string& filePath)
+{
+    const auto found = std::find(_configFileList.begin(), _configFileList.end(), filePath);
+    if (found != _configFileList.end())
+        _configFileList.erase(found);
+}
+
+bool DataReaderHelper::isConfigFileRead(const std::string& filePath) const
+{
+    return std::find(_configFileList.begin(), _configFileList.end(), filePath) != _configFileList.end();
+}
+
+namespace armaturereading {
+
+int clampedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
+void unwrapSkews(MovementBoneData& track)
+{
+    for (ptrdiff_t j = track.frameList.size() - 1; j > 0; --j) {
+        FrameData* frame = track.frameList.at(j);
+        FrameData* previous = track.frameList.at(j - 1);
+        previous->skewX = unwrapped(previous->skewX, frame->skewX);
+        previous->skewY = unwrapped(previous->skewY, frame->skewY);
+    }
+}
+
+void appendClosingFrame(MovementBoneData& track)
+{
+    if (track.frameList.empty())
+        return;
+    auto* closing = new FrameData();
+    closing->copy(track.frameList.back());
+    closing->frameID = clampedInt(track.duration);
+    track.addFrameData(closing);
+    closing->release();
+}
+
+void addFrame(MovementBoneData& track, FrameData* frame, float dataVersion)
+{
+    track.addFrameData(frame);
+    frame->release();
+    if (dataVersion < kVersionRelativeKeyframes) {
+        frame->frameID = clampedInt(track.duration);
+        track.duration += static_cast<float>(frame->duration);
+    }
+}
+
+void finishTrack(MovementBoneData& track, float dataVersion)
+{
+    if (dataVersion < kVersionUnwrappedSkews)
+        unwrapSkews(track);
+    if (dataVersion < kVersionRelativeKeyframes)
+        appendClosingFrame(track);
+}
+
+void loadSpriteSheet(const std::string& sheet, const DataReadContext& context)
+{
+    const size_t dot = sheet.find_last_of('.');
+    const std::string base = dot != std::string::npos ? sheet.substr(0, dot) : sheet;
+    const std::string plist = pathInsideFolder(context.basePath, base + ".plist");
+    if (plist.empty()) {
+        kaze::log("armature file %s: sprite sheet %s is outside its folder", context.filename.c_str(), sheet.c_str());
+        return;
+    }
+    ArmatureDataManager::getInstance()->addSpriteFrameFromFile(plist, context.basePath + base + ".png", context.filename);
+}
+
+std::string particleFilePath(const std::string& name, const DataReadContext& context)
+{
+    const std::string path = pathInsideFolder(context.basePath, name);
+    if (path.empty())
+        kaze::log("armature file %s: particle file %s is outside its folder", context.filename.c_str(), name.c_str());
+    return path;
+}
+
+} // namespace armaturereading
+
+} // namespace kazestudio

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "base/Ref.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kazestudio {
+
+// What a reader knows about the file it is reading.
+struct DataReadContext
+{
+    // The path the file was asked for by: its records are registered under it.
+    std::string filename;
+    // The path up to and including its last '/' ("" without one): the folder that the file
+    // names of sprite sheets and particle files are taken inside.
+    std::string basePath;
+    // Factor on positions (JSON and binary: the file's "content_scale").
+    float contentScale = 1.0f;
+    // XML: the root element's "version", the version of the tool that wrote the file.
+    float toolVersion = 0.0f;
+    // JSON and binary: the "version" of the armature read last from this file.
+    float dataVersion = 0.1f;
+};
+
+// Reads armature data files into the records of ArmatureData.h and registers every armature,
+// animation and texture record with the data manager under the file's path. The format is
+// chosen by the extension, in any case: ".xml"; ".json" and ".exportjson"; ".csb" (the binary
+// editor container). Reading is synchronous, on the caller's thread (the main thread).
+//
+// The files are outside bytes: records that cannot be read are skipped (with a log line where
+// a name or an index is missing), never read out of range.
+class DataReaderHelper : public kaze::Ref
+{
+public:
+    // Created on first use, never destroyed.
+    static DataReaderHelper* getInstance();
+
+    // Reads the file once per path (whatever happened the first time) and registers its records.
+    void addDataFromFile(const std::string& filePath);
+    // Forgets that the path was read, so that it is read again.
+    void removeConfigFile(const std::string& filePath);
+    // Whether the path was read and not forgotten since.
+    bool isConfigFileRead(const std::string& filePath) const;
+
+    // Decode one file's bytes, with `context` naming the file.
+    void addDataFromXml(const std::string& text, DataReadContext& context);
+    void addDataFromJson(const std::string& text, DataReadContext& context);
+    void addDataFromBinary(const std::string& bytes, DataReadContext& context);
+
+private:
+    DataReaderHelper() = default;
+
+    // Held only while a file's bytes are read.
+    std::mutex _fileReadLock;
+    // The paths read so far, in reading order.
+    std::vector<std::string> _configFileList;
+};
+
+} // namespace kazestudio

@@ -1,0 +1,86 @@
+#include "editor-support/studio/internal/ComponentDescription.h"
+
+#include "base/Log.h"
+#include "editor-support/studio/BinaryUiLoader.h"
+#include "editor-support/studio/JsonAccessor.h"
+#include "editor-support/studio/SerializeSource.h"
+#include "editor-support/studio/internal/StudioPaths.h"
+#include "platform/FileUtils.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdlib>
+
+namespace kazestudio {
+
+const char* ComponentDescription::binaryText(int index) const
+{
+    return index >= 0 && index < binaryChildCount ? binaryChildren[index].getValue(loader) : nullptr;
+}
+
+bool readComponentDescription(const SerializeSource* source, int fileDataIndex, ComponentDescription& description)
+{
+    if (source == nullptr)
+        return false;
+    if (source->json != nullptr) {
+        const JsonAccessor& json = *JsonAccessor::getInstance();
+        const rapidjson::Value& value = *source->json;
+        description.fromJson = true;
+        const char* className = json.getStringValue(value, "classname", nullptr);
+        if (className == nullptr)
+            return false;
+        description.className = className;
+        description.name = json.getStringValue(value, "name", "");
+        const rapidjson::Value& fileData = json.getSubObject(value, "fileData");
+        if (!json.isValid(fileData))
+            return false;
+        if (const char* path = json.getStringValue(fileData, "path", nullptr)) {
+            description.hasPath = true;
+            description.path = path;
+        }
+        if (const char* plist = json.getStringValue(fileData, "plistFile", nullptr)) {
+            description.hasPlist = true;
+            description.plist = plist;
+        }
+        description.resourceType = json.getIntValue(fileData, "resourceType", -1);
+        return true;
+    }
+    if (source->binary == nullptr || source->loader == nullptr)
+        return false;
+    description.loader = source->loader;
+    description.binaryChildren = source->binary->getChildren(source->loader);
+    description.binaryChildCount = source->binary->getChildCount();
+    const char* className = description.binaryText(1);
+    if (className == nullptr)
+        return false;
+    description.className = className;
+    if (const char* name = description.binaryText(2))
+        description.name = name;
+    if (fileDataIndex >= description.binaryChildCount)
+        return false;
+    const BinaryUiNode& fileData = description.binaryChildren[fileDataIndex];
+    if (fileData.getChildCount() == 0)
+        return false;
+    const BinaryUiNode* fields = fileData.getChildren(source->loader);
+    description.hasPath = true;
+    description.path = fields[0].getValue(source->loader);
+    if (fileData.getChildCount() > 1) {
+        description.hasPlist = true;
+        description.plist = fields[1].getValue(source->loader);
+    }
+    if (fileData.getChildCount() > 2)
+        description.resourceType = std::atoi(fields[2].getValue(source->loader));
+    return true;
+}
+
+std::string componentFilePath(const std::string& name)
+{
+    const std::string inside = pathInsideFolder("", name);
+    if (inside.empty()) {
+        kaze::log("component file %s is outside the scene's folder", name.c_str());
+        return std::string();
+    }
+    return kaze::FileUtils::getInstance()->fullPathForFilename(inside);
+}
+
+} // namespace kazestudio

@@ -1,0 +1,322 @@
+// Bones, the armature node and what bones show: skins, child armatures, colliders.
+#include "ArmatureFixture.h"
+
+#include "editor-support/studio/ColliderDetector.h"
+#include "editor-support/studio/Skin.h"
+#include "support/LogCapture.h"
+
+using namespace kazestudio;
+using namespace armaturetest;
+
+namespace {
+
+af::Tree skin(double x, double y, double scaleX = 1, double scaleY = 1)
+{
+    return af::spriteDisplay("part0.png", {af::number("x", x), af::number("y", y), af::number("cX", scaleX), af::number("cY", scaleY),
+                                           af::number("kX", 0), af::number("kY", 0)});
+}
+
+af::Tree still(std::vector<af::Tree> tracks)
+{
+    return movement("still", 10, 0, true, std::move(tracks));
+}
+
+} // namespace
+
+// A bone's armature-space transform: rest data plus pose from version 0.3 on, the parent bone's
+// transform around it, and the armature's own placement into the world after it.
+TEST_F(ArmatureTest, BoneTransformsFollowTheirParents)
+{
+    const af::Tree tree = file("arm", 0.3, {bone("child", "parent", {af::number("x", 10)}), bone("parent", "", {af::number("x", 100)})},
+                               {still({track("parent", {keyframe(0), keyframe(9)}), track("child", {keyframe(0), keyframe(9)})})});
+    Armature* armature = build(tree, "arm");
+    Bone* parent = armature->getBone("parent");
+    Bone* child = armature->getBone("child");
+    ASSERT_EQ(child->getParentBone(), parent) << "the parent is made first";
+    EXPECT_EQ(armature->getTopBoneList().size(), 1);
+    EXPECT_EQ(parent->getWorldInfo()->x, 100.0f);
+    EXPECT_EQ(parent->getWorldInfo()->scaleX, 1.0f) << "1 + 1 - 1";
+    EXPECT_EQ(child->getWorldInfo()->x, 110.0f);
+
+    // Turned a quarter: the child's (10, 0) lands at (100, 10), in the same update.
+    parent->setRotationSkewX(0);
+    parent->getTweenData()->skewX = 1.5707964f;
+    parent->getTweenData()->skewY = 1.5707964f;
+    parent->setTransformDirty(true);
+    armature->getAnimation()->stop();
+    armature->update(0);
+    EXPECT_NEAR(child->getWorldInfo()->x, 100.0f, 1e-4);
+    EXPECT_NEAR(child->getWorldInfo()->y, 10.0f, 1e-4);
+
+    // Into the world through the armature, scaled and moved: armature space first.
+    armature->setPosition(kaze::Vec2(50, 0));
+    armature->setScale(2);
+    const kaze::Vec2 world = child->convertToWorldSpace(kaze::Vec2::ZERO);
+    EXPECT_NEAR(world.x, 250.0f, 1e-3);
+    EXPECT_NEAR(world.y, 20.0f, 1e-3);
+
+    // A bone left with no parent and no list is no longer updated.
+    armature->changeBoneParent(child, "");
+    EXPECT_EQ(child->getParentBone(), nullptr);
+    parent->getTweenData()->x = -500;
+    parent->setTransformDirty(true);
+    armature->update(0);
+    EXPECT_NEAR(child->getWorldInfo()->x, 100.0f, 1e-4);
+    armature->changeBoneParent(child, "no such bone");
+    EXPECT_EQ(armature->getTopBoneList().size(), 2);
+}
+
+// The bone tree's and the blend function's bookkeeping.
+TEST_F(ArmatureTest, BoneBookkeeping)
+{
+    Bone* a = Bone::create("a");
+    Bone* b = Bone::create("b");
+    a->addChildBone(b);
+    a->addChildBone(b);
+    EXPECT_EQ(a->getChildBones().size(), 1);
+    EXPECT_EQ(b->getParentBone(), a);
+    a->removeChildBone(a, false);
+    EXPECT_EQ(a->getChildBones().size(), 1);
+    b->removeFromParent(true);
+    EXPECT_TRUE(a->getChildBones().empty());
+    EXPECT_EQ(b->getParentBone(), nullptr);
+
+    a->setBlendDirty(false);
+    a->setBlendFunc(kaze::BlendFunc::ADDITIVE);
+    EXPECT_TRUE(a->isBlendDirty());
+    a->setBlendDirty(false);
+    a->setBlendFunc(kaze::BlendFunc::ADDITIVE);
+    EXPECT_FALSE(a->isBlendDirty());
+
+    Armature* child = Armature::create();
+    child->setParentBone(a);
+    a->setChildArmature(child);
+    a->setChildArmature(nullptr);
+    EXPECT_EQ(child->getParentBone(), nullptr);
+}
+
+// The armature: placeholder records for an empty name, none for an unknown one, bones in the
+// file's order whatever a hash map would do, a loop of parents that cannot hang it, and its
+// records kept alive after the manager let them go.
+TEST_F(ArmatureTest, ArmatureNodeBuildsAndKeepsItsRecords)
+{
+    Armature* empty = Armature::create();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getName(), "new_armature");
+    EXPECT_NE(manager->getArmatureData("new_armature"), nullptr);
+    EXPECT_EQ(manager->getRelativeData("")->armatures.back(), "new_armature");
+    EXPECT_TRUE(empty->getBoneList().empty());
+    EXPECT_TRUE(empty->getBoundingBox().equals(kaze::Rect()));
+    const kaze::Vec2 anchor = empty->getAnchorPoint();
+    empty->updateOffsetPoint();
+    EXPECT_TRUE(empty->getAnchorPoint().equals(anchor));
+
+    LogCapture log;
+    EXPECT_EQ(Armature::create("unknown"), nullptr);
+    EXPECT_TRUE(log.contains("unknown"));
+
+    // An armature shown by one of its own bones gets no node for that display.
+    Armature* selfie = build(file("selfie", 0.3, {bone("b", "", {}, {af::object("", {af::text("name", "selfie"), af::number("displayType", 1)})})},
+                                  {still({track("b", {keyframe(0)})})}),
+                             "selfie");
+    ASSERT_NE(selfie, nullptr);
+    EXPECT_TRUE(log.contains("selfie: shown inside itself"));
+    EXPECT_EQ(selfie->getBone("b")->getDisplayManager()->getDecorativeDisplayByIndex(0)->getDisplay(), nullptr);
+
+    std::vector<af::Tree> bones;
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("bone" + std::to_string((i * 7) % 40));
+        bones.push_back(bone(names.back(), "", {af::number("z", 1)}, {skin(0, 0)}));
+    }
+    bones.push_back(bone("loopA", "loopB", {af::number("z", 1)}));
+    bones.push_back(bone("loopB", "loopA", {af::number("z", 1)}));
+    Armature* armature = build(file("order", 0.3, bones, {still({})}), "order");
+    ASSERT_NE(armature, nullptr);
+    std::vector<std::string> made;
+    for (Bone* b : armature->getBoneList())
+        made.push_back(b->getName());
+    made.resize(40);
+    EXPECT_EQ(made, names);
+    armature->sortAllChildren();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(armature->getChildren().at(i)->getName(), names[static_cast<size_t>(i)]) << "equal z draws in file order";
+    EXPECT_EQ(armature->getBone("loopA")->getParentBone(), armature->getBone("loopB"));
+
+    manager->removeArmatureFileInfo("order.json");
+    EXPECT_EQ(manager->getArmatureData("order"), nullptr);
+    armature->getAnimation()->play("still");
+    advance(armature, 3);
+    EXPECT_EQ(armature->getArmatureData()->name, "order");
+
+    // A new animation takes over; the old one is let go.
+    ArmatureAnimation* old = armature->getAnimation();
+    old->retain();
+    ArmatureAnimation* replacement = ArmatureAnimation::create(armature);
+    replacement->setAnimationData(old->getAnimationData());
+    armature->setAnimation(replacement);
+    EXPECT_EQ(old->getReferenceCount(), 1u);
+    old->release();
+    replacement->play("still");
+    advance(armature, 2);
+    EXPECT_EQ(armature->getBoneList().front()->getTween()->getAnimation(), replacement);
+}
+
+// The anchor point sits at the armature's own origin inside the bones' box.
+TEST_F(ArmatureTest, OffsetPointAndAnchor)
+{
+    // part0 is 4 x 4: scaled 50 x 25 about its centre at (50, 30) it covers (-50, -20) to (150, 80).
+    Armature* armature = build(file("box", 0.3, {bone("b", "", {}, {skin(50, 30, 50, 25)})}, {still({track("b", {keyframe(0)})})}), "box");
+    EXPECT_EQ(armature->getContentSize().width, 200.0f);
+    EXPECT_EQ(armature->getContentSize().height, 100.0f);
+    EXPECT_TRUE(armature->getOffsetPoint().equals(kaze::Vec2(50, 20)));
+    EXPECT_TRUE(armature->getAnchorPoint().equals(kaze::Vec2(0.25f, 0.2f)));
+    EXPECT_TRUE(armature->getAnchorPointInPoints().equals(kaze::Vec2(50, 20)));
+    armature->setPosition(kaze::Vec2(7, 9));
+    const kaze::Vec2 origin = armature->convertToWorldSpace(kaze::Vec2::ZERO);
+    EXPECT_TRUE(origin.equals(kaze::Vec2(7, 9))) << "the anchor in points is 0: the position is the origin";
+}
+
+// Displays: frames by name with or without extension, a missing frame, indexes past the end,
+// visibility kept for later nodes, child armatures and skins placed by their skin data (or the
+// bone's rest data below version 0.3).
+TEST_F(ArmatureTest, DisplaysShowWhatTheirIndexChooses)
+{
+    const af::Tree kid = file("kid", 0.3, {bone("k", "", {}, {skin(0, 0)})}, {movement("spin", 10, 0, true, {track("k", {keyframe(0), keyframe(9)})})});
+    load(kid, "kid.json");
+    const af::Tree tree = file("host", 0.3,
+                               {bone("b", "", {},
+                                     {af::spriteDisplay("part1.png", {af::number("x", 10), af::number("kX", 0), af::number("kY", 0)}), af::spriteDisplay("part2", {}),
+                                      af::spriteDisplay("missing.png", {}), af::object("", {af::text("name", "kid"), af::number("displayType", 1)})})},
+                               {still({track("b", {keyframe(0, {af::number("dI", 0)}), keyframe(9)})})});
+    Armature* armature = build(tree, "host");
+    Bone* b = armature->getBone("b");
+    DisplayManager* displays = b->getDisplayManager();
+    auto* first = dynamic_cast<Skin*>(b->getDisplayRenderNode());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getDisplayName(), "part1.png");
+    EXPECT_EQ(displays->getDecorativeDisplayByIndex(1)->getDisplay() != nullptr, true) << "part2 shows part2.png";
+    EXPECT_EQ(displays->getDecorativeDisplayByIndex(2)->getDisplay(), nullptr) << "no frame, no node";
+    // The skin is 10 points along x from its bone, in armature space.
+    first->updateTransform();
+    EXPECT_FLOAT_EQ(first->getQuad().bl.vertices.x, 10.0f - 2.0f);
+
+    displays->changeDisplayWithIndex(2, false);
+    EXPECT_EQ(b->getDisplayRenderNode(), nullptr);
+    LogCapture log;
+    displays->changeDisplayWithIndex(9, false);
+    EXPECT_TRUE(log.contains("no display 9"));
+    EXPECT_EQ(b->getDisplayRenderNode(), nullptr);
+    displays->changeDisplayWithIndex(-1, false);
+    displays->changeDisplayWithIndex(-1, true);
+    EXPECT_TRUE(displays->isForceChangeDisplay()) << "the same index still stores the force flag";
+
+    displays->setVisible(false);
+    displays->changeDisplayWithIndex(0, false);
+    EXPECT_FALSE(b->getDisplayRenderNode()->isVisible()) << "the flag waits for the next node";
+    displays->setVisible(true);
+
+    displays->changeDisplayWithIndex(3, false);
+    auto* child = dynamic_cast<Armature*>(b->getDisplayRenderNode());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(b->getChildArmature(), child);
+    EXPECT_EQ(child->getParentBone(), b);
+    displays->changeDisplayWithIndex(0, false);
+    EXPECT_EQ(b->getChildArmature(), nullptr);
+    EXPECT_EQ(child->getParentBone(), nullptr);
+
+    // A keyframe naming a movement starts it on the child armature.
+    manager->getAnimationData("host")->getMovement("still")->getMovementBoneData("b")->getFrameData(1)->strMovement = "spin";
+    displays->changeDisplayWithIndex(3, true);
+    armature->getAnimation()->play("still");
+    EXPECT_EQ(b->getChildArmature(), child) << "forced: keyframes leave the display alone";
+    armature->getAnimation()->gotoAndPlay(9);
+    advance(armature, 1);
+    EXPECT_EQ(child->getAnimation()->getCurrentMovementID(), "spin");
+
+    // Below version 0.3 the skin takes the bone's rest transform instead.
+    Armature* old = build(file("old", 0.2, {bone("b", "", {af::number("x", 33)}, {skin(10, 0)})}, {still({})}), "old");
+    auto* oldSkin = dynamic_cast<Skin*>(old->getBone("b")->getDisplayManager()->getDecorativeDisplayByIndex(0)->getDisplay());
+    ASSERT_NE(oldSkin, nullptr);
+    EXPECT_EQ(oldSkin->getSkinData().x, 33.0f);
+}
+
+// A skin drawn by its armature: its pixels where its bone puts it, with the bone's blend
+// function; a nested armature drawn through its parent bone.
+TEST_F(ArmatureTest, SkinPixelsReadBack)
+{
+    load(file("inner", 0.3, {bone("i", "", {}, {af::spriteDisplay("part2.png", {af::number("x", 40), af::number("cX", 10), af::number("cY", 10)})})},
+              {still({track("i", {keyframe(0)})})}),
+         "inner.json");
+    const af::Tree tree = file("painter", 0.3,
+                               {bone("b", "", {af::number("x", 100), af::number("y", 100)}, {af::spriteDisplay("part0.png", {af::number("cX", 10), af::number("cY", 10)})}),
+                                bone("n", "", {af::number("x", 100), af::number("y", 200)}, {af::object("", {af::text("name", "inner"), af::number("displayType", 1)})})},
+                               {still({track("b", {keyframe(0)}), track("n", {keyframe(0)})})});
+    Armature* armature = build(tree, "painter");
+    sharp(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName("part0.png")->getTexture());
+    armature->getBone("b")->setBlendFunc(kaze::BlendFunc::ADDITIVE);
+    drawFrame(armature);
+    EXPECT_EQ(pixel(100, 100), spritefixtures::kRed);
+    EXPECT_EQ(pixel(118, 118), spritefixtures::kRed);
+    EXPECT_EQ(pixel(125, 100), kaze::Color4B::BLACK);
+    EXPECT_EQ(static_cast<Skin*>(armature->getBone("b")->getDisplayRenderNode())->getBlendFunc(), kaze::BlendFunc::ADDITIVE);
+    EXPECT_EQ(pixel(140, 200), spritefixtures::kBlue) << "the nested armature's skin, 40 along its parent bone";
+
+    armature->setPosition(kaze::Vec2(-50, 0));
+    drawFrame(armature);
+    EXPECT_EQ(pixel(50, 100), spritefixtures::kRed);
+    EXPECT_EQ(pixel(100, 100), kaze::Color4B::BLACK);
+}
+
+// Collision outlines: one body per contour, points (0, 0) until the first active update, then the
+// contour through the display's transform into the armature's parent space; while hidden they
+// keep their last points.
+TEST_F(ArmatureTest, CollidersFollowTheirBone)
+{
+    auto* contour = new ContourData();
+    for (const kaze::Vec2& v : {kaze::Vec2(10, -5), kaze::Vec2(1, 1), kaze::Vec2(2, 2), kaze::Vec2(3, 3)})
+        contour->addVertex(v);
+    ColliderDetector* detector = ColliderDetector::create();
+    detector->addContourData(contour);
+    detector->addContourData(contour);
+    contour->release();
+    ASSERT_EQ(detector->getColliderBodyList().size(), 2);
+    const auto& points = detector->getColliderBodyList().at(0)->getCalculatedVertexList();
+    EXPECT_EQ(points, std::vector<kaze::Vec2>(4, kaze::Vec2::ZERO));
+    kaze::Mat4 moved;
+    moved.m[12] = 100;
+    moved.m[13] = 50;
+    detector->updateTransform(moved);
+    EXPECT_TRUE(points[0].equals(kaze::Vec2::ZERO)) << "inactive";
+    detector->setActive(true);
+    detector->updateTransform(moved);
+    EXPECT_TRUE(points[0].equals(kaze::Vec2(110, 45)));
+
+    const af::Tree tree = file("hit", 0.3,
+                               {bone("b", "", {af::number("x", 20)}, {skin(0, 0), af::spriteDisplay("part1.png", {})})},
+                               {movement("move", 11, 0, true, {track("b", {keyframe(0, {af::number("y", 0)}), keyframe(10, {af::number("y", 100)})})})},
+                               {af::object("", {af::text("name", "part0"), af::number("pX", 0.5), af::number("pY", 0.5),
+                                                af::array("contour_data", {af::object("", {af::array("vertex", {af::object("", {af::number("x", 1), af::number("y", 2)})})})})})});
+    Armature* armature = build(tree, "hit");
+    Bone* b = armature->getBone("b");
+    ColliderDetector* boneDetector = b->getColliderDetector();
+    ASSERT_NE(boneDetector, nullptr);
+    const auto& outline = boneDetector->getColliderBodyList().at(0)->getCalculatedVertexList();
+    EXPECT_TRUE(outline[0].equals(kaze::Vec2(21, 2)));
+    armature->getAnimation()->play("move");
+    armature->getAnimation()->gotoAndPlay(5);
+    EXPECT_NEAR(outline[0].y, 52.0f, 1e-3);
+    // Paused, the bone does not move; the armature does.
+    armature->getAnimation()->pause();
+    armature->setPosition(kaze::Vec2(0, 1000));
+    armature->update(0);
+    EXPECT_NEAR(outline[0].y, 1052.0f, 1e-3) << "the armature moved: the bone's display updates as dirty";
+
+    b->getDisplayManager()->setForceChangeDisplay(true);
+    b->changeDisplayWithIndex(1, true);
+    EXPECT_EQ(b->getColliderDetector(), nullptr);
+    EXPECT_FALSE(boneDetector->getActive());
+    armature->setPosition(kaze::Vec2(0, 0));
+    armature->update(1.0f / 60);
+    EXPECT_NEAR(outline[0].y, 1052.0f, 1e-3) << "hidden: the last points stay";
+}
