@@ -29,9 +29,6 @@ enum class Form
 const std::vector<Form>& allForms();
 const char* name(Form form);
 
-// The tree as JSON text: flags as true and false, numbers as their texts.
-std::string json(const Node& root);
-
 // A widget node: "classname", "options" with these members and "children".
 Node widget(const std::string& className, std::vector<Node> options, std::vector<Node> children = {});
 // A resource object of the options ("path", "plistFile", "resourceType", in the editor's order).
