@@ -1,5 +1,7 @@
 // The TMX map reader: whatever the document, a layer holds either no gids or exactly one per
-// cell, the layers stay within the map's cell budget, and every tile rectangle can be asked for.
+// cell, the layers stay within the map's cell budget, layers, tilesets, object groups, objects,
+// their points and described tiles stay within their caps, and every tile rectangle can be
+// asked for.
 #include "FuzzSupport.h"
 
 #include "2d/TMXXMLParser.h"
@@ -22,6 +24,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             cells += layerCells;
         }
         FUZZ_CHECK(cells <= TMXMapInfo::kMaxTileCells);
+        FUZZ_CHECK(info->getLayers().size() <= TMXMapInfo::kMaxLayers);
+        FUZZ_CHECK(info->getTilesets().size() <= TMXMapInfo::kMaxTilesets);
+        FUZZ_CHECK(info->getObjectGroups().size() <= TMXMapInfo::kMaxObjectGroups);
+        FUZZ_CHECK(int64_t(info->getTileProperties().size()) <= TMXMapInfo::kMaxTiles);
+        int64_t objects = 0;
+        int64_t points = 0;
+        for (const TMXObjectGroup* group : info->getObjectGroups()) {
+            for (const Value& object : group->getObjects()) {
+                ++objects;
+                for (const char* key : {"points", "polylinePoints"}) {
+                    const auto found = object.asValueMap().find(key);
+                    if (found != object.asValueMap().end())
+                        points += int64_t(found->second.asValueVector().size());
+                }
+            }
+        }
+        FUZZ_CHECK(objects <= TMXMapInfo::kMaxObjects);
+        FUZZ_CHECK(points <= TMXMapInfo::kMaxObjectPoints);
         for (TMXTilesetInfo* tileset : info->getTilesets()) {
             tileset->imageSize = Size(256, 256);
             for (const TMXLayerInfo* layer : info->getLayers()) {

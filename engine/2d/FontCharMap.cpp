@@ -3,7 +3,9 @@
 #include "2d/FontAtlas.h"
 #include "base/internal/EngineServices.h"
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -18,7 +20,7 @@ Texture2D* loadImage(const std::string& path)
         return nullptr;
     Texture2D* texture = cache->addImage(path);
     if (texture == nullptr)
-        log("FontCharMap: the image '%s' cannot be loaded", path.c_str());
+        log("FontCharMap: the image '%s' cannot be loaded", StringUtils::escapeForMessage(path).c_str());
     return texture;
 }
 
@@ -55,19 +57,28 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
 {
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(plistFile);
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = (slash == std::string::npos ? path : path.substr(0, slash)) + "/";
+    const std::string name = StringUtils::escapeForMessage(path);
     CharMapPlist plist;
     if (!plist.read(files->getValueMapFromFile(path))) {
-        log("FontCharMap: '%s' is not a character map", plistFile.c_str());
+        log("FontCharMap: %s is not a character map (textureFilename, itemWidth and itemHeight above 0, firstChar)",
+            name.c_str());
         return nullptr;
     }
     const float scale = engineServices::contentScaleFactor();
     const auto width = int(unsigned(float(plist.itemWidth) / scale));
     const auto height = int(unsigned(float(plist.itemHeight) / scale));
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        log("FontCharMap: %s: cells of %d x %d pixels are less than a point on this screen", name.c_str(),
+            plist.itemWidth, plist.itemHeight);
         return nullptr;
-    Texture2D* texture = loadImage(folder + plist.textureFilename);
+    }
+    const std::string image = pathInsideFolder(folderOfPath(path), plist.textureFilename, path);
+    if (image.empty()) {
+        if (plist.textureFilename.empty())
+            log("FontCharMap: %s names no image", name.c_str());
+        return nullptr;
+    }
+    Texture2D* texture = loadImage(image);
     return texture ? create(texture, width, height, plist.firstChar) : nullptr;
 }
 

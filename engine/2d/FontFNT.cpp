@@ -4,7 +4,9 @@
 #include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "base/Map.h"
+#include "base/StringUtils.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -17,16 +19,21 @@ namespace kaze {
 namespace {
 
 // The page image through the engine's texture cache; null, with a log line, when there is no
-// cache or the image cannot be loaded.
+// cache or the image cannot be loaded. A font without a page image said so when it was read.
 Texture2D* loadPageImage(const std::string& path)
 {
     TextureCache* cache = engineServices::textureCache("FontFNT");
-    if (cache == nullptr)
+    if (cache == nullptr || path.empty())
         return nullptr;
     Texture2D* texture = cache->addImage(path);
     if (texture == nullptr)
-        log("FontFNT: the page image '%s' cannot be loaded", path.c_str());
+        log("FontFNT: the page image '%s' cannot be loaded", StringUtils::escapeForMessage(path).c_str());
     return texture;
+}
+
+std::string named(const std::string& fntFile)
+{
+    return StringUtils::escapeForMessage(fntFile);
 }
 
 Map<std::string, BMFontConfiguration*>*& configurationCache()
@@ -77,9 +84,12 @@ BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile)
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(fntFile);
     const Data data = files->getDataFromFile(fullPath);
+    if (data.isNull()) {
+        log("BMFontConfiguration: %s cannot be read", named(fullPath).c_str());
+        return nullptr;
+    }
     auto* configuration = new BMFontConfiguration();
-    if (data.isNull() || !configuration->parse(data.getBytes(), size_t(data.getSize()), fullPath)) {
-        log("BMFontConfiguration: '%s' is not a bitmap font", fntFile.c_str());
+    if (!configuration->parse(data.getBytes(), size_t(data.getSize()), fullPath)) {
         configuration->release();
         return nullptr;
     }
@@ -89,11 +99,27 @@ BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile)
 
 bool BMFontConfiguration::parse(const unsigned char* data, size_t size, const std::string& fntFile)
 {
-    if (data == nullptr || size == 0)
+    if (data == nullptr || size == 0) {
+        log("BMFontConfiguration: %s is empty", named(fntFile).c_str());
         return false;
-    if (size >= 3 && std::memcmp(data, "BMF", 3) == 0)
-        return parseBinary(data, size, fntFile);
-    return parseText(reinterpret_cast<const char*>(data), size, fntFile);
+    }
+    const bool binary = size >= 3 && std::memcmp(data, "BMF", 3) == 0;
+    if (binary ? !parseBinary(data, size, fntFile) : !parseText(reinterpret_cast<const char*>(data), size, fntFile)) {
+        if (!binary)
+            log("BMFontConfiguration: %s is not a bitmap font: no line of one", named(fntFile).c_str());
+        return false;
+    }
+    if (!_pageNamed)
+        log("BMFontConfiguration: %s names no page image", named(fntFile).c_str());
+    return true;
+}
+
+void BMFontConfiguration::setPageImage(const std::string& name, const std::string& fntFile)
+{
+    _pageNamed = !name.empty();
+    // The file utilities' lookup dictionary may rename the image, as it may any file name.
+    const std::string inside = pathInsideFolder(std::string(), name, fntFile);
+    _atlasName = inside.empty() ? std::string() : FileUtils::getInstance()->fullPathFromRelativeFile(inside, fntFile);
 }
 
 void BMFontConfiguration::addKerning(uint32_t first, uint32_t second, int32_t amount)
@@ -134,10 +160,8 @@ bool BMFontConfiguration::parseText(const char* data, size_t size, const std::st
         } else if (startsWith(line, "page id")) {
             const size_t open = line.find('"');
             const size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
-            if (close != std::string_view::npos) {
-                const std::string image(line.substr(open + 1, close - open - 1));
-                _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(image, fntFile);
-            }
+            if (close != std::string_view::npos)
+                setPageImage(std::string(line.substr(open + 1, close - open - 1)), fntFile);
             content = true;
         } else if (startsWith(line, "chars c")) {
             content = true;
@@ -170,18 +194,25 @@ bool BMFontConfiguration::parseText(const char* data, size_t size, const std::st
 
 bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size, const std::string& fntFile)
 {
-    if (size < 4)
+    if (size < 4) {
+        log("BMFontConfiguration: %s is cut short in its header", named(fntFile).c_str());
         return false;
+    }
     size_t at = 4;
     while (at < size) {
         // Every block declares its size; one that runs past the data is refused whole.
-        if (size - at < 5)
+        if (size - at < 5) {
+            log("BMFontConfiguration: %s is cut short in the header of a block at byte %zu", named(fntFile).c_str(), at);
             return false;
+        }
         const unsigned char id = data[at];
         const uint32_t blockSize = readU32(data + at + 1);
         at += 5;
-        if (blockSize > size - at)
+        if (blockSize > size - at) {
+            log("BMFontConfiguration: %s: block %u of %u bytes runs past the end of the file", named(fntFile).c_str(),
+                unsigned(id), unsigned(blockSize));
             return false;
+        }
         const unsigned char* block = data + at;
         at += blockSize;
 
@@ -200,11 +231,14 @@ bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size, co
             break;
         case 3: {
             const auto* end = static_cast<const unsigned char*>(std::memchr(block, 0, blockSize));
-            const std::string image(reinterpret_cast<const char*>(block), end ? size_t(end - block) : blockSize);
-            _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(image, fntFile);
+            setPageImage(std::string(reinterpret_cast<const char*>(block), end ? size_t(end - block) : blockSize), fntFile);
             break;
         }
         case 4:
+            if (blockSize % 20 != 0)
+                log("BMFontConfiguration: %s: the last %u bytes of the characters are not a whole character: "
+                    "left out",
+                    named(fntFile).c_str(), unsigned(blockSize % 20));
             for (uint32_t i = 0; i + 20 <= blockSize; i += 20) {
                 const unsigned char* record = block + i;
                 BMFontDef def;
@@ -218,6 +252,9 @@ bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size, co
             }
             break;
         case 5:
+            if (blockSize % 10 != 0)
+                log("BMFontConfiguration: %s: the last %u bytes of the kerning pairs are not a whole pair: left out",
+                    named(fntFile).c_str(), unsigned(blockSize % 10));
             for (uint32_t i = 0; i + 10 <= blockSize; i += 10) {
                 const unsigned char* record = block + i;
                 addKerning(readU32(record), readU32(record + 4), int16_t(readU16(record + 8)));

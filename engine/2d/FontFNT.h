@@ -37,12 +37,13 @@ struct BMFontPadding
 class BMFontConfiguration : public Ref
 {
 public:
-    // Autoreleased; null when the file is missing, empty or malformed.
+    // Autoreleased; null, with a log line, when the file is missing, empty or malformed.
     static BMFontConfiguration* create(const std::string& fntFile);
 
-    // Parses .fnt bytes; the page image is resolved relative to `fntFile`. False when the
-    // bytes are not a font: empty, text without content, or binary blocks that run past the
-    // data.
+    // Parses .fnt bytes; the page image is resolved inside the folder of `fntFile`
+    // (pathInsideFolder: a name leading elsewhere leaves the font without a page image). False
+    // when the bytes are not a font: empty, text without content, or binary blocks that run
+    // past the data. Whatever is refused or left out is said in the log, naming `fntFile`.
     bool parse(const unsigned char* data, size_t size, const std::string& fntFile);
 
     const std::unordered_map<uint32_t, BMFontDef>& getFontDefDictionary() const { return _fontDefDictionary; }
@@ -57,8 +58,12 @@ public:
 private:
     bool parseText(const char* data, size_t size, const std::string& fntFile);
     bool parseBinary(const unsigned char* data, size_t size, const std::string& fntFile);
+    // The page image's full path, when the name stays inside the font file's folder.
+    void setPageImage(const std::string& name, const std::string& fntFile);
     void addKerning(uint32_t first, uint32_t second, int32_t amount);
 
+    // Whether the last page line or block named an image, whatever became of the name.
+    bool _pageNamed = false;
     std::unordered_map<uint32_t, BMFontDef> _fontDefDictionary;
     int32_t _commonHeight = 0;
     BMFontPadding _padding;

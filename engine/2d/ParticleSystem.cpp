@@ -4,9 +4,11 @@
 #include "base/Base64.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
+#include "base/StringUtils.h"
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
+#include "platform/PathInsideFolder.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
@@ -60,17 +62,24 @@ int intOf(const ValueMap& dictionary, const char* key)
     return lookUp(dictionary, key).asInt();
 }
 
+// What the log lines about a particle file call it.
+std::string sourceName(const std::string& plistFile)
+{
+    return plistFile.empty() ? std::string("a particle dictionary") : StringUtils::escapeForMessage(plistFile);
+}
+
 // "maxParticles": a count that is negative, not a number or beyond int32 refuses the file;
 // one above the most a system holds is brought down to it. -1 stands for refused.
-int32_t particleCountOf(const ValueMap& dictionary)
+int32_t particleCountOf(const ValueMap& dictionary, const std::string& source)
 {
     const double count = lookUp(dictionary, "maxParticles").asDouble();
     if (!(count >= 0.0) || count > static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        log("ParticleSystem: refusing maxParticles %g", count);
+        log("ParticleSystem: %s: refusing maxParticles %g", source.c_str(), count);
         return -1;
     }
     if (count > ParticleSystem::MAX_PARTICLES) {
-        log("ParticleSystem: maxParticles %g capped at %d", count, static_cast<int>(ParticleSystem::MAX_PARTICLES));
+        log("ParticleSystem: %s: maxParticles %g capped at %d", source.c_str(), count,
+            static_cast<int>(ParticleSystem::MAX_PARTICLES));
         return ParticleSystem::MAX_PARTICLES;
     }
     return static_cast<int32_t>(count);
@@ -84,10 +93,11 @@ using MallocBytes = std::unique_ptr<unsigned char, FreeDeleter>;
 
 } // namespace
 
-Image* ParticleSystem::decodeEmbeddedImage(const std::string& text)
+Image* ParticleSystem::decodeEmbeddedImage(const std::string& text, const std::string& plistFile)
 {
+    const std::string source = sourceName(plistFile);
     if (text.size() > ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT) {
-        log("ParticleSystem: embedded image of %zu characters refused (at most %zu)", text.size(),
+        log("ParticleSystem: %s: embedded image of %zu characters refused (at most %zu)", source.c_str(), text.size(),
             ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT);
         return nullptr;
     }
@@ -96,19 +106,19 @@ Image* ParticleSystem::decodeEmbeddedImage(const std::string& text)
                                            static_cast<unsigned int>(text.size()), &decoded);
     MallocBytes decodedOwner(decoded);
     if (decoded == nullptr || decodedLength <= 0) {
-        log("ParticleSystem: embedded image is not base64");
+        log("ParticleSystem: %s: embedded image is not base64", source.c_str());
         return nullptr;
     }
     unsigned char* inflated = nullptr;
     const ssize_t inflatedLength = ZipUtils::inflateMemory(decoded, decodedLength, &inflated);
     MallocBytes inflatedOwner(inflated);
     if (inflated == nullptr || inflatedLength <= 0) {
-        log("ParticleSystem: embedded image cannot be inflated");
+        log("ParticleSystem: %s: embedded image cannot be inflated", source.c_str());
         return nullptr;
     }
     auto* image = new Image();
     if (!image->initWithImageData(inflated, inflatedLength)) {
-        log("ParticleSystem: embedded image cannot be read");
+        log("ParticleSystem: %s: embedded image refused: %s", source.c_str(), image->getRefusal().c_str());
         image->release();
         return nullptr;
     }
@@ -131,14 +141,17 @@ bool ParticleSystem::initWithFile(const std::string& plistFile)
     FileUtils* files = FileUtils::getInstance();
     _plistFile = files->fullPathForFilename(plistFile);
     const ValueMap dictionary = files->getValueMapFromFile(_plistFile);
-    const size_t slash = plistFile.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
-    return initWithDictionary(dictionary, directory);
+    if (dictionary.empty()) {
+        log("ParticleSystem: %s %s", sourceName(_plistFile).c_str(),
+            files->isFileExist(_plistFile) ? "is not a property list dictionary" : "cannot be read");
+        return false;
+    }
+    return initWithDictionary(dictionary, folderOfPath(plistFile));
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::string& directory)
 {
-    const int32_t count = particleCountOf(dictionary);
+    const int32_t count = particleCountOf(dictionary, sourceName(_plistFile));
     if (count < 0 || !initWithTotalParticles(count))
         return false;
 
@@ -196,7 +209,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
             whole ? static_cast<float>(intOf(dictionary, "rotatePerSecond")) : floatOf(dictionary, "rotatePerSecond");
         _modeB.rotatePerSecondVar = floatOf(dictionary, "rotatePerSecondVariance");
     } else {
-        log("ParticleSystem: unknown emitterType %d", mode);
+        log("ParticleSystem: %s: unknown emitterType %d", sourceName(_plistFile).c_str(), mode);
         return false;
     }
 
@@ -218,14 +231,14 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
 
 bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const std::string& directory)
 {
+    // Beside a file, a name with folders of its own keeps only its last part (designer tools
+    // write where the image was on their machine); without a folder to be beside, it must stay
+    // inside the search paths.
     std::string textureName = lookUp(dictionary, "textureFileName").asString();
     const size_t slash = textureName.rfind('/');
-    if (slash != std::string::npos) {
-        if (!directory.empty() && textureName.compare(0, slash + 1, directory) != 0)
-            textureName = directory + textureName.substr(slash + 1);
-    } else if (!textureName.empty() && !directory.empty()) {
-        textureName = directory + textureName;
-    }
+    if (slash != std::string::npos && !directory.empty())
+        textureName = textureName.substr(slash + 1);
+    textureName = pathInsideFolder(directory, textureName, _plistFile.empty() ? "a particle dictionary" : _plistFile);
 
     if (!textureName.empty()) {
         TextureCache* cache = engineTextureCache("ParticleSystem");
@@ -248,7 +261,7 @@ bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const
     const std::string text = embedded->second.asString();
     if (text.empty())
         return true;
-    Image* image = decodeEmbeddedImage(text);
+    Image* image = decodeEmbeddedImage(text, _plistFile);
     if (image == nullptr)
         return false;
     // Every file's embedded image is its own: the name alone may be empty, or the same in two
@@ -270,7 +283,7 @@ bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const
     }
     image->release();
     if (texture == nullptr) {
-        log("ParticleSystem: embedded image cannot be uploaded");
+        log("ParticleSystem: %s: embedded image cannot be uploaded", sourceName(_plistFile).c_str());
         return false;
     }
     setTexture(texture);

@@ -72,16 +72,16 @@ public:
 
     // ---- Configuration ------------------------------------------------------------------
     // Reads the plist found through the file utilities; textures named by it are looked for
-    // beside it.
+    // beside it. False, with a log line, when the file cannot be read as a property list.
     bool initWithFile(const std::string& plistFile);
     // Reads a particle dictionary; `directory` (ending in "/", or empty) is where its texture
     // file is looked for.
     bool initWithDictionary(const ValueMap& dictionary, const std::string& directory);
     // The image of a particle file's "textureImageData": base64 text of a gzip- or
-    // zlib-compressed image file. Null, with a log line, for text longer than
-    // MAX_EMBEDDED_IMAGE_TEXT or data that cannot be decoded, inflated or read. The caller
-    // releases the image.
-    static Image* decodeEmbeddedImage(const std::string& text);
+    // zlib-compressed image file. Null, with a log line naming plistFile (when given), for text
+    // longer than MAX_EMBEDDED_IMAGE_TEXT or data that cannot be decoded, inflated or read. The
+    // caller releases the image.
+    static Image* decodeEmbeddedImage(const std::string& text, const std::string& plistFile = std::string());
 
     // ---- Running ------------------------------------------------------------------------
     // Ends emission; living particles run out.

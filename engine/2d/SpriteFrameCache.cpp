@@ -3,8 +3,10 @@
 #include "2d/SpriteFrame.h"
 #include "base/internal/EngineServices.h"
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "math/TextParsers.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 #include "renderer/TextureCache.h"
 
 #include <cmath>
@@ -128,8 +130,14 @@ SpriteFrameCache::SpriteFrameCache()
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture)
 {
+    addFrames(dictionary, texture, "a sprite-sheet dictionary");
+}
+
+bool SpriteFrameCache::addFrames(const ValueMap& dictionary, Texture2D* texture, const std::string& source)
+{
     std::string error;
-    for (const SpriteSheetFrame& entry : readSpriteSheetFrames(dictionary, &error)) {
+    const std::vector<SpriteSheetFrame> frames = readSpriteSheetFrames(dictionary, &error);
+    for (const SpriteSheetFrame& entry : frames) {
         // A name keeps the frame loaded first.
         if (_spriteFrames.at(entry.name))
             continue;
@@ -138,8 +146,22 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         _spriteFrames.insert(entry.name, SpriteFrame::createWithTexture(texture, entry.rect, entry.rotated,
                                                                         entry.offset, entry.untrimmedSize));
     }
+    // Only a sheet refused whole gives no frames and an error.
+    const bool refused = frames.empty() && !error.empty();
     if (!error.empty())
-        log("SpriteFrameCache: %s", error.c_str());
+        log("SpriteFrameCache: %s: %s%s", StringUtils::escapeForMessage(source).c_str(),
+            StringUtils::escapeForMessage(error).c_str(), refused ? ": no frames added" : ": left out");
+    return !refused;
+}
+
+ValueMap SpriteFrameCache::readSheet(const std::string& fullPath)
+{
+    FileUtils* files = FileUtils::getInstance();
+    ValueMap dictionary = files->getValueMapFromFile(fullPath);
+    if (dictionary.empty())
+        log("SpriteFrameCache: %s %s", StringUtils::escapeForMessage(fullPath).c_str(),
+            files->isFileExist(fullPath) ? "is not a property list dictionary" : "cannot be read");
+    return dictionary;
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
@@ -147,14 +169,21 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     if (isPlistLoaded(plist))
         return;
     FileUtils* files = FileUtils::getInstance();
-    const ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    const std::string fullPath = files->fullPathForFilename(plist);
+    const ValueMap dictionary = readSheet(fullPath);
+    if (dictionary.empty())
+        return;
 
     std::string texturePath;
     const Value& metadata = valueAt(dictionary, "metadata");
     if (metadata.getType() == Value::Type::MAP)
         texturePath = valueAt(metadata.asValueMap(), "textureFileName").asString();
     if (!texturePath.empty()) {
-        texturePath = files->fullPathFromRelativeFile(texturePath, plist);
+        // The file utilities' lookup dictionary may rename the texture, as it may any file name.
+        const std::string inside = pathInsideFolder(std::string(), texturePath, fullPath);
+        if (inside.empty())
+            return;
+        texturePath = files->fullPathFromRelativeFile(inside, plist);
     } else {
         // ui.plist goes with ui.png; a name without an extension gets ".png" appended.
         const size_t dot = plist.find_last_of('.');
@@ -166,11 +195,12 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     TextureCache* cache = engineServices::textureCache("SpriteFrameCache");
     Texture2D* texture = cache ? cache->addImage(texturePath) : nullptr;
     if (!texture) {
-        log("SpriteFrameCache: could not load %s for %s", texturePath.c_str(), plist.c_str());
+        log("SpriteFrameCache: could not load %s for %s", StringUtils::escapeForMessage(texturePath).c_str(),
+            StringUtils::escapeForMessage(plist).c_str());
         return;
     }
-    addSpriteFramesWithDictionary(dictionary, texture);
-    _loadedFileNames.insert(plist);
+    if (addFrames(dictionary, texture, fullPath))
+        _loadedFileNames.insert(plist);
 }
 
 void SpriteFrameCache::addSpriteFramesWithTextureFile(const std::string& plist, const std::string& textureFileName)
@@ -180,16 +210,18 @@ void SpriteFrameCache::addSpriteFramesWithTextureFile(const std::string& plist, 
     if (texture)
         addSpriteFramesWithTexture(plist, texture);
     else
-        log("SpriteFrameCache: could not load %s for %s", textureFileName.c_str(), plist.c_str());
+        log("SpriteFrameCache: could not load %s for %s", StringUtils::escapeForMessage(textureFileName).c_str(),
+            StringUtils::escapeForMessage(plist).c_str());
 }
 
 void SpriteFrameCache::addSpriteFramesWithTexture(const std::string& plist, Texture2D* texture)
 {
     if (isPlistLoaded(plist))
         return;
-    FileUtils* files = FileUtils::getInstance();
-    addSpriteFramesWithDictionary(files->getValueMapFromFile(files->fullPathForFilename(plist)), texture);
-    _loadedFileNames.insert(plist);
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    const ValueMap dictionary = readSheet(fullPath);
+    if (!dictionary.empty() && addFrames(dictionary, texture, fullPath))
+        _loadedFileNames.insert(plist);
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)

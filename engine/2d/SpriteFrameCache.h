@@ -41,9 +41,12 @@ public:
     static SpriteFrameCache* getInstance();
     static void destroyInstance();
 
-    // Adds the frames of the plist with the texture its metadata names (beside the plist),
-    // else the plist's name with ".png" in place of its extension. Once per plist name; a
-    // texture that cannot be loaded adds nothing, so a later call tries again.
+    // Adds the frames of the plist with the texture its metadata names (beside the plist,
+    // pathInsideFolder), else the plist's name with ".png" in place of its extension. Once per
+    // plist name: a sheet is loaded when its frames are in. A plist that cannot be read, one
+    // without frames or of an unknown format, a texture name leading out of the plist's folder
+    // and a texture that cannot be loaded add nothing, with a log line naming the file, and a
+    // later call tries again; entries that cannot be read are left out, with a log line.
     void addSpriteFramesWithFile(const std::string& plist);
     void addSpriteFramesWithTextureFile(const std::string& plist, const std::string& textureFileName);
     void addSpriteFramesWithTexture(const std::string& plist, Texture2D* texture);
@@ -55,10 +58,16 @@ public:
     // The frame of that name, else the frame the alias names, else null.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
 
+    // Whether the plist's frames are in (see addSpriteFramesWithFile).
     bool isPlistLoaded(const std::string& plist) const { return _loadedFileNames.count(plist) != 0; }
 
 private:
     SpriteFrameCache();
+    // The dictionary of a plist to load; empty, with a log line, when it cannot be read.
+    static ValueMap readSheet(const std::string& fullPath);
+    // Adds the frames, saying what is left out in the name of `source`; false when the sheet is
+    // refused whole (no frames, an unknown format).
+    bool addFrames(const ValueMap& dictionary, Texture2D* texture, const std::string& source);
 
     Map<std::string, SpriteFrame*> _spriteFrames;
     ValueMap _spriteFramesAliases;

@@ -2,8 +2,11 @@
 
 #include "base/Base64.h"
 #include "base/internal/EngineServices.h"
+#include "base/Log.h"
+#include "base/StringUtils.h"
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace kaze {
 
@@ -82,6 +86,11 @@ Value attrValue(const ValueMap& attributes, const char* key)
     return value ? *value : Value();
 }
 
+std::string quoted(const std::string& text)
+{
+    return "'" + StringUtils::escapeForMessage(text) + "'";
+}
+
 ValueMap* lastObject(TMXObjectGroup* group)
 {
     ValueVector& objects = group->getObjects();
@@ -147,6 +156,11 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
     _parentElement = Parent::None;
     _currentFirstGID = -1;
     _tileCellsLeft = kMaxTileCells;
+    _objectsLeft = kMaxObjects;
+    _objectPointsLeft = kMaxObjectPoints;
+    _skippedDepth = 0;
+    _reported = 0;
+    _readingFile = _tmxFileName.empty() ? std::string("a map read from memory") : _tmxFileName;
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
@@ -164,10 +178,15 @@ bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& re
 bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 {
     FileUtils* files = FileUtils::getInstance();
-    const Data data = files->getDataFromFile(files->fullPathForFilename(xmlFilename));
+    const std::string path = files->fullPathForFilename(xmlFilename);
+    const Data data = files->getDataFromFile(path);
     if (data.isNull())
         return false;
-    return parseXMLData(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    std::string outer = std::exchange(_readingFile, path);
+    const bool parsed =
+        parseXMLData(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    _readingFile = std::move(outer);
+    return parsed;
 }
 
 bool TMXMapInfo::parseXMLData(const char* xml, size_t length)
@@ -193,27 +212,24 @@ std::string TMXMapInfo::baseFolder() const
 
 std::string TMXMapInfo::pathInsideMap(const std::string& name) const
 {
-    if (name.empty() || name.front() == '/')
-        return std::string();
-    // Walk the folders the name goes through: it may go down and back up, never above the start.
-    int depth = 0;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find('/', start), name.size());
-        const std::string segment = name.substr(start, end - start);
-        if (segment == "..") {
-            if (--depth < 0)
-                return std::string();
-        } else if (!segment.empty() && segment != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return baseFolder() + name;
+    return pathInsideFolder(baseFolder(), name, _readingFile);
+}
+
+void TMXMapInfo::report(Refusal kind, const std::string& why)
+{
+    const auto bit = static_cast<uint32_t>(kind);
+    if ((_reported & bit) != 0)
+        return;
+    _reported |= bit;
+    log("TMX map %s: %s", StringUtils::escapeForMessage(_readingFile).c_str(), why.c_str());
 }
 
 void TMXMapInfo::startElement(void*, const char* name, const char** atts)
 {
+    if (_skippedDepth > 0) {
+        ++_skippedDepth;
+        return;
+    }
     ValueMap attributes;
     for (size_t i = 0; atts && atts[i] && atts[i + 1]; i += 2)
         attributes.emplace(atts[i], Value(atts[i + 1]));
@@ -264,19 +280,27 @@ void TMXMapInfo::startTileset(const ValueMap& attributes)
     const std::string source = attrString(attributes, "source");
     if (!source.empty()) {
         // A tileset file naming another one could name itself: only the map refers to files.
-        if (_inExternalTileset)
+        if (_inExternalTileset) {
+            report(Refusal::NestedTileset, "a tileset file names another one, " + quoted(source) + ", which is not read");
             return;
+        }
         const std::string path = pathInsideMap(source);
         if (path.empty())
             return;
         _currentFirstGID = std::max(attrInt(attributes, "firstgid"), 0);
         _recordFirstGID = false;
         _inExternalTileset = true;
-        parseXMLFile(path);
+        if (!parseXMLFile(path))
+            report(Refusal::TilesetFile, "the tileset file " + quoted(path) + " cannot be read");
         _inExternalTileset = false;
         return;
     }
 
+    if (_tilesets.size() >= kMaxTilesets) {
+        report(Refusal::Tilesets, "more than " + std::to_string(kMaxTilesets) + " tilesets: the rest are left out");
+        skipElement();
+        return;
+    }
     auto* tileset = new TMXTilesetInfo();
     tileset->name = attrString(attributes, "name");
     if (_recordFirstGID) {
@@ -306,14 +330,25 @@ void TMXMapInfo::startTile(const ValueMap& attributes)
     if (_tilesets.empty())
         return;
     // Gids wrap as unsigned numbers do; a file with gids that large has no such tile anyway.
-    _parentGID = static_cast<int32_t>(static_cast<uint32_t>(_tilesets.back()->firstGid)
-                                      + static_cast<uint32_t>(attrInt(attributes, "id")));
+    const auto gid = static_cast<int32_t>(static_cast<uint32_t>(_tilesets.back()->firstGid)
+                                          + static_cast<uint32_t>(attrInt(attributes, "id")));
+    if (int64_t(_tileProperties.size()) >= kMaxTiles && _tileProperties.count(gid) == 0) {
+        report(Refusal::Tiles, "more than " + std::to_string(kMaxTiles) + " tiles described in tilesets: the rest are left out");
+        skipElement();
+        return;
+    }
+    _parentGID = gid;
     _tileProperties[_parentGID] = Value(ValueMap());
     _parentElement = Parent::Tile;
 }
 
 void TMXMapInfo::startLayer(const ValueMap& attributes)
 {
+    if (_layers.size() >= kMaxLayers) {
+        report(Refusal::Layers, "more than " + std::to_string(kMaxLayers) + " layers: the rest are left out");
+        skipElement();
+        return;
+    }
     auto* layer = new TMXLayerInfo();
     layer->name = attrString(attributes, "name");
 
@@ -324,6 +359,11 @@ void TMXMapInfo::startLayer(const ValueMap& attributes)
     if (sidesFit && cells <= _tileCellsLeft) {
         layer->layerSize = Size(width, height);
         _tileCellsLeft -= cells;
+    } else {
+        report(Refusal::LayerSize, "layer " + quoted(layer->name) + " of " + quoted(attrString(attributes, "width"))
+                                       + " x " + quoted(attrString(attributes, "height"))
+                                       + " tiles is not a size the map's " + std::to_string(kMaxTileCells)
+                                       + " cells can hold: it has no tiles");
     }
 
     layer->visible = attrBool(attributes, "visible", true);
@@ -339,6 +379,12 @@ void TMXMapInfo::startLayer(const ValueMap& attributes)
 
 void TMXMapInfo::startObjectGroup(const ValueMap& attributes)
 {
+    if (_objectGroups.size() >= kMaxObjectGroups) {
+        report(Refusal::ObjectGroups,
+               "more than " + std::to_string(kMaxObjectGroups) + " object groups: the rest are left out");
+        skipElement();
+        return;
+    }
     auto* group = new TMXObjectGroup();
     group->setGroupName(attrString(attributes, "name"));
     group->setPositionOffset(Vec2(attrFloat(attributes, "x") * _tileSize.width,
@@ -362,7 +408,7 @@ void TMXMapInfo::startData(const ValueMap& attributes)
         _encoding = Encoding::XmlTiles;
         const size_t cells = size_t(layer->layerSize.width) * size_t(layer->layerSize.height);
         layer->tiles.assign(cells, 0);
-    } else if (encoding == "base64") {
+    } else if (encoding == "base64" && (compression.empty() || compression == "gzip" || compression == "zlib")) {
         _storingCharacters = true;
         if (compression == "gzip")
             _encoding = Encoding::Base64Gzip;
@@ -370,14 +416,24 @@ void TMXMapInfo::startData(const ValueMap& attributes)
             _encoding = Encoding::Base64Zlib;
         else
             _encoding = Encoding::Base64;
+    } else {
+        // Any other encoding (CSV, ...) leaves the layer without tiles.
+        report(Refusal::Encoding, "layer " + quoted(layer->name) + " is encoded as " + quoted(encoding)
+                                      + (compression.empty() ? std::string() : " with " + quoted(compression))
+                                      + ", which the reader does not take: it has no tiles");
     }
-    // Any other encoding (CSV, ...) leaves the layer without tiles.
 }
 
 void TMXMapInfo::startObject(const ValueMap& attributes)
 {
     if (_objectGroups.empty())
         return;
+    if (_objectsLeft == 0) {
+        report(Refusal::Objects, "more than " + std::to_string(kMaxObjects) + " objects: the rest are left out");
+        skipElement();
+        return;
+    }
+    --_objectsLeft;
     TMXObjectGroup* group = _objectGroups.back();
     ValueMap object;
     for (const char* key : {"name", "type", "width", "height", "gid"})
@@ -444,6 +500,16 @@ void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key)
     const std::string points = attrString(attributes, "points");
     if (points.empty())
         return;
+    // Points are pairs between spaces; a shape that would pass the map's points is left out whole.
+    int64_t count = 0;
+    for (size_t at = 0; at < points.size(); ++at)
+        count += points[at] != ' ' && (at == 0 || points[at - 1] == ' ') ? 1 : 0;
+    if (count > _objectPointsLeft) {
+        report(Refusal::Points, "more than " + std::to_string(kMaxObjectPoints)
+                                    + " points of polygons and polylines: the shapes that pass them are left out");
+        return;
+    }
+    _objectPointsLeft -= count;
 
     const int64_t offsetX = toInt(group->getPositionOffset().x);
     const int64_t offsetY = toInt(group->getPositionOffset().y);
@@ -467,6 +533,10 @@ void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key)
 
 void TMXMapInfo::endElement(void*, const char* name)
 {
+    if (_skippedDepth > 0) {
+        --_skippedDepth;
+        return;
+    }
     const std::string element = name;
     if (element == "data")
         endData();
@@ -490,13 +560,18 @@ void TMXMapInfo::endData()
     TMXLayerInfo* layer = _layers.back();
     const size_t cells = size_t(layer->layerSize.width) * size_t(layer->layerSize.height);
     const size_t expected = cells * 4;
+    // A layer of no cells, or one whose size was refused (and said so), has no tiles to read.
+    if (cells == 0)
+        return;
 
     unsigned char* decodedRaw = nullptr;
     const int decodedLength = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
                                            static_cast<unsigned int>(text.size()), &decodedRaw);
     MallocBytes decoded(decodedRaw);
-    if (!decoded)
+    if (!decoded) {
+        report(Refusal::Payload, "the tile data of layer " + quoted(layer->name) + " is not base64: it has no tiles");
         return;
+    }
 
     const unsigned char* bytes = decoded.get();
     ssize_t length = decodedLength;
@@ -509,8 +584,11 @@ void TMXMapInfo::endData()
         bytes = inflated.get();
     }
     // A payload of any other length would leave cells unread or read past its end.
-    if (!bytes || cells == 0 || static_cast<size_t>(length) != expected)
+    if (!bytes || static_cast<size_t>(length) != expected) {
+        report(Refusal::Payload, "the tile data of layer " + quoted(layer->name) + " does not hold one gid for each of its "
+                                     + std::to_string(cells) + " cells: it has no tiles");
         return;
+    }
 
     layer->tiles.resize(cells);
     for (size_t i = 0; i < cells; ++i) {

@@ -79,14 +79,27 @@ public:
 //
 // Tile data may be base64 (plain, gzip or zlib) or one "tile" element per cell; a layer in any
 // other encoding (CSV, ...) gets no tiles. Every file name inside the map (external tilesets,
-// images) is read relative to the map's folder: absolute names and names that climb out of
-// that folder are refused, as are external tilesets that name further tilesets.
+// images) is read relative to the map's folder (pathInsideFolder): absolute names and names that
+// climb out of that folder are refused, as are external tilesets that name further tilesets.
+// Whatever the reader refuses or leaves out it says in the log, once for each kind of refusal
+// in a map, naming the file.
 class TMXMapInfo : public Ref, public SAXDelegator
 {
 public:
     // Gid cells over all layers of one map: a layer that would pass it gets no tiles, so a
     // small file cannot make the reader allocate without bound.
     static constexpr int64_t kMaxTileCells = int64_t(1) << 24;
+    // What else one map may hold, for the same reason (each costs hundreds of bytes for a few
+    // bytes of file): layers, tilesets and object groups beyond these counts, tiles described in
+    // tilesets (their properties) beyond kMaxTiles, objects beyond kMaxObjects over all groups,
+    // and polygons or polylines whose points would pass kMaxObjectPoints over all objects are
+    // left out, with what they hold.
+    static constexpr int32_t kMaxLayers = 4096;
+    static constexpr int32_t kMaxTilesets = 4096;
+    static constexpr int32_t kMaxObjectGroups = 4096;
+    static constexpr int64_t kMaxTiles = int64_t(1) << 16;
+    static constexpr int64_t kMaxObjects = int64_t(1) << 16;
+    static constexpr int64_t kMaxObjectPoints = int64_t(1) << 16;
 
     // Null when the file cannot be read or is empty. A malformed file keeps what was read
     // before the error.
@@ -154,10 +167,30 @@ private:
     void internalInit(const std::string& tmxFileName, const std::string& resourcePath);
     bool parseXMLData(const char* xml, size_t length);
 
+    // What the reader refuses or leaves out, each said once a map.
+    enum class Refusal : uint32_t
+    {
+        LayerSize = 1u << 0,
+        Encoding = 1u << 1,
+        Payload = 1u << 2,
+        Layers = 1u << 3,
+        Tilesets = 1u << 4,
+        ObjectGroups = 1u << 5,
+        Objects = 1u << 6,
+        Points = 1u << 7,
+        TilesetFile = 1u << 8,
+        NestedTileset = 1u << 9,
+        Tiles = 1u << 10,
+    };
+
     // The folder names inside the map are relative to ("" for the search paths).
     std::string baseFolder() const;
-    // baseFolder() + name when name stays inside that folder, else empty.
+    // baseFolder() + name when name stays inside that folder, else empty (pathInsideFolder).
     std::string pathInsideMap(const std::string& name) const;
+    // Logs why, naming the file being read, unless this kind was said before in this map.
+    void report(Refusal kind, const std::string& why);
+    // Leaves out the element being started and everything inside it.
+    void skipElement() { _skippedDepth = 1; }
 
     void startMap(const ValueMap& attributes);
     void startTileset(const ValueMap& attributes);
@@ -192,6 +225,14 @@ private:
     bool _inExternalTileset = false;
     // Cells still allowed to layers (kMaxTileCells at the start).
     int64_t _tileCellsLeft = kMaxTileCells;
+    int64_t _objectsLeft = kMaxObjects;
+    int64_t _objectPointsLeft = kMaxObjectPoints;
+    // The depth inside an element being left out (0: none is).
+    int32_t _skippedDepth = 0;
+    // Refusal bits already said.
+    uint32_t _reported = 0;
+    // The file whose elements are being read, for messages.
+    std::string _readingFile;
 };
 
 } // namespace kaze

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kaze {
@@ -21,6 +22,13 @@ void trimUTF16Vector(std::vector<char16_t>& str);
 bool isUnicodeSpace(char16_t ch);
 // CJK ideographs, kana, hangul and their punctuation blocks, for line breaking.
 bool isCJKUnicode(char16_t ch);
+
+// Text from outside (a line of a file, a name read from one) made safe to show in a message:
+// printable ASCII and well-formed UTF-8 of printable characters stay as they are; a backslash
+// becomes "\\", tab, line feed and carriage return "\t", "\n" and "\r", any other control
+// byte and every byte of malformed UTF-8 "\xNN", and the C1 controls, the line and paragraph
+// separators and the marks that reorder text "\u{NNNN}".
+std::string escapeForMessage(std::string_view text);
 
 // Index of the last unit that differs from c, or -1 when there is none.
 int getIndexOfLastNotChar16(const std::vector<char16_t>& str, char16_t c);

@@ -1,6 +1,8 @@
 #include "platform/Image.h"
 
 #include "platform/Configuration.h"
+#include "base/Log.h"
+#include "base/StringUtils.h"
 #include "base/ZipUtils.h"
 #include "platform/BlockDecoders.h"
 #include "platform/ETC1.h"
@@ -37,6 +39,8 @@ struct ImageDecoder
 
     // Hands the pixels over to the caller.
     unsigned char* takePixels() { return std::exchange(pixels, nullptr); }
+    // Whether a width x height image may be decoded; when not, `refusal` says why.
+    bool sidesFit(uint32_t w, uint32_t h);
 
     const unsigned char* source;
     size_t sourceSize;
@@ -46,6 +50,7 @@ struct ImageDecoder
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::NONE;
+    std::string refusal;
 };
 
 namespace {
@@ -90,6 +95,17 @@ bool isPowerOfTwo(uint32_t value)
 bool sideFits(uint32_t side, int limit)
 {
     return side >= 1 && side <= static_cast<uint32_t>(limit);
+}
+
+// Empty when a width x height image fits within limit pixels a side; otherwise why it does not.
+std::string sidesRefusal(uint32_t width, uint32_t height, int limit)
+{
+    if (sideFits(width, limit) && sideFits(height, limit))
+        return std::string();
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width == 0 || height == 0)
+        return "its size is " + size;
+    return "its " + size + " pass the largest side decoded, " + std::to_string(limit);
 }
 
 // Colours scaled by their alpha: c × (a + 1) >> 8.
@@ -155,7 +171,7 @@ struct PngDecoder : ImageDecoder
         png_read_info(png, info);
         const png_uint_32 w = png_get_image_width(png, info);
         const png_uint_32 h = png_get_image_height(png, info);
-        if (!sideFits(w, maxSide) || !sideFits(h, maxSide))
+        if (!sidesFit(w, h))
             return false;
         const png_byte colorType = png_get_color_type(png, info);
         const png_byte bitDepth = png_get_bit_depth(png, info);
@@ -250,7 +266,7 @@ struct JpegDecoder : ImageDecoder
             cinfo.out_color_space = JCS_RGB;
             format = PixelFormat::RGB888;
         }
-        if (!sideFits(cinfo.image_width, maxSide) || !sideFits(cinfo.image_height, maxSide))
+        if (!sidesFit(cinfo.image_width, cinfo.image_height))
             return false;
         jpeg_start_decompress(&cinfo);
         width = static_cast<int>(cinfo.output_width);
@@ -400,12 +416,45 @@ int64_t pvrLevelSize(PixelFormat format, int width, int height)
     return blocksAcross * blocksDown * (blockWidth * 4 * info->bpp / 8);
 }
 
+const char* formatName(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::JPG:
+        return "JPEG";
+    case ImageFormat::PNG:
+        return "PNG";
+    case ImageFormat::TIFF:
+        return "TIFF";
+    case ImageFormat::WEBP:
+        return "WebP";
+    case ImageFormat::PVR:
+        return "PVR";
+    case ImageFormat::ETC:
+        return "ETC";
+    case ImageFormat::S3TC:
+        return "DDS";
+    case ImageFormat::ATITC:
+        return "KTX";
+    case ImageFormat::TGA:
+        return "TGA";
+    case ImageFormat::UNKNOWN:
+        break;
+    }
+    return "image";
+}
+
 // ---- DDS, KTX ----
 
 constexpr int kDdsHeaderSize = 128;
 constexpr int kKtxHeaderSize = 64;
 
 } // namespace
+
+bool ImageDecoder::sidesFit(uint32_t w, uint32_t h)
+{
+    refusal = sidesRefusal(w, h, maxSide);
+    return refusal.empty();
+}
 
 Image::Image() = default;
 
@@ -427,12 +476,19 @@ void Image::reset()
     std::fill(std::begin(_mipmaps), std::end(_mipmaps), MipmapInfo{});
     _numberOfMipmaps = 0;
     _premultipliedAlphaKnown = true;
+    _refusal.clear();
 }
 
 int Image::maxSide()
 {
     const int gl = capabilities().maxTextureSize;
     return gl > 0 ? std::min(gl, MAX_SIDE) : MAX_SIDE;
+}
+
+bool Image::sidesFit(uint32_t width, uint32_t height)
+{
+    _refusal = sidesRefusal(width, height, maxSide());
+    return _refusal.empty();
 }
 
 bool Image::isCompressed() const
@@ -454,16 +510,22 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
 
 bool Image::loadFile(const std::string& fullPath)
 {
+    // A file that is not there is the caller's to report: it may try another.
     const Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
     if (data.isNull())
         return false;
-    return initWithImageData(data.getBytes(), data.getSize());
+    if (initWithImageData(data.getBytes(), data.getSize()))
+        return true;
+    log("Image: %s is refused: %s", StringUtils::escapeForMessage(fullPath).c_str(), _refusal.c_str());
+    return false;
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
 {
-    if (data == nullptr || dataLen <= 0)
+    if (data == nullptr || dataLen <= 0) {
+        _refusal = "it holds no bytes";
         return false;
+    }
     reset();
 
     unsigned char* unpacked = nullptr;
@@ -473,6 +535,7 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
         length = ZipUtils::inflateKZZBuffer(data, dataLen, &unpacked);
         if (length <= 0) {
             std::free(unpacked);
+            _refusal = "its compressed container cannot be inflated";
             return false;
         }
         bytes = unpacked;
@@ -480,6 +543,7 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
         length = ZipUtils::inflateMemory(data, dataLen, &unpacked);
         if (length <= 0) {
             std::free(unpacked);
+            _refusal = "its gzip data cannot be inflated";
             return false;
         }
         bytes = unpacked;
@@ -513,13 +577,20 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
         ok = initWithATITCData(bytes, length);
         break;
     default: {
+        // Files of no other kind are taken for TGA, which has no mark of its own.
         TGAImage* tga = tgaLoadBuffer(bytes, length, maxSide());
         ok = tga != nullptr && tga->status == TGA_OK && initWithTGAData(tga);
+        if (!ok && tga != nullptr && tga->width > 0 && tga->height > 0)
+            sidesFit(static_cast<uint32_t>(tga->width), static_cast<uint32_t>(tga->height));
         tgaDestroy(tga);
         break;
     }
     }
     std::free(unpacked);
+    if (!ok && _refusal.empty())
+        _refusal = _fileType == ImageFormat::UNKNOWN
+                     ? "it is neither an image of a kind the engine reads nor a whole TGA image"
+                     : std::string("its ") + formatName(_fileType) + " data is damaged or of a kind the engine does not read";
     return ok;
 }
 
@@ -629,8 +700,10 @@ ImageFormat Image::detectFormat(const unsigned char* data, ssize_t dataLen)
 bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 {
     PngDecoder decoder(data, dataLen, maxSide());
-    if (!decoder.read())
+    if (!decoder.read()) {
+        _refusal = std::move(decoder.refusal);
         return false;
+    }
     takeDecoded(decoder);
     _preMulti = _renderFormat == PixelFormat::RGBA8888;
     if (_preMulti)
@@ -641,8 +714,10 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)
 {
     JpegDecoder decoder(data, dataLen, maxSide());
-    if (!decoder.read())
+    if (!decoder.read()) {
+        _refusal = std::move(decoder.refusal);
         return false;
+    }
     takeDecoded(decoder);
     _preMulti = false;
     return true;
@@ -667,7 +742,7 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen)
     uint32_t height = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    bool ok = sideFits(width, maxSide()) && sideFits(height, maxSide());
+    bool ok = sidesFit(width, height);
     if (ok) {
         const size_t bytes = static_cast<size_t>(width) * height * 4;
         // Zeroed: parts of a damaged file that cannot be read stay transparent black.
@@ -695,7 +770,7 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen)
         return false;
     const int width = config.input.width;
     const int height = config.input.height;
-    if (width <= 0 || height <= 0 || width > maxSide() || height > maxSide())
+    if (!sidesFit(static_cast<uint32_t>(std::max(width, 0)), static_cast<uint32_t>(std::max(height, 0))))
         return false;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
@@ -739,8 +814,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
         return false;
     if ((isPvrtc(entry->format) && !caps.pvrtc) || (entry->format == PixelFormat::BGRA8888 && !caps.bgra8888))
         return false;
-    const int limit = maxSide();
-    if (!sideFits(width, limit) || !sideFits(height, limit) || dataLength > dataLen - kPvrHeaderSize)
+    if (!sidesFit(width, height) || dataLength > dataLen - kPvrHeaderSize)
         return false;
 
     // Levels follow one another until the header's data length is used up; each must be whole.
@@ -788,8 +862,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
     const uint32_t width = readLE32(data + 28);
     const uint32_t mipmapCount = readLE32(data + 44);
     const uint32_t metadataLength = readLE32(data + 48);
-    const int limit = maxSide();
-    if (!sideFits(width, limit) || !sideFits(height, limit) || mipmapCount < 1 || mipmapCount > MIPMAP_MAX ||
+    if (!sidesFit(width, height) || mipmapCount < 1 || mipmapCount > MIPMAP_MAX ||
         metadataLength > dataLen - kPvrHeaderSize)
         return false;
 
@@ -840,9 +913,7 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen)
         return false;
     const uint32_t width = etc1PkmGetWidth(data);
     const uint32_t height = etc1PkmGetHeight(data);
-    const int limit = maxSide();
-    if (!sideFits(width, limit) || !sideFits(height, limit) ||
-        etc1DataSize(width, height) > dataLen - ETC_PKM_HEADER_SIZE)
+    if (!sidesFit(width, height) || etc1DataSize(width, height) > dataLen - ETC_PKM_HEADER_SIZE)
         return false;
     const size_t bytes = static_cast<size_t>(width) * height * 3;
     auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
@@ -878,8 +949,7 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen)
     const uint32_t height = readLE32(data + 12);
     const uint32_t width = readLE32(data + 16);
     const uint32_t levels = std::max<uint32_t>(1, readLE32(data + 28));
-    const int limit = maxSide();
-    if (!sideFits(width, limit) || !sideFits(height, limit) || levels > MIPMAP_MAX)
+    if (!sidesFit(width, height) || levels > MIPMAP_MAX)
         return false;
     const bool upload = capabilities().s3tc && canUploadCompressed(format);
     return initWithBlockLevels(data + kDdsHeaderSize, dataLen - kDdsHeaderSize, static_cast<int>(width),
@@ -913,8 +983,7 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen)
     const uint32_t height = readLE32(data + 40);
     const uint32_t levels = std::max<uint32_t>(1, readLE32(data + 56));
     const uint32_t keyValueBytes = readLE32(data + 60);
-    const int limit = maxSide();
-    if (!sideFits(width, limit) || !sideFits(height, limit) || levels > MIPMAP_MAX ||
+    if (!sidesFit(width, height) || levels > MIPMAP_MAX ||
         keyValueBytes > dataLen - kKtxHeaderSize - 4)
         return false;
     const int64_t start = kKtxHeaderSize + 4 + static_cast<int64_t>(keyValueBytes);

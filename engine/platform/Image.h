@@ -67,6 +67,10 @@ public:
     bool hasPremultipliedAlpha() const { return _premultipliedAlphaKnown; }
     bool isCompressed() const;
     const std::string& getFilePath() const { return _filePath; }
+    // Why the last init refused its data, for a message ("its 20000 x 20 pixels pass ...");
+    // empty after a success. The file inits log it themselves, naming the file; a file that
+    // cannot be read at all is left to the caller to report.
+    const std::string& getRefusal() const { return _refusal; }
 
     // The file type the leading bytes name; UNKNOWN when none does.
     static ImageFormat detectFormat(const unsigned char* data, ssize_t dataLen);
@@ -96,6 +100,8 @@ protected:
 
     // The largest side this process decodes: the GL maximum when known, else MAX_SIDE.
     static int maxSide();
+    // Whether a width x height image may be decoded; when not, the refusal says why.
+    bool sidesFit(uint32_t width, uint32_t height);
 
     unsigned char* _data = nullptr;
     ssize_t _dataLen = 0;
@@ -108,6 +114,7 @@ protected:
     int _numberOfMipmaps = 0;
     bool _premultipliedAlphaKnown = true;
     std::string _filePath;
+    std::string _refusal;
 
 private:
     // Drops whatever a failed or earlier load left behind.

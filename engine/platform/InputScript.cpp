@@ -1,5 +1,7 @@
 #include "platform/InputScript.h"
 
+#include "base/StringUtils.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -19,6 +21,12 @@ constexpr long kMaxAwaySeconds = 10L * 366 * 86400;
 constexpr size_t kMaxActions = 2000000;
 // Points far outside any screen are a mistake, not a touch.
 constexpr float kMaxCoordinate = 100000.0f;
+
+// A word of the script as a message shows it: quoted, its control bytes escaped.
+std::string quoted(const std::string& word)
+{
+    return "'" + StringUtils::escapeForMessage(word) + "'";
+}
 
 bool readWhole(const std::string& word, long low, long high, long* value)
 {
@@ -71,8 +79,8 @@ bool parseInputScript(const std::string& text, std::vector<ScriptAction>* action
         }
         long frame = 0;
         if (!readWhole(words[0], 0, kMaxFrame, &frame)) {
-            *error = where + "a line starts with a frame from 0 to " + std::to_string(kMaxFrame) + ", not '"
-                     + words[0] + "'";
+            *error = where + "a line starts with a frame from 0 to " + std::to_string(kMaxFrame) + ", not "
+                     + quoted(words[0]);
             return false;
         }
         const std::string action = words.size() > 1 ? words[1] : std::string();
@@ -80,14 +88,13 @@ bool parseInputScript(const std::string& text, std::vector<ScriptAction>* action
         auto expect = [&](size_t count, const char* form) {
             if (arguments == count)
                 return true;
-            *error = where + "'" + action + "' takes " + form;
+            *error = where + quoted(action) + " takes " + form;
             return false;
         };
         auto point = [&](size_t first, float* x, float* y) {
             if (readCoordinate(words[first], x) && readCoordinate(words[first + 1], y))
                 return true;
-            *error = where + "a point is two numbers of design points, not '" + words[first] + " "
-                     + words[first + 1] + "'";
+            *error = where + "a point is two numbers of design points, not " + quoted(words[first] + " " + words[first + 1]);
             return false;
         };
         ScriptAction base;
@@ -112,7 +119,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptAction>* action
                 || !point(4, &x2, &y2))
                 return false;
             if (!readWhole(words[6], 1, kMaxFrame - frame, &frames)) {
-                *error = where + "a drag lasts from 1 frame to the last frame step, not '" + words[6] + "'";
+                *error = where + "a drag lasts from 1 frame to the last frame step, not " + quoted(words[6]);
                 return false;
             }
             if (read.size() + static_cast<size_t>(frames) + 2 > kMaxActions) {
@@ -146,15 +153,15 @@ bool parseInputScript(const std::string& text, std::vector<ScriptAction>* action
             if (!expect(1, "a number of seconds"))
                 return false;
             if (!readWhole(words[2], 0, kMaxAwaySeconds, &base.seconds)) {
-                *error = where + "'away' takes whole seconds from 0 to " + std::to_string(kMaxAwaySeconds) + ", not '"
-                         + words[2] + "'";
+                *error = where + "'away' takes whole seconds from 0 to " + std::to_string(kMaxAwaySeconds) + ", not "
+                         + quoted(words[2]);
                 return false;
             }
             base.kind = ScriptAction::Kind::Away;
             read.push_back(base);
         } else {
             *error = where + (action.empty() ? std::string("a frame needs an action")
-                                             : "unknown action '" + action + "'");
+                                             : "unknown action " + quoted(action));
             return false;
         }
     }

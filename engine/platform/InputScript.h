@@ -31,7 +31,7 @@ struct ScriptAction
 };
 
 // The actions in frame order (the order written within a frame). False with *error naming the
-// line when the script has a mistake.
+// line when the script has a mistake (the words it quotes have their control bytes escaped).
 bool parseInputScript(const std::string& text, std::vector<ScriptAction>* actions, std::string* error);
 
 } // namespace kaze

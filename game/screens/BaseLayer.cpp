@@ -21,6 +21,7 @@
 #include "2d/Menu.h"
 #include "2d/ParticleSystemQuad.h"
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Formatter.h"
 
 #include <stdexcept>
@@ -37,6 +38,14 @@ const char* const kSheets[] = {"facility", "facilityLayer", "character", "game",
 // 1/60 as a float.
 constexpr float kFrameInterval = 0.016666668f;
 constexpr int kBlinkTag = 1;
+
+// The game cannot be drawn without its sprite sheets and its font: a missing or damaged one
+// stops it with a message naming the file, before anything uses it.
+void requireAsset(bool usable, const std::string& files)
+{
+    if (!usable)
+        throw std::runtime_error("the game's " + files + " cannot be loaded: missing or damaged");
+}
 
 Label* blackLabel(float size)
 {
@@ -57,12 +66,9 @@ Scene* BaseLayer::createScene(GameShell& shell)
 BaseLayer* BaseLayer::create(GameShell& shell)
 {
     auto* layer = new BaseLayer(shell);
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
+    // Handed to the pool first: a layer whose init fails or throws goes with it.
     layer->autorelease();
-    return layer;
+    return layer->init() ? layer : nullptr;
 }
 
 BaseLayer::~BaseLayer()
@@ -78,7 +84,10 @@ bool BaseLayer::init()
     for (const char* sheet : kSheets) {
         const std::string name(sheet);
         loadSpriteSheet((name + ".png").c_str(), (name + ".plist").c_str());
+        requireAsset(SpriteFrameCache::getInstance()->isPlistLoaded(name + ".plist"),
+                     "sprite sheet " + name + ".plist with " + name + ".png");
     }
+    requireAsset(Label::createWithTTF("0", kFont, 20) != nullptr, std::string("font ") + kFont);
     _gameStatus = GameStatus::getInstance();
     _bgmMode = 1;
     setLayerName("base");
@@ -86,10 +95,14 @@ bool BaseLayer::init()
     setTouchActive(false);
     _sleepSoundId = GameSound::kNoEffect;
 
+    // The boost's bubbles only decorate it: without a usable file (the particle reader says
+    // why) the game goes on without them.
     _bubbles = ParticleSystemQuad::create("bubble.plist");
-    _bubbles->setSourcePosition(Vec2(_winSize.width / 2, _winSize.height));
-    addChildAtZ(_bubbles, 8);
-    _bubbles->stopSystem();
+    if (_bubbles != nullptr) {
+        _bubbles->setSourcePosition(Vec2(_winSize.width / 2, _winSize.height));
+        addChildAtZ(_bubbles, 8);
+        _bubbles->stopSystem();
+    }
 
     setupLayout();
     buildHeader();
@@ -491,7 +504,8 @@ void BaseLayer::updateHeader()
         if (_bgmMode == 2) {
             playBackgroundMusic("GameBGM.mp3", true);
             _bgmMode = 1;
-            _bubbles->stopSystem();
+            if (_bubbles != nullptr)
+                _bubbles->stopSystem();
         }
         _incomeLabel->setColor(_gameStatus->hasTrouble() || _gameStatus->hasRest() ? Color3B::RED : Color3B::BLACK);
     } else {
@@ -500,7 +514,8 @@ void BaseLayer::updateHeader()
             _incomeLabel->setColor(Color3B(0, 128, 255));
             playBackgroundMusic("ShareBGM.mp3", true);
             _bgmMode = 2;
-            _bubbles->resetSystem();
+            if (_bubbles != nullptr)
+                _bubbles->resetSystem();
         }
     }
     if (_gameStatus->getTutorialStatus() == TutorialStep::TapBuilding && _gameStatus->getGamePoint() >= 10.0)

@@ -127,20 +127,25 @@ void AppController::readAdConfiguration()
     }
     std::string text = zentri::kDefaultAdConfiguration;
     std::string source = "built-in";
+    bool obtained = true;
     if (!_settings.adConfig.empty()) {
         source = _settings.adConfig;
         std::string why;
-        if (!zentri::readSmallFile(_settings.adConfig, kMaxAdConfigurationBytes, &text, &why)) {
+        obtained = zentri::readSmallFile(_settings.adConfig, kMaxAdConfigurationBytes, &text, &why);
+        if (!obtained) {
             kaze::log("the ad configuration cannot be read (%s): no ads", why.c_str());
             text.clear();
         }
     }
-    useAdConfiguration(text, source);
+    useAdConfiguration(text, source, obtained);
 }
 
-void AppController::useAdConfiguration(const std::string& text, const std::string& source)
+void AppController::useAdConfiguration(const std::string& text, const std::string& source, bool obtained)
 {
     _adConfiguration = zentri::parseAdConfiguration(text, zentri::adSpotKeys());
+    // A document that could not be had was said already.
+    if (obtained && !_adConfiguration.read)
+        kaze::log("the ad configuration from %s is not a JSON object: no ads", source.c_str());
     zentri::LogRecord record;
     record.text("op", "config").text("source", source).flag("read", _adConfiguration.read);
     for (const std::string& key : zentri::adSpotKeys())
@@ -441,7 +446,7 @@ void AppController::update(float seconds)
         if (!reply.ok)
             kaze::log("the ad configuration cannot be fetched from %s (%s): no ads", fetch->url().c_str(),
                       reply.error.c_str());
-        useAdConfiguration(reply.body, fetch->url());
+        useAdConfiguration(reply.body, fetch->url(), reply.ok);
     }
     std::vector<std::function<void()>> due;
     for (auto it = _delayed.begin(); it != _delayed.end();) {

@@ -122,7 +122,9 @@ public:
 
 private:
     void readAdConfiguration();
-    void useAdConfiguration(const std::string& text, const std::string& source);
+    // Takes in the document `source` gave; `obtained` is false when none could be had (and that
+    // was said), so an empty text then is no broken document.
+    void useAdConfiguration(const std::string& text, const std::string& source, bool obtained);
     void showPopUpAd();
     void after(float seconds, std::function<void()> job);
     void dispatch(const char* event);

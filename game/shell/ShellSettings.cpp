@@ -1,6 +1,7 @@
 #include "shell/ShellSettings.h"
 
 #include "base/Log.h"
+#include "base/StringUtils.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,6 +23,12 @@ std::string trimmed(const std::string& text)
         return std::string();
     const size_t end = text.find_last_not_of(" \t\r");
     return text.substr(begin, end - begin + 1);
+}
+
+// A text of the file or the environment as a message shows it: quoted, its control bytes escaped.
+std::string quoted(const std::string& text)
+{
+    return "'" + kaze::StringUtils::escapeForMessage(text) + "'";
 }
 
 std::string environmentName(const std::string& key)
@@ -47,11 +54,11 @@ std::string setShellSetting(ShellSettings* settings, const std::string& key, con
 {
     if (key == "movie_ready") {
         if (value != "yes" && value != "no")
-            return "movie_ready is yes or no, not '" + value + "'";
+            return "movie_ready is yes or no, not " + quoted(value);
         settings->movieReady = value == "yes";
     } else if (key == "movie_result") {
         if (value != "success" && value != "failure")
-            return "movie_result is success or failure, not '" + value + "'";
+            return "movie_result is success or failure, not " + quoted(value);
         settings->movieResult = value == "success" ? MovieResult::Success : MovieResult::Failure;
     } else if (key == "tweet") {
         if (value == "post")
@@ -61,11 +68,11 @@ std::string setShellSetting(ShellSettings* settings, const std::string& key, con
         else if (value == "offline")
             settings->tweet = TweetOutcome::Offline;
         else
-            return "tweet is post, cancel or offline, not '" + value + "'";
+            return "tweet is post, cancel or offline, not " + quoted(value);
     } else if (key == "ad_service") {
         // Only the web's own protocols: the address must not reach files or other services.
         if (!value.empty() && value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
-            return "ad_service is an http:// or https:// address, not '" + value + "'";
+            return "ad_service is an http:// or https:// address, not " + quoted(value);
         settings->adService = value;
     } else {
         std::string ShellSettings::*const texts[] = {
@@ -80,7 +87,7 @@ std::string setShellSetting(ShellSettings* settings, const std::string& key, con
                 return std::string();
             }
         }
-        return "unknown setting '" + key + "'";
+        return "unknown setting " + quoted(key);
     }
     return std::string();
 }
@@ -105,7 +112,7 @@ void applyShellSettingsText(ShellSettings* settings, const std::string& text, st
         const size_t equals = line.find('=');
         std::string problem;
         if (equals == std::string::npos)
-            problem = "a setting is 'key = value', not '" + line + "'";
+            problem = "a setting is 'key = value', not " + quoted(line);
         else
             problem = setShellSetting(settings, trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
         if (!problem.empty())
@@ -142,6 +149,9 @@ ShellSettings loadShellSettings(const std::string& dataFolder)
             problems.push_back(why);
     }
     applyShellSettingsEnvironment(&settings, [](const char* name) { return std::getenv(name); }, &problems);
+    // A relative ad configuration is the data folder's, wherever the program runs from.
+    if (!settings.adConfig.empty() && settings.adConfig.front() != '/')
+        settings.adConfig = dataFolder + settings.adConfig;
     for (const std::string& problem : problems)
         kaze::log("shell settings: %s (skipped)", problem.c_str());
     return settings;

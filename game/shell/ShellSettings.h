@@ -15,8 +15,9 @@ namespace zentri {
 //   movie_result   success | failure     how a movie that plays ends (success)
 //   tweet          post | cancel | offline
 //                                        what the player does with a tweet, or no network (post)
-//   ad_config      path                  the ad configuration document; unset: a built-in one
-//                                        that shows every kind of ad and offer
+//   ad_config      path                  the ad configuration document (a relative path is in
+//                                        the data folder); unset: a built-in one that shows
+//                                        every kind of ad and offer
 //   site           URL                   the maker's web site the game's page and the ad panels
 //                                        are on
 //   store_host, store_id                 the store's host and the product's id in it (review)
@@ -62,8 +63,9 @@ void applyShellSettingsText(ShellSettings* settings, const std::string& text, st
 void applyShellSettingsEnvironment(ShellSettings* settings, const std::function<const char*(const char*)>& lookup,
                                    std::vector<std::string>* problems);
 
-// The settings of a run: the defaults, then dataFolder + "shell.conf" when there is one, then
-// the process's environment. Problems are logged and skipped.
+// The settings of a run: the defaults, then dataFolder (ending in '/') + "shell.conf" when there
+// is one, then the process's environment; a relative ad_config is made dataFolder's. Problems
+// are logged and skipped. Every text echoed in a problem has its control bytes escaped.
 ShellSettings loadShellSettings(const std::string& dataFolder);
 
 // Reads a small file made by a user without ever waiting: only a regular file of at most

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,16 @@ int main(int argc, char** argv)
     FrameRate rate;
     director->getScheduler()->schedulePerFrame([&rate, view](float) { rate.count(view); }, &rate, 0, false);
 
-    application.run();
+    // What the game cannot start without (its art, its font) stops it here, named.
+    try {
+        application.run();
+    } catch (const std::runtime_error& failure) {
+        std::fprintf(stderr, "zentri: cannot start: %s\n", failure.what());
+        director->end();
+        director->mainLoop();
+        GameClock::setCurrent(nullptr);
+        return 1;
+    }
 
     int status = 0;
     if (options.frames > 0) {

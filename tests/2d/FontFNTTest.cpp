@@ -61,7 +61,7 @@ Bytes kerningRecord(uint32_t first, uint32_t second, int amount)
 }
 
 // The same font in the binary format; `charsDeclared` overrides the chars block's size.
-Bytes binaryFont(int64_t charsDeclared = -1)
+Bytes binaryFont(int64_t charsDeclared = -1, const std::string& page = "glyphs.png")
 {
     Bytes out = {'B', 'M', 'F', 3};
     // Size, bits, charset, stretch, antialiasing, then the padding, spacing, outline and name.
@@ -69,7 +69,9 @@ Bytes binaryFont(int64_t charsDeclared = -1)
     Bytes common(15, 0);
     kaze::imagefiles::putLE16(common, 0, 37);
     block(out, 2, common);
-    block(out, 3, Bytes{'g', 'l', 'y', 'p', 'h', 's', '.', 'p', 'n', 'g', 0});
+    Bytes pageName(page.begin(), page.end());
+    pageName.push_back(0);
+    block(out, 3, pageName);
     block(out, 7, Bytes(3, 0xEE)); // unknown blocks are skipped
     Bytes kerning;
     for (const Bytes& r : {kerningRecord(65, 86, -3), kerningRecord(86, 65, -2), kerningRecord(153457, 65, 4)})
@@ -235,4 +237,68 @@ TEST_F(FontFNTTest, AFontWithoutItsImageIsNotMade)
     text.replace(text.find("glyphs.png"), 10, "nothing.png");
     EXPECT_EQ(FontFNT::create(writeFile("noimage.fnt", text)), nullptr);
     EXPECT_EQ(FontAtlasCache::getFontAtlasFNT(writeFile("noimage2.fnt", text)), nullptr);
+}
+
+// Whatever a font file names as its page, no image outside the font's folder is opened for it.
+TEST_F(FontFNTTest, PageNamesStayInsideTheFontsFolder)
+{
+    std::filesystem::create_directories(folder / "fonts" / "sub");
+    writeCellPng("fonts/glyphs.png", 128, 64, 16, 16, {kaze::Color4B::WHITE});
+    const std::string outside = writeCellPng("outside.png", 128, 64, 16, 16, {kaze::Color4B::RED});
+    std::vector<kaze::test::NameInFolder> cases = kaze::test::namesAroundAFolder("glyphs.png", "outside.png", outside);
+    cases.push_back({"./sub/.././glyphs.png", true});
+    int file = 0;
+    for (const auto& c : cases) {
+        std::string text = kTextFont;
+        text.replace(text.find("glyphs.png"), 10, c.name);
+        const Bytes binary = binaryFont(-1, c.name);
+        for (const std::string& bytes : {text, std::string(binary.begin(), binary.end())}) {
+            SCOPED_TRACE(c.name + (bytes == text ? " (text)" : " (binary)"));
+            const std::string fnt = writeFile("fonts/font" + std::to_string(++file) + ".fnt", bytes);
+            LogCapture log;
+            EXPECT_EQ(FontFNT::create(fnt) != nullptr, c.inside);
+            EXPECT_EQ(log.count(fnt + ": the file name '"), c.inside ? 0u : 1u) << log.text();
+            EXPECT_EQ(textureCache->getTextureForKey(outside), nullptr);
+        }
+    }
+}
+
+// Every refusal, and every part of a file that is left out, is said once, naming the file.
+TEST_F(FontFNTTest, WhatIsRefusedOrLeftOutIsLoggedOnceWithTheFile)
+{
+    Bytes partChar = binaryFont();
+    partChar.insert(partChar.end(), {0, 0, 0}); // three bytes more in the last block, the chars
+    partChar[partChar.size() - 60 - 3 - 4] += 3;
+    std::string noPage = kTextFont;
+    noPage.erase(noPage.find("page id"), noPage.find("chars count") - noPage.find("page id"));
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool parses;
+        const char* said;
+    } cases[] = {
+        {"a block running past the end", [] { const Bytes b = binaryFont(10000); return std::string(b.begin(), b.end()); }(),
+         false, "block 4 of 10000 bytes runs past the end of the file"},
+        {"a header cut short", "BMF", false, "is cut short in its header"},
+        {"text without a line of a font", "hello there", false, "is not a bitmap font: no line of one"},
+        {"an empty file", "", false, "is empty"},
+        {"part of a character", std::string(partChar.begin(), partChar.end()), true,
+         "the last 3 bytes of the characters are not a whole character: left out"},
+        {"no page", noPage, true, "names no page image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto* config = new BMFontConfiguration();
+        EXPECT_EQ(config->parse(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), "fonts/a.fnt"),
+                  c.parses);
+        config->release();
+        EXPECT_EQ(log.count(std::string("fonts/a.fnt")), 1u) << log.text();
+        EXPECT_EQ(log.count(c.said), 1u) << log.text();
+    }
+    // A file that is not there is said as such.
+    LogCapture log;
+    EXPECT_EQ(kaze::FNTConfigLoadFile((folder / "missing.fnt").string()), nullptr);
+    EXPECT_EQ(log.count("missing.fnt cannot be read"), 1u) << log.text();
 }

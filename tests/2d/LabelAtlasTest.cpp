@@ -209,3 +209,36 @@ TEST_F(LabelAtlasTest, UnusableCharMapsMakeNoFont)
     EXPECT_EQ(FontCharMap::create((folder / "chars.png").string(), 0, 16, 32), nullptr);
     EXPECT_EQ(LabelAtlas::create("1", nullptr, 16, 16, 32), nullptr);
 }
+
+// Whatever a character map names as its image, no image outside the map's folder is opened.
+TEST_F(LabelAtlasTest, CharMapImagesStayInsideTheMapsFolder)
+{
+    std::filesystem::create_directories(folder / "maps" / "sub");
+    writeCellPng("maps/chars.png", 64, 64, 16, 16, {});
+    const std::string outside = writeCellPng("outside.png", 64, 64, 16, 16, {});
+    int file = 0;
+    for (const auto& c : kaze::test::namesAroundAFolder("chars.png", "outside.png", outside)) {
+        SCOPED_TRACE(c.name);
+        kaze::ValueMap dict;
+        dict["textureFilename"] = kaze::Value(c.name);
+        dict["itemWidth"] = kaze::Value(16);
+        dict["itemHeight"] = kaze::Value(16);
+        dict["firstChar"] = kaze::Value(32);
+        const std::string plist = writeCharMapPlist("maps/map" + std::to_string(++file) + ".plist", dict);
+        LogCapture log;
+        EXPECT_EQ(FontCharMap::create(plist) != nullptr, c.inside);
+        EXPECT_EQ(log.count(plist + ": the file name '"), c.inside ? 0u : 1u) << log.text();
+        EXPECT_EQ(textureCache->getTextureForKey(outside), nullptr);
+    }
+
+    // Cells smaller than a point of the screen make no font either, and the log says why.
+    kaze::ValueMap dict;
+    dict["textureFilename"] = kaze::Value("chars.png");
+    dict["itemWidth"] = kaze::Value(1);
+    dict["itemHeight"] = kaze::Value(1);
+    dict["firstChar"] = kaze::Value(32);
+    setContentScale(2);
+    LogCapture log;
+    EXPECT_EQ(FontCharMap::create(writeCharMapPlist("maps/tiny.plist", dict)), nullptr);
+    EXPECT_EQ(log.count("tiny.plist: cells of 1 x 1 pixels are less than a point on this screen"), 1u) << log.text();
+}

@@ -8,6 +8,7 @@
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "ParticleTestFiles.h"
+#include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
 #include <algorithm>
@@ -304,4 +305,86 @@ TEST_F(ParticleSystemQuadTest, BatchedSystemWritesIntoTheBatchAtlasAndHidesDeadP
     system->setBatchNode(nullptr); // back to quads of its own over the batch's texture
     ASSERT_NE(system->getQuads(), nullptr);
     EXPECT_EQ(system->getTexture(), texture);
+}
+
+// Whatever a particle file names as its texture, no image outside its folder is opened for it.
+// Beside a folder, a name with folders of its own keeps only its last part, as designer tools'
+// files need; a file found straight in the search paths keeps its name, inside them.
+TEST_F(ParticleSystemQuadTest, TextureNamesStayInsideTheFilesFolder)
+{
+    kaze::FileUtils* files = kaze::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->setSearchPaths({(dir / "res").string() + "/"});
+    fs::create_directories(dir / "res" / "sub");
+    fs::create_directories(dir / "res" / "sparks");
+    const files::Bytes two = solidPng(2, Color4B::WHITE);
+    kaze::test::writeFileBytes(dir / "res" / "spark.png", std::string(two.begin(), two.end()));
+    const files::Bytes four = solidPng(4, Color4B::WHITE);
+    kaze::test::writeFileBytes(dir / "res" / "sparks" / "outside.png", std::string(four.begin(), four.end()));
+    const files::Bytes eight = solidPng(8, Color4B::RED);
+    const std::string outside = (dir / "outside.png").string();
+    kaze::test::writeFileBytes(outside, std::string(eight.begin(), eight.end()));
+    const struct
+    {
+        const char* plist;
+        std::string texture;
+        int width; // of the texture taken, 0 for none
+        bool refused;
+    } cases[] = {
+        {"fire.plist", "spark.png", 2, false},
+        {"fire.plist", "sub/../spark.png", 2, false},
+        {"fire.plist", "../outside.png", 0, true},
+        {"fire.plist", "sub/../../outside.png", 0, true},
+        {"fire.plist", "../../../../etc/passwd", 0, true},
+        {"fire.plist", outside, 0, true},
+        {"sparks/fire.plist", "../outside.png", 4, false},
+        {"sparks/fire.plist", outside, 4, false},
+        {"sparks/fire.plist", "..", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.plist) + " naming " + c.texture);
+        ValueMap file = particleFile();
+        file["textureFileName"] = Value(c.texture);
+        const std::string path = writeFile(std::string("res/") + c.plist, file);
+        LogCapture log;
+        ParticleSystemQuad* system = ParticleSystemQuad::create(c.plist);
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->getTexture() ? system->getTexture()->getPixelsWide() : 0, c.width);
+        EXPECT_EQ(log.count(path + ": the file name '"), c.refused ? 1u : 0u) << log.text();
+        EXPECT_EQ(cache->getTextureForKey(outside), nullptr);
+    }
+    files->setSearchPaths(searchPaths);
+}
+
+// A particle file that cannot be read makes no system, and every refusal names the file.
+TEST_F(ParticleSystemQuadTest, FilesThatCannotBeUsedAreRefusedNamingThem)
+{
+    ValueMap tooLarge = particleFile();
+    tooLarge["textureImageData"] = Value(std::string(ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT + 4, 'A'));
+    ValueMap notAnImage = particleFile();
+    const std::string noise = "not an image";
+    notAnImage["textureImageData"] = Value(base64(files::gzip(files::Bytes(noise.begin(), noise.end()))));
+    ValueMap unknownKind = particleFile();
+    unknownKind["emitterType"] = Value(3);
+    const std::string broken = (dir / "broken.plist").string();
+    kaze::test::writeFileBytes(broken, "<plist><dict><key>maxParticles</key>");
+    const struct
+    {
+        std::string path;
+        const char* said;
+    } cases[] = {
+        {(dir / "missing.plist").string(), " cannot be read"},
+        {broken, " is not a property list dictionary"},
+        {writeFile("large.plist", tooLarge), ": embedded image of 8388612 characters refused (at most 8388608)"},
+        {writeFile("noimage.plist", notAnImage),
+         ": embedded image refused: it is neither an image of a kind the engine reads nor a whole TGA image"},
+        {writeFile("unknown.plist", unknownKind), ": unknown emitterType 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        EXPECT_EQ(ParticleSystemQuad::create(c.path), nullptr);
+        EXPECT_EQ(log.count("ParticleSystem: " + c.path + c.said), 1u) << log.text();
+        EXPECT_EQ(log.count(c.path), 1u) << log.text();
+    }
 }

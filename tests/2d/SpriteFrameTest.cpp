@@ -1,4 +1,5 @@
 #include "SpriteFixture.h"
+#include "support/LogCapture.h"
 
 #include <string>
 
@@ -215,4 +216,68 @@ TEST_F(SpriteFrameTest, ASheetWhoseTextureIsMissingIsTriedAgainLater)
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("late.plist");
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("late"), nullptr);
     engine->textureCache = cache;
+}
+
+// Whatever a sheet names as its texture, no image outside the sheet's folder is opened for it.
+TEST_F(SpriteFrameTest, TextureNamesStayInsideTheSheetsFolder)
+{
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    std::filesystem::create_directories(dir / "sheets" / "sub");
+    write("sheets/inside.png", spritefixtures::png(4, 4, spritefixtures::fourColours()));
+    write("outside.png", spritefixtures::png(2, 2, std::vector<kaze::Color4B>(4, kaze::Color4B::RED)));
+    const std::string outside = (dir / "outside.png").string();
+    int file = 0;
+    for (const auto& c : kaze::test::namesAroundAFolder("inside.png", "outside.png", outside)) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "sheets/sheet" + std::to_string(++file) + ".plist";
+        const std::string frame = "frame" + std::to_string(file);
+        ValueMap plist = sheet(1, {{frame, Value(ValueMap{{"frame", str("{{0,0},{2,2}}")}})}});
+        plist["metadata"].asValueMap()["textureFileName"] = str(c.name);
+        writePlist(name, plist);
+        LogCapture log;
+        frames->addSpriteFramesWithFile(name);
+        EXPECT_EQ(frames->getSpriteFrameByName(frame) != nullptr, c.inside);
+        EXPECT_EQ(frames->isPlistLoaded(name), c.inside);
+        EXPECT_EQ(log.count((dir / name).string() + ": the file name '"), c.inside ? 0u : 1u) << log.text();
+        if (c.inside) {
+            EXPECT_EQ(frames->getSpriteFrameByName(frame)->getTexture()->getPixelsWide(), 4);
+        }
+        EXPECT_EQ(cache->getTextureForKey(outside), nullptr);
+    }
+}
+
+// A sheet is loaded when its frames are in: one the cache cannot read or that has no frames
+// is said once, naming it, and tried again on the next call; entries left out are said too.
+TEST_F(SpriteFrameTest, SheetsThatCannotBeReadAreSaidAndNotTakenAsLoaded)
+{
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    write("broken.plist", "<plist><dict><key>frames</key>");
+    writePlist("noframes.plist", ValueMap{{"metadata", Value(ValueMap{{"format", Value(1)}})}});
+    writePlist("future.plist", sheet(7, {{"a", Value(ValueMap{{"frame", str("{{0,0},{1,1}}")}})}}));
+    writePlist("partly.plist", sheet(1, {{"good", Value(ValueMap{{"frame", str("{{0,0},{1,1}}")}})},
+                                         {"bad", str("not a dictionary")}}));
+    const struct
+    {
+        const char* plist;
+        const char* said;
+        bool loaded;
+    } cases[] = {
+        {"missing.plist", "missing.plist cannot be read", false},
+        {"broken.plist", "broken.plist is not a property list dictionary", false},
+        {"noframes.plist", "noframes.plist: no \"frames\" dictionary: no frames added", false},
+        {"future.plist", "future.plist: unknown format 7: no frames added", false},
+        {"partly.plist", "partly.plist: frame bad is not a dictionary: left out", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plist);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            LogCapture log;
+            frames->addSpriteFramesWithTextureFile(c.plist, "four.png");
+            EXPECT_EQ(frames->isPlistLoaded(c.plist), c.loaded);
+            // A sheet that did not load is read again, and said again; a loaded one is not.
+            EXPECT_EQ(log.count(c.said), attempt == 0 || !c.loaded ? 1u : 0u) << log.text();
+            EXPECT_EQ(log.count(c.plist), log.count(c.said)) << log.text();
+        }
+    }
+    EXPECT_NE(frames->getSpriteFrameByName("good"), nullptr);
 }

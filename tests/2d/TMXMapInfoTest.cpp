@@ -1,11 +1,13 @@
 #include "2d/TMXXMLParser.h"
 #include "base/AutoreleasePool.h"
 #include "platform/FileFixture.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEngineContext.h"
 #include "support/TMXFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -491,6 +493,137 @@ TEST_F(TMXMapInfoTest, UnreadableFilesGiveNoMapButBrokenOnesGiveOne)
     ASSERT_NE(info, nullptr);
     for (const TMXLayerInfo* kept : info->getLayers())
         EXPECT_TRUE(kept->tiles.empty() || kept->tiles == kGids);
+}
+
+// What a map holds besides its cells is capped as they are: what passes a cap is left out
+// whole, with everything inside it, and the log says so once.
+TEST_F(TMXMapInfoTest, LayersTilesetsGroupsObjectsPointsAndTilesAreCappedAsCellsAre)
+{
+    const auto times = [](int64_t count, const std::string& element) {
+        std::string out;
+        out.reserve(size_t(count) * element.size());
+        for (int64_t i = 0; i < count; ++i)
+            out += element;
+        return out;
+    };
+    const std::string property = "<properties><property name=\"p\" value=\"x\"/></properties>";
+    const auto lastObject = [](TMXMapInfo* info) -> const ValueMap& {
+        return info->getObjectGroups().at(0)->getObjects().back().asValueMap();
+    };
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::function<void(TMXMapInfo*)> check;
+    } cases[] = {
+        {"layers",
+         times(TMXMapInfo::kMaxLayers, layer("l", 1, 1, "<data><tile gid=\"1\"/></data>"))
+             + layer("extra", 1, 1, "<data><tile gid=\"7\"/></data>" + property),
+         [](TMXMapInfo* info) {
+             ASSERT_EQ(info->getLayers().size(), TMXMapInfo::kMaxLayers);
+             EXPECT_EQ(info->getLayers().back()->tiles, std::vector<uint32_t>{1});
+             EXPECT_TRUE(info->getLayers().back()->getProperties().empty());
+         }},
+        {"tilesets",
+         times(TMXMapInfo::kMaxTilesets, "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\"/>")
+             + "<tileset firstgid=\"9\" name=\"extra\"><image source=\"x.png\"/><tile id=\"1\">" + property
+             + "</tile></tileset>",
+         [](TMXMapInfo* info) {
+             ASSERT_EQ(info->getTilesets().size(), TMXMapInfo::kMaxTilesets);
+             EXPECT_EQ(info->getTilesets().back()->name, "t");
+             EXPECT_EQ(info->getTilesets().back()->sourceImage, "");
+             EXPECT_TRUE(info->getTileProperties().empty());
+         }},
+        {"object groups",
+         times(TMXMapInfo::kMaxObjectGroups, "<objectgroup name=\"g\"/>")
+             + "<objectgroup name=\"extra\"><object name=\"o\"/></objectgroup>",
+         [](TMXMapInfo* info) {
+             ASSERT_EQ(info->getObjectGroups().size(), TMXMapInfo::kMaxObjectGroups);
+             EXPECT_EQ(info->getObjectGroups().back()->getGroupName(), "g");
+             EXPECT_TRUE(info->getObjectGroups().back()->getObjects().empty());
+         }},
+        {"objects",
+         "<objectgroup name=\"g\">" + times(TMXMapInfo::kMaxObjects, "<object name=\"o\"/>")
+             + "<object name=\"extra\">" + property + "<polygon points=\"1,1\"/></object></objectgroup>",
+         [&](TMXMapInfo* info) {
+             ASSERT_EQ(info->getObjectGroups().at(0)->getObjects().size(), size_t(TMXMapInfo::kMaxObjects));
+             EXPECT_EQ(lastObject(info).at("name").asString(), "o");
+             EXPECT_EQ(lastObject(info).count("p"), 0u);
+             EXPECT_EQ(lastObject(info).count("points"), 0u);
+         }},
+        {"points",
+         "<objectgroup name=\"g\"><object name=\"all\"><polygon points=\""
+             + times(TMXMapInfo::kMaxObjectPoints, "1,2 ")
+             + "\"/></object><object name=\"one more\"><polyline points=\"3,4\"/></object></objectgroup>",
+         [&](TMXMapInfo* info) {
+             const ValueVector& objects = info->getObjectGroups().at(0)->getObjects();
+             ASSERT_EQ(objects.size(), 2u);
+             EXPECT_EQ(objects[0].asValueMap().at("points").asValueVector().size(), size_t(TMXMapInfo::kMaxObjectPoints));
+             EXPECT_EQ(lastObject(info).count("polylinePoints"), 0u);
+         }},
+        {"tiles with properties",
+         "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\">"
+             + [&] {
+                   std::string tiles;
+                   for (int64_t id = 0; id < TMXMapInfo::kMaxTiles; ++id)
+                       tiles += "<tile id=\"" + std::to_string(id) + "\"/>";
+                   return tiles;
+               }()
+             + "<tile id=\"0\">" + property + "</tile><tile id=\"-1\">" + property + "</tile></tileset>",
+         [](TMXMapInfo* info) {
+             ASSERT_EQ(info->getTileProperties().size(), size_t(TMXMapInfo::kMaxTiles));
+             // A tile already kept takes its properties; a new one is left out.
+             EXPECT_EQ(info->getTileProperties().at(1).asValueMap().at("p").asString(), "x");
+             EXPECT_EQ(info->getTileProperties().count(0), 0u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        TMXMapInfo* info = load(map("orthogonal", 1, 1, 8, 8, c.body));
+        ASSERT_NE(info, nullptr);
+        c.check(info);
+        EXPECT_EQ(log.count(std::string("TMX map ") + _root + "map.tmx: more than "), 1u) << log.text();
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// Every refusal is said once a map, naming the file, however often the map repeats it.
+TEST_F(TMXMapInfoTest, RefusalsAreLoggedOnceAMapNamingTheFile)
+{
+    put("maps/nesting.tsx", "<tileset name=\"n\"><tileset firstgid=\"1\" source=\"inner.tsx\"/></tileset>");
+    const std::string shortPayload = "<data encoding=\"base64\">" + base64(gidBytes({1, 2})) + "</data>";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string said;
+    } cases[] = {
+        {"a layer too large",
+         " <layer name=\"big\" width=\"100000\" height=\"100000\"><data/></layer>\n"
+         " <layer name=\"bigger\" width=\"200000\" height=\"100000\"><data/></layer>\n",
+         "map.tmx: layer 'big' of '100000' x '100000' tiles is not a size the map's 16777216 cells can hold: it has no "
+         "tiles"},
+        {"an encoding the reader does not take",
+         layer("a", 4, 3, data(kGids, Encoding::Csv)) + layer("b", 4, 3, data(kGids, Encoding::Csv)),
+         "map.tmx: layer 'a' is encoded as 'csv', which the reader does not take: it has no tiles"},
+        {"a payload of the wrong length",
+         layer("a", 4, 3, shortPayload) + layer("b", 4, 3, shortPayload),
+         "map.tmx: the tile data of layer 'a' does not hold one gid for each of its 12 cells: it has no tiles"},
+        {"a tileset file that cannot be read",
+         " <tileset firstgid=\"1\" source=\"none.tsx\"/>\n <tileset firstgid=\"5\" source=\"none.tsx\"/>\n",
+         "map.tmx: the tileset file '" + _root + "maps/none.tsx' cannot be read"},
+        {"a tileset file naming another",
+         " <tileset firstgid=\"1\" source=\"nesting.tsx\"/>\n <tileset firstgid=\"5\" source=\"nesting.tsx\"/>\n",
+         "nesting.tsx: a tileset file names another one, 'inner.tsx', which is not read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        ASSERT_NE(load(map("orthogonal", 4, 3, 32, 32, c.body), "maps/map.tmx"), nullptr);
+        EXPECT_EQ(log.count(c.said), 1u) << log.text();
+        EXPECT_EQ(log.count("TMX map " + _root + "maps/"), 1u) << log.text();
+    }
 }
 
 } // namespace

@@ -375,3 +375,34 @@ TEST(Unicode, TrimsTrailingSpacesAndFindsTheLastOtherUnit)
         EXPECT_EQ(StringUtils::getIndexOfLastNotChar16(units, u' '), c.second);
     }
 }
+
+// What a message shows of a text from outside: nothing a terminal would act on or hide, and
+// readable text as it is.
+TEST(Unicode, TextsForMessagesShowTheirControlBytesAndMalformedUtf8Escaped)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain", "tap 160 100", "tap 160 100"},
+        {"utf-8 kept", "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9 \xF0\x9F\x98\x80", "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9 \xF0\x9F\x98\x80"},
+        {"backslash", "a\\b", "a\\\\b"},
+        {"tab, line feed, return", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"terminal escape", "x\x1B[2Jy", "x\\x1B[2Jy"},
+        {"bell, zero, delete", bytes({7, 'a', 0, 0x7F}), "\\x07a\\x00\\x7F"},
+        {"lone continuation byte", "a\x80z", "a\\x80z"},
+        {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
+        {"cut-off sequence", "\xE6\x97", "\\xE6\\x97"},
+        {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+        {"C1 control", "a\xC2\x85z", "a\\u{0085}z"},
+        {"right-to-left override", "abc\xE2\x80\xAEgnp.exe", "abc\\u{202E}gnp.exe"},
+        {"line separator", "a\xE2\x80\xA8z", "a\\u{2028}z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(StringUtils::escapeForMessage(c.text), c.shown);
+    }
+}

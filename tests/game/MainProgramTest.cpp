@@ -1,5 +1,6 @@
 // Runs the main program itself, the way a user does, and checks what it answers.
 #include "platform/Image.h"
+#include "platform/PlatformPaths.h"
 #include "platform/PropertyList.h"
 #include "support/TestFiles.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -285,6 +287,70 @@ TEST_F(MainProgram, AScriptedFirstGameSkipsTheOpeningFollowsTheTutorialAndHires)
     // Ten taps earned 10.09 yen, the hire cost 10, and the worker has earned a little since.
     EXPECT_GT(keys.at("gamePoint").asDouble(), 0.09);
     EXPECT_LT(keys.at("gamePoint").asDouble(), 1.0);
+}
+
+// A missing or damaged file of the game's own is a clear error naming it, never a crash: what
+// the game cannot be drawn without stops it at the start, leaving the saved game as it was;
+// what only decorates it is left out, and the log says why.
+TEST_F(MainProgram, ADamagedAssetStopsTheGameNamingItOrIsLeftOut)
+{
+    const auto garbage = [](const fs::path& file) { writeFileBytes(file, "garbage"); };
+    const struct
+    {
+        const char* file;
+        std::function<void(const fs::path&)> damage;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"for_iOS/retina/base.plist", garbage, 1,
+         "zentri: cannot start: the game's sprite sheet base.plist with base.png cannot be loaded: missing or damaged"},
+        {"for_iOS/retina/game.png", [](const fs::path& file) { fs::remove(file); }, 1,
+         "zentri: cannot start: the game's sprite sheet game.plist with game.png cannot be loaded"},
+        {"for_iOS/retina/status.plist",
+         [](const fs::path& file) {
+             kaze::ValueMap noFrames;
+             noFrames["metadata"] = kaze::Value(kaze::ValueMap{{"format", kaze::Value(2)}});
+             writeFileBytes(file, kaze::PropertyList::serialize(noFrames));
+         },
+         1, "zentri: cannot start: the game's sprite sheet status.plist with status.png cannot be loaded"},
+        {"for_iOS/mplus-1c-heavy.ttf", garbage, 1,
+         "zentri: cannot start: the game's font mplus-1c-heavy.ttf cannot be loaded: missing or damaged"},
+        // An embedded image the particle reader refuses, in place of the one beside the file.
+        {"for_iOS/bubble.plist",
+         [](const fs::path& file) {
+             std::string text = readFileBytes(file);
+             const std::string image = "<string>bubble.png</string>";
+             ASSERT_NE(text.find(image), std::string::npos);
+             text.replace(text.find(image), image.size(),
+                          "<string>none.png</string><key>textureImageData</key><string>"
+                              + std::string(9 * 1024 * 1024, 'A') + "</string>");
+             writeFileBytes(file, text);
+         },
+         0, "bubble.plist: embedded image of 9437184 characters refused"},
+        {"for_iOS/bubble.plist", [](const fs::path& file) { fs::remove(file); }, 0, "bubble.plist cannot be read"},
+    };
+    const fs::path original = kaze::PlatformPaths::getResourceRoot();
+    ASSERT_TRUE(fs::exists(original / "for_iOS" / "bubble.plist")) << original;
+    int copy = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path assets = _folder / ("assets" + std::to_string(++copy));
+        fs::copy(original, assets, fs::copy_options::recursive);
+        c.damage(assets / c.file);
+        const fs::path data = _folder / ("data" + std::to_string(copy));
+        writeStore(data, 1700000000);
+        const std::string stored = readFileBytes(data / "UserDefaults.plist");
+
+        setenv("KAZE_RESOURCE_ROOT", assets.c_str(), 1);
+        const Outcome outcome = run({"--headless", "--frames", "3", "--data", data.string()});
+        unsetenv("KAZE_RESOURCE_ROOT");
+        EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+        EXPECT_NE((outcome.out + outcome.err).find(c.said), std::string::npos) << outcome.out << outcome.err;
+        if (c.status != 0) {
+            EXPECT_TRUE(readFileBytes(data / "UserDefaults.plist") == stored) << "the saved game changed";
+        }
+        fs::remove_all(assets);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "game/support/LoopbackHttpServer.h"
 #include "support/DirectorFixture.h"
 #include "support/GLTestContext.h"
+#include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -68,18 +69,23 @@ TEST(ShellSettings, FileAndEnvironmentSetTheAnswersAndSayWhatTheyRefuse)
                                    "colour = red\n"
                                    "just words\n"
                                    "ad_service = file:///etc/passwd\n"
-                                   "ad_service = https://ads.maker.test\n",
+                                   "ad_service = https://ads.maker.test\n"
+                                   "tweet = \x1B[31mred\n"
+                                   "\x1B]0;title\x07\n",
                                    &problems);
     EXPECT_FALSE(settings.movieReady);
     EXPECT_EQ(settings.movieResult, zentri::MovieResult::Failure);
     EXPECT_EQ(settings.tweet, zentri::TweetOutcome::Offline); // the refused line kept it
     EXPECT_EQ(settings.site, "https://maker.test/");
     EXPECT_EQ(settings.adService, "https://ads.maker.test");
-    ASSERT_EQ(problems.size(), 4u);
+    ASSERT_EQ(problems.size(), 6u);
     EXPECT_EQ(problems[0], "line 6: tweet is post, cancel or offline, not 'sometimes'");
     EXPECT_EQ(problems[1], "line 7: unknown setting 'colour'");
     EXPECT_EQ(problems[2], "line 8: a setting is 'key = value', not 'just words'");
     EXPECT_EQ(problems[3], "line 9: ad_service is an http:// or https:// address, not 'file:///etc/passwd'");
+    // The bytes of a bad line are shown escaped.
+    EXPECT_EQ(problems[4], "line 11: tweet is post, cancel or offline, not '\\x1B[31mred'");
+    EXPECT_EQ(problems[5], "line 12: a setting is 'key = value', not '\\x1B]0;title\\x07'");
 
     // The environment wins over the file.
     const std::map<std::string, const char*> environment = {
@@ -317,9 +323,12 @@ TEST_F(AppShellTest, TheAdServicesDocumentIsFetchedWithoutWaitingAndTakenInOnThe
         server.answer(failing);
         shell.willEnterForeground();
         EXPECT_TRUE(shell.adConfiguration().read);
+        LogCapture console;
         ASSERT_TRUE(runUntilFetched());
         EXPECT_FALSE(shell.adConfiguration().read) << failing.substr(0, 20);
         EXPECT_FALSE(shell.isReviewCompleted());
+        // The console says why, once, as well as the ads log.
+        EXPECT_EQ(console.count("the ad configuration "), 1u) << console.text();
     }
 
     // A service that never answers holds neither a return nor the end of the shell.
@@ -330,6 +339,49 @@ TEST_F(AppShellTest, TheAdServicesDocumentIsFetchedWithoutWaitingAndTakenInOnThe
     });
     EXPECT_EQ(returned.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     returned.wait();
+}
+
+// A relative ad_config, from the settings file or the environment, names a file in the data
+// folder wherever the program runs from. A document that cannot be used says so on the
+// console, once, as well as in the ads log.
+TEST_F(AppShellTest, ARelativeAdConfigurationIsInTheDataFolderAndABrokenOneIsSaid)
+{
+    const std::string data = folder.string() + "/";
+    writeFileBytes(folder / "ads.json", R"({"ex_version":"0.9"})");
+    writeFileBytes(folder / "broken.json", R"({"ex_version":)");
+    // The tests run in another folder, which holds neither.
+    ASSERT_FALSE(fs::exists("ads.json"));
+    const struct
+    {
+        const char* name;
+        bool read;
+        const char* said; // on the console; null: nothing
+    } cases[] = {
+        {"ads.json", true, nullptr},
+        {"broken.json", false, "is not a JSON object: no ads"},
+        {"missing.json", false, "cannot be read"},
+    };
+    for (const bool fromEnvironment : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fromEnvironment ? " from the environment" : " from shell.conf"));
+            writeFileBytes(folder / "shell.conf", fromEnvironment ? "" : std::string("ad_config = ") + c.name + "\n");
+            if (fromEnvironment)
+                setenv("ZENTRI_AD_CONFIG", c.name, 1);
+            const ShellSettings settings = zentri::loadShellSettings(data);
+            unsetenv("ZENTRI_AD_CONFIG");
+            EXPECT_EQ(settings.adConfig, data + c.name);
+            LogCapture console;
+            AppController& shell = launch(settings);
+            EXPECT_EQ(shell.adConfiguration().read, c.read);
+            EXPECT_EQ(console.count("the ad configuration "), c.said ? 1u : 0u) << console.text();
+            if (c.said) {
+                EXPECT_TRUE(console.contains(c.said)) << console.text();
+            }
+        }
+    }
+    // An absolute one stays as it is.
+    writeFileBytes(folder / "shell.conf", "ad_config = " + (folder / "ads.json").string() + "\n");
+    EXPECT_EQ(zentri::loadShellSettings(data).adConfig, (folder / "ads.json").string());
 }
 
 TEST(HttpFetch, OnlyWholeSmallSuccessfulRepliesOverTheWebsOwnProtocolsAreTaken)

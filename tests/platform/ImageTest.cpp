@@ -5,6 +5,7 @@
 #include "platform/ETC1.h"
 #include "platform/FileUtils.h"
 #include "support/ImageFiles.h"
+#include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,60 @@ protected:
             setCanUploadCompressed(format, false);
     }
 };
+
+// A file the reader refuses is said once, with its name and why; the same reason is there for
+// data from memory, whose caller names it.
+TEST(ImageBadInput, RefusalsSayTheFileAndWhy)
+{
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("KAZE_TEST_SCRATCH")) / "refused-images";
+    std::filesystem::create_directories(folder);
+    PngOptions grey;
+    grey.colorType = 0;
+    const Bytes png = encodePng(4, 4, Bytes(16, 7), grey);
+    const Bytes gzipped = gzip(png);
+    const std::string wide = " pass the largest side decoded, " + std::to_string(Image::MAX_SIDE);
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+        std::string why;
+    } cases[] = {
+        {"wide.png", encodePng(Image::MAX_SIDE + 1, 1, Bytes(Image::MAX_SIDE + 1, 0), grey),
+         "its " + std::to_string(Image::MAX_SIDE + 1) + " x 1 pixels" + wide},
+        {"wide.jpg", encodeJpeg(Image::MAX_SIDE + 8, 1, 1, Bytes(Image::MAX_SIDE + 8, 0)),
+         "its " + std::to_string(Image::MAX_SIDE + 8) + " x 1 pixels" + wide},
+        {"tall.tif", encodeTiff(1, Image::MAX_SIDE + 1, 3, Bytes((Image::MAX_SIDE + 1) * 3, 0)),
+         "its 1 x " + std::to_string(Image::MAX_SIDE + 1) + " pixels" + wide},
+        {"tall.tga", tga(2, 1, Image::MAX_SIDE + 1, 8, 0, Bytes(Image::MAX_SIDE + 1, 0)),
+         "its 1 x " + std::to_string(Image::MAX_SIDE + 1) + " pixels" + wide},
+        {"wide.pvr", pvrV2(uint32_t(Image::MAX_SIDE) * 2, 1, 0x12, Bytes()),
+         "its " + std::to_string(Image::MAX_SIDE * 2) + " x 1 pixels" + wide},
+        {"empty.dds", dds(0, 4, "DXT1", 1, Bytes(8, 0)), "its size is 0 x 4 pixels"},
+        {"cut.png", Bytes(png.begin(), png.begin() + 40), "its PNG data is damaged or of a kind the engine does not read"},
+        {"cut.gz", Bytes(gzipped.begin(), gzipped.begin() + 20), "its gzip data cannot be inflated"},
+        {"noise.bin", Bytes{'n', 'o', 'i', 's', 'e'}, "it is neither an image of a kind the engine reads nor a whole TGA image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
+        test::writeFileBytes(path, std::string(c.bytes.begin(), c.bytes.end()));
+        LogCapture log;
+        EXPECT_FALSE(ImagePtr(new Image())->initWithImageFileThreadSafe(path));
+        EXPECT_EQ(log.count("Image: " + path + " is refused: " + c.why), 1u) << log.text();
+        EXPECT_EQ(log.count(path), 1u) << log.text();
+        const Decoded fromMemory = decode(c.bytes);
+        EXPECT_FALSE(fromMemory.ok);
+        EXPECT_EQ(fromMemory.image->getRefusal(), c.why);
+    }
+    // A file that is not there is no refusal of the reader's: its caller says what it missed.
+    LogCapture log;
+    EXPECT_FALSE(ImagePtr(new Image())->initWithImageFileThreadSafe((folder / "missing.png").string()));
+    EXPECT_FALSE(log.contains("missing.png"));
+    // A success leaves no reason behind.
+    const Decoded good = decode(png);
+    EXPECT_TRUE(good.ok);
+    EXPECT_EQ(good.image->getRefusal(), "");
+}
 
 } // namespace
 

@@ -63,6 +63,11 @@ TEST(InputScript, MistakesNameTheirLine)
         {"999999 drag 0 0 1 1 5", "a drag lasts from 1 frame to the last frame step, not '5'"},
         {"1 background now", "line 1: 'background' takes nothing"},
         {"1 away -5", "line 1: 'away' takes whole seconds"},
+        // What the line holds is shown escaped: a terminal reading the message acts on nothing.
+        {"1 jump\x1B[2J", "line 1: unknown action 'jump\\x1B[2J'"},
+        {"x\a tap 1 2", "line 1: a line starts with a frame from 0 to 1000000, not 'x\\x07'"},
+        {"1 tap 1 \xFF", "line 1: a point is two numbers of design points, not '1 \\xFF'"},
+        {"1 \xE2\x80\xAEpat 1 2", "line 1: unknown action '\\u{202E}pat'"},
         // A short file cannot ask for unbounded memory.
         {"0 drag 0 0 1 1 999999\n0 drag 0 0 1 1 999999\n0 drag 0 0 1 1 999999\n",
          "line 2: the script expands to more than 2000000 actions"},
@@ -73,6 +78,7 @@ TEST(InputScript, MistakesNameTheirLine)
         std::string error;
         EXPECT_FALSE(kaze::parseInputScript(c.script, &actions, &error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(error.find_first_of("\x07\x1B\xFF"), std::string::npos) << error;
     }
 }
 

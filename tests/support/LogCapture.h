@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 
 // Collects the engine's log lines while it lives.
 class LogCapture : public kaze::LogSink
@@ -23,6 +24,25 @@ public:
     {
         std::lock_guard<std::mutex> lock(_mutex);
         return _text.find(part) != std::string::npos;
+    }
+    // The lines holding `part`.
+    size_t count(const std::string& part) const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        size_t lines = 0;
+        for (size_t start = 0, end; start < _text.size(); start = end + 1) {
+            end = _text.find('\n', start);
+            if (end == std::string::npos)
+                end = _text.size();
+            lines += std::string_view(_text).substr(start, end - start).find(part) != std::string_view::npos ? 1 : 0;
+        }
+        return lines;
+    }
+    // Everything captured, for a failure message.
+    std::string text() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _text;
     }
 
 private:

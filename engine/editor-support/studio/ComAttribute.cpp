@@ -48,7 +48,7 @@ bool ComAttribute::serialize(void* source)
     if (description.resourceType != 0)
         return false;
     setName(description.name.empty() ? description.className : description.name);
-    const std::string fullPath = componentFilePath(description.path);
+    const std::string fullPath = componentFilePath(description, description.path);
     return !fullPath.empty() && parse(fullPath);
 }
 

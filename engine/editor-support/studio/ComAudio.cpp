@@ -58,7 +58,7 @@ bool ComAudio::serialize(void* source)
     setName(description.name.empty() ? description.className : description.name);
     if (description.path.empty())
         return fallback;
-    const std::string fullPath = componentFilePath(description.path);
+    const std::string fullPath = componentFilePath(description, description.path);
     if (fullPath.empty())
         return false;
 

@@ -149,8 +149,8 @@ bool ComRender::serialize(void* source)
         return false;
     setName(description.name.empty() ? description.className : description.name);
 
-    const std::string filePath = description.path.empty() ? std::string() : componentFilePath(description.path);
-    const std::string plistPath = description.plist.empty() ? std::string() : componentFilePath(description.plist);
+    const std::string filePath = description.path.empty() ? std::string() : componentFilePath(description, description.path);
+    const std::string plistPath = description.plist.empty() ? std::string() : componentFilePath(description, description.plist);
     const std::string& className = description.className;
     kaze::Node* node = nullptr;
 

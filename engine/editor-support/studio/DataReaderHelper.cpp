@@ -1,11 +1,10 @@
 #include "editor-support/studio/DataReaderHelper.h"
 
-#include "base/Log.h"
 #include "editor-support/studio/ArmatureData.h"
 #include "editor-support/studio/ArmatureDataManager.h"
 #include "editor-support/studio/internal/ArmatureReading.h"
-#include "editor-support/studio/internal/StudioPaths.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -144,20 +143,15 @@ void loadSpriteSheet(const std::string& sheet, const DataReadContext& context)
 {
     const size_t dot = sheet.find_last_of('.');
     const std::string base = dot != std::string::npos ? sheet.substr(0, dot) : sheet;
-    const std::string plist = pathInsideFolder(context.basePath, base + ".plist");
-    if (plist.empty()) {
-        kaze::log("armature file %s: sprite sheet %s is outside its folder", context.filename.c_str(), sheet.c_str());
+    const std::string plist = kaze::pathInsideFolder(context.basePath, base + ".plist", context.filename);
+    if (plist.empty())
         return;
-    }
     ArmatureDataManager::getInstance()->addSpriteFrameFromFile(plist, context.basePath + base + ".png", context.filename);
 }
 
 std::string particleFilePath(const std::string& name, const DataReadContext& context)
 {
-    const std::string path = pathInsideFolder(context.basePath, name);
-    if (path.empty())
-        kaze::log("armature file %s: particle file %s is outside its folder", context.filename.c_str(), name.c_str());
-    return path;
+    return kaze::pathInsideFolder(context.basePath, name, context.filename);
 }
 
 } // namespace armaturereading

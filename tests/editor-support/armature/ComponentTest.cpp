@@ -449,3 +449,60 @@ TEST_F(ComponentTest, ParticleDisplaysStartWhenShown)
     armature->update(1.0f / 60);
     drawFrame(armature);
 }
+
+// Whatever an armature file names as a sprite sheet or a particle file, and a component
+// description as its file, nothing outside the file's folder is opened for it: a name may go
+// down and back up; one that climbs out or is absolute is refused with one line naming the
+// armature file or the component.
+TEST_F(ComponentTest, FileNamesInEditorFilesStayInsideTheirFolder)
+{
+    using spritefixtures::str;
+    const std::filesystem::path arm = dir / "arm";
+    std::filesystem::create_directories(arm / "sub");
+    kaze::test::writeFileBytes(arm / "inner.png", kaze::test::readFileBytes(dir / "parts.png"));
+    auto sheet = [&](const std::string& name, const std::string& frame) {
+        writePlist(name, {{"frames", kaze::Value(kaze::ValueMap{{frame, kaze::Value(kaze::ValueMap{{"frame", str("{{0,0},{4,4}}")}, {"offset", str("{0,0}")}, {"sourceSize", str("{4,4}")}})}})},
+                          {"metadata", kaze::Value(kaze::ValueMap{{"format", kaze::Value(2)}, {"textureFileName", str("parts.png")}})}});
+    };
+    sheet("arm/inner.plist", "inner.png");
+    sheet("secret.plist", "secret.png");
+    write("arm/inner.json", R"({"speed": 7})");
+    write("secret.json", R"({"speed": 7})");
+
+    // Names without their extensions.
+    const std::vector<kaze::test::NameInFolder> cases = kaze::test::namesAroundAFolder("inner", "secret", (dir / "secret").string());
+    kaze::SpriteFrameCache* frames = kaze::SpriteFrameCache::getInstance();
+    for (const auto& c : cases) {
+        for (const std::string format : {"json", "csb"}) {
+            SCOPED_TRACE(c.name + " " + format);
+            const af::Tree tree = af::object("", {
+                af::array("armature_data", {af::armature("named", 0.3, {bone("b", "", {}, {af::object("", {af::text("name", "p"), af::number("displayType", 2), af::text("plist", c.name + ".plist")})})})}),
+                af::array("config_file_path", {af::text("", c.name + ".plist")}),
+            });
+            const std::string path = (arm / ("named." + format)).string();
+            kaze::test::writeFileBytes(path, format == "json" ? af::toJson(tree) : af::toCsbText(tree));
+            LogCapture log;
+            manager->addArmatureFileInfo(path);
+            EXPECT_EQ(log.count(path + ": the file name '"), c.inside ? 0u : 2u) << log.text();
+            EXPECT_EQ(frames->getSpriteFrameByName("inner.png") != nullptr, c.inside);
+            EXPECT_EQ(frames->getSpriteFrameByName("secret.png"), nullptr);
+            const ArmatureData* armature = manager->getArmatureData("named");
+            ASSERT_NE(armature, nullptr);
+            EXPECT_EQ(armature->getBoneData("b")->getDisplayData(0)->displayName, c.inside ? arm.string() + "/" + c.name + ".plist" : "");
+            manager->removeArmatureFileInfo(path);
+        }
+    }
+
+    // A component's file is looked for through the search paths, here the armatures' folder.
+    kaze::FileUtils::getInstance()->setSearchPaths({arm.string() + "/"});
+    for (const auto& c : cases) {
+        for (bool json : {true, false}) {
+            SCOPED_TRACE(c.name + (json ? " json" : " binary"));
+            LogCapture log;
+            const std::string file = c.name + ".json";
+            Source source({"KZAttr", nullptr, file.c_str()}, json, 3);
+            EXPECT_EQ(ComAttribute::create()->serialize(&source.source), c.inside);
+            EXPECT_EQ(log.count("the KZAttr component's description: the file name '"), c.inside ? 0u : 1u) << log.text();
+        }
+    }
+}

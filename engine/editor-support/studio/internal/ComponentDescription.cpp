@@ -1,11 +1,10 @@
 #include "editor-support/studio/internal/ComponentDescription.h"
 
-#include "base/Log.h"
 #include "editor-support/studio/BinaryUiLoader.h"
 #include "editor-support/studio/JsonAccessor.h"
 #include "editor-support/studio/SerializeSource.h"
-#include "editor-support/studio/internal/StudioPaths.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 
 #include <rapidjson/document.h>
 
@@ -73,14 +72,10 @@ bool readComponentDescription(const SerializeSource* source, int fileDataIndex, 
     return true;
 }
 
-std::string componentFilePath(const std::string& name)
+std::string componentFilePath(const ComponentDescription& description, const std::string& name)
 {
-    const std::string inside = pathInsideFolder("", name);
-    if (inside.empty()) {
-        kaze::log("component file %s is outside the scene's folder", name.c_str());
-        return std::string();
-    }
-    return kaze::FileUtils::getInstance()->fullPathForFilename(inside);
+    const std::string inside = kaze::pathInsideFolder("", name, "the " + description.className + " component's description");
+    return inside.empty() ? std::string() : kaze::FileUtils::getInstance()->fullPathForFilename(inside);
 }
 
 } // namespace kazestudio

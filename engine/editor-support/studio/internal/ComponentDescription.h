@@ -34,8 +34,9 @@ struct ComponentDescription
 // False when the description has no class name or no file data, or neither form is given.
 bool readComponentDescription(const SerializeSource* source, int fileDataIndex, ComponentDescription& description);
 
-// The full path of a file a description names: inside the scene's folder (no absolute name, no
-// way out through ".."; empty after a log line otherwise), then through the search paths.
-std::string componentFilePath(const std::string& name);
+// The full path of the file `name` that `description` names: inside the scene's folder (no
+// absolute name, no way out through ".."; empty after a log line naming the component
+// otherwise, see pathInsideFolder), then through the search paths.
+std::string componentFilePath(const ComponentDescription& description, const std::string& name);
 
 } // namespace kazestudio

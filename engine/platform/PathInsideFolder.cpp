@@ -1,0 +1,57 @@
+#include "platform/PathInsideFolder.h"
+
+#include "base/Log.h"
+#include "base/StringUtils.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace kaze {
+
+namespace {
+
+// Why the name cannot be used, or null when it stays inside its folder.
+const char* refusal(const std::string& name)
+{
+    if (name.find('\0') != std::string::npos)
+        return "it holds a zero byte";
+    if (name.front() == '/')
+        return "it is an absolute path";
+    // Walk the folders the name goes through: it may go down and back up, never above the start.
+    int depth = 0;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view segment = std::string_view(name).substr(start, end - start);
+        if (segment == "..") {
+            if (--depth < 0)
+                return "it leads out of the file's folder";
+        } else if (!segment.empty() && segment != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string folderOfPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string pathInsideFolder(const std::string& folder, const std::string& name, const std::string& dataFile)
+{
+    if (name.empty())
+        return std::string();
+    if (const char* why = refusal(name)) {
+        log("%s: the file name '%s' is refused: %s", StringUtils::escapeForMessage(dataFile).c_str(),
+            StringUtils::escapeForMessage(name).c_str(), why);
+        return std::string();
+    }
+    return folder + name;
+}
+
+} // namespace kaze

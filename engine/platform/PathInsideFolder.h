@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace kaze {
+
+// File names read from data files. A data file (a tile map, a bitmap font, a character map, a
+// sprite sheet, a particle file, ...) names the files that go with it relative to its own
+// folder; whatever it says, the engine opens nothing outside that folder because of it. Every
+// reader of such names resolves them here.
+
+// The folder of a path: everything up to and including its last '/'; empty when it has none.
+std::string folderOfPath(const std::string& path);
+
+// The path of the file that the data file `dataFile` names as `name`, relative to `folder`
+// (ending in '/', or empty for a name found through the search paths): folder + name. The name
+// may go down into folders and back up, never above `folder`. An absolute name, one whose ".."
+// climbs above `folder` and one holding a zero byte are refused: the answer is empty, and one
+// log line names dataFile, the name and the reason. An empty name names no file: it answers
+// empty without a log line.
+std::string pathInsideFolder(const std::string& folder, const std::string& name, const std::string& dataFile);
+
+} // namespace kaze

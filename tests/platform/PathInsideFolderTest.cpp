@@ -1,0 +1,79 @@
+// The one rule every reader of a data file applies to the file names inside it.
+#include "platform/PathInsideFolder.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using kaze::pathInsideFolder;
+
+namespace {
+
+TEST(PathInsideFolder, NamesStayInsideTheirFilesFolderOrAreRefusedWithOneLineSayingWhy)
+{
+    const struct
+    {
+        std::string name;
+        std::string path; // empty: refused
+        const char* why;  // the log line's reason, for a refused name
+    } cases[] = {
+        {"glyphs.png", "maps/glyphs.png", nullptr},
+        {"sub/deeper/glyphs.png", "maps/sub/deeper/glyphs.png", nullptr},
+        {"./sub/./glyphs.png", "maps/./sub/./glyphs.png", nullptr},
+        // Down and back up is still inside.
+        {"sub/../glyphs.png", "maps/sub/../glyphs.png", nullptr},
+        {"a/b/../../c/../glyphs.png", "maps/a/b/../../c/../glyphs.png", nullptr},
+        {"sub//..//glyphs.png", "maps/sub//..//glyphs.png", nullptr},
+        {"..glyphs.png", "maps/..glyphs.png", nullptr},
+        {"../glyphs.png", "", "it leads out of the file's folder"},
+        {"../../../../etc/passwd", "", "it leads out of the file's folder"},
+        {"sub/../../glyphs.png", "", "it leads out of the file's folder"},
+        {"a/b/../../../maps/glyphs.png", "", "it leads out of the file's folder"},
+        {"..", "", "it leads out of the file's folder"},
+        {"/etc/passwd", "", "it is an absolute path"},
+        {"//server/share", "", "it is an absolute path"},
+        // What the file system would see ends at the zero byte: "..\0x" would open "..".
+        {std::string("..\0x/y.png", 10), "", "it holds a zero byte"},
+        {std::string("ok.png\0", 7), "", "it holds a zero byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(pathInsideFolder("maps/", c.name, "maps/level.tmx"), c.path);
+        if (c.why == nullptr) {
+            EXPECT_FALSE(log.contains("maps/level.tmx")) << log.text();
+        } else {
+            EXPECT_EQ(log.count("maps/level.tmx: the file name '"), 1u) << log.text();
+            EXPECT_EQ(log.count(std::string(" is refused: ") + c.why), 1u) << log.text();
+        }
+    }
+
+    // Found through the search paths, a name is checked just the same.
+    EXPECT_EQ(pathInsideFolder("", "sub/../glyphs.png", "level.tmx"), "sub/../glyphs.png");
+    EXPECT_EQ(pathInsideFolder("", "../glyphs.png", "level.tmx"), "");
+    // A file that names no file is not refused.
+    LogCapture quiet;
+    EXPECT_EQ(pathInsideFolder("maps/", "", "maps/level.tmx"), "");
+    EXPECT_FALSE(quiet.contains("refused"));
+}
+
+TEST(PathInsideFolder, TheLogShowsAHostileNameEscaped)
+{
+    LogCapture log;
+    EXPECT_EQ(pathInsideFolder("fonts/", "../\x1B]0;owned\x07", "fonts/a.fnt"), "");
+    EXPECT_TRUE(log.contains("fonts/a.fnt: the file name '../\\x1B]0;owned\\x07' is refused")) << log.text();
+    EXPECT_FALSE(log.contains("\x1B"));
+}
+
+TEST(PathInsideFolder, TheFolderOfAPathEndsAtItsLastSlash)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"fonts/a.fnt", "fonts/"}, {"/res/fonts/a.fnt", "/res/fonts/"}, {"a.fnt", ""}, {"/a.fnt", "/"}, {"fonts/", "fonts/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kaze::folderOfPath(c.first), c.second) << c.first;
+}
+
+} // namespace
