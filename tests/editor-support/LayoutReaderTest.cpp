@@ -1,6 +1,7 @@
 #include "editor-support/LayoutFiles.h"
 #include "editor-support/studio/GUIReader.h"
 #include "support/LogCapture.h"
+#include "support/TestFiles.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
@@ -335,26 +336,21 @@ TEST_F(LayoutReaderTest, ARootOfNoSizeTakesTheDesignSize)
 TEST_F(LayoutReaderTest, FileNamesStayInsideTheLayoutsFolder)
 {
     const std::string png = leaftest::solidPng("inside.png", 8, 6, leaftest::kRed);
-    const std::string folder = std::filesystem::path(png).parent_path().string() + "/";
-    std::filesystem::create_directories(folder + "sub");
-    const struct
-    {
-        const char* name;
-        bool loads;
-    } cases[] = {
-        {"inside.png", true}, {"./sub/../inside.png", true}, {"../leaf-images/inside.png", false}, {png.c_str(), false},
-    };
-    for (const auto& c : cases) {
+    const std::filesystem::path folder = std::filesystem::path(png).parent_path();
+    std::filesystem::create_directories(folder / "sub");
+    std::filesystem::copy_file(png, folder.parent_path() / "outside.png", std::filesystem::copy_options::overwrite_existing);
+    for (const kaze::test::NameInFolder& c :
+         kaze::test::namesAroundAFolder("inside.png", "outside.png", (folder.parent_path() / "outside.png").string())) {
         for (const Form form : allForms()) {
+            SCOPED_TRACE(c.name + " " + name(form));
             LogCapture log;
             Widget* root = load(layout(sized("Layout", 50, 50, {},
                                              {widget("ImageView", {text("name", "image"),
                                                                    resource("fileNameData", c.name)})})),
-                                form, folder + "main.json");
+                                form, (folder / "main.json").string());
             ASSERT_NE(root, nullptr);
-            EXPECT_TRUE(sameSize(child(root, "image")->getVirtualRendererSize(), c.loads ? Size(8, 6) : Size::ZERO))
-                << c.name << " " << name(form);
-            EXPECT_EQ(log.contains("refused"), !c.loads) << c.name << " " << name(form);
+            EXPECT_TRUE(sameSize(child(root, "image")->getVirtualRendererSize(), c.inside ? Size(8, 6) : Size::ZERO));
+            EXPECT_EQ(log.contains("refused"), !c.inside);
         }
     }
 }

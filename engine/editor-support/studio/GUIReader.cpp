@@ -12,6 +12,7 @@
 #include "editor-support/studio/internal/LayoutLoading.h"
 #include "editor-support/studio/internal/LayoutSupport.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -41,12 +42,6 @@ using kaze::Size;
 using kaze::ui::Widget;
 
 namespace {
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // A tree reader made for one file, released after it.
 struct TreeReaderHandle
@@ -194,7 +189,7 @@ Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::strin
 {
     GUIReader* gui = GUIReader::getInstance();
     gui->_fileName = fileName;
-    gui->_filePath = folderOf(fileName);
+    gui->_filePath = kaze::folderOfPath(fileName);
 
     rapidjson::Document document;
     parseJsonDocument(document, text, length);
@@ -213,7 +208,7 @@ Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size, const 
 {
     GUIReader* gui = GUIReader::getInstance();
     gui->_fileName = fileName;
-    gui->_filePath = folderOf(fullPath);
+    gui->_filePath = kaze::folderOfPath(fullPath);
     if (!bytes || size == 0)
         return nullptr;
 
@@ -296,7 +291,7 @@ void WidgetPropertiesReader::applyAnchorPoint(Widget* widget, const rapidjson::V
 
 void WidgetPropertiesReader::loadSpriteSheet(const char* name) const
 {
-    const std::string path = pathInsideLayoutFolder(_filePath, name, GUIReader::getInstance()->getFileName());
+    const std::string path = kaze::pathInsideFolder(_filePath, name, GUIReader::getInstance()->getFileName());
     if (!path.empty())
         kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
 }

@@ -6,6 +6,7 @@
 
 #include "base/ObjectFactory.h"
 #include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -83,10 +84,10 @@ bool hasBoth(const rapidjson::Value& options, const char* first, const char* sec
 std::string layoutFontName(const std::string& name)
 {
     const GUIReader* gui = GUIReader::getInstance();
-    if (isRefusedLayoutName(name, gui->getFileName()))
+    const std::string joined = kaze::pathInsideFolder(gui->getFilePath(), name, gui->getFileName());
+    if (joined.empty())
         return std::string();
-    const std::string joined = gui->getFilePath() + name;
-    return !name.empty() && kaze::FileUtils::getInstance()->isFileExist(joined) ? joined : name;
+    return kaze::FileUtils::getInstance()->isFileExist(joined) ? joined : name;
 }
 
 void setTextFont(ui::Text* text, const std::string& name)

@@ -2,6 +2,7 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonAccessor.h"
 #include "editor-support/studio/internal/LayoutSupport.h"
+#include "platform/PathInsideFolder.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -81,7 +82,7 @@ std::string WidgetPropertiesReader0250::textureName(const rapidjson::Value& opti
         return std::string();
     if (textureSource(options) == Widget::TextureSource::SPRITE_FRAME)
         return name;
-    return pathInsideLayoutFolder(_filePath, name, GUIReader::getInstance()->getFileName());
+    return kaze::pathInsideFolder(_filePath, name, GUIReader::getInstance()->getFileName());
 }
 
 // ---- The tree ----------------------------------------------------------------------------------
@@ -283,7 +284,7 @@ void WidgetPropertiesReader0250::setLabelAtlasProperties(Widget* widget, const r
         complete = complete && json().hasMember(options, key);
     const char* charMap = json().getStringValue(options, "charMapFile", "");
     if (complete && *charMap) {
-        const std::string file = pathInsideLayoutFolder(_filePath, charMap, GUIReader::getInstance()->getFileName());
+        const std::string file = kaze::pathInsideFolder(_filePath, charMap, GUIReader::getInstance()->getFileName());
         const float factor = kaze::engineServices::contentScaleFactor();
         const float scale = factor > 0.0f ? factor : 1.0f;
         if (!file.empty())
@@ -300,7 +301,7 @@ void WidgetPropertiesReader0250::setLabelBMFontProperties(Widget* widget, const 
     setWidgetProperties(widget, options);
     auto* label = as<ui::TextBMFont>(widget);
     const char* font = json().getStringValue(options, "fileName", "");
-    const std::string file = pathInsideLayoutFolder(_filePath, font, GUIReader::getInstance()->getFileName());
+    const std::string file = kaze::pathInsideFolder(_filePath, font, GUIReader::getInstance()->getFileName());
     if (!file.empty())
         label->setFntFile(file);
     label->setString(text(options, "text"));

@@ -8,6 +8,7 @@
 #include "editor-support/studio/JsonAccessor.h"
 #include "editor-support/studio/internal/LayoutSupport.h"
 #include "math/TextParsers.h"
+#include "platform/PathInsideFolder.h"
 #include "ui/LayoutParameter.h"
 
 #include <rapidjson/document.h>
@@ -138,7 +139,7 @@ std::string WidgetReader::getResourcePath(const rapidjson::Value& options, const
     switch (type) {
     case Widget::TextureSource::LOCAL_FILE: {
         const GUIReader* reader = GUIReader::getInstance();
-        return pathInsideLayoutFolder(reader->getFilePath(), path, reader->getFileName());
+        return kaze::pathInsideFolder(reader->getFilePath(), path, reader->getFileName());
     }
     case Widget::TextureSource::SPRITE_FRAME: return path;
     }
@@ -158,7 +159,7 @@ std::string WidgetReader::getResourcePathFromBinary(BinaryUiLoader* loader, cons
     switch (type) {
     case Widget::TextureSource::LOCAL_FILE: {
         const GUIReader* reader = GUIReader::getInstance();
-        return pathInsideLayoutFolder(reader->getFilePath(), path, reader->getFileName());
+        return kaze::pathInsideFolder(reader->getFilePath(), path, reader->getFileName());
     }
     case Widget::TextureSource::SPRITE_FRAME: return path;
     }
