@@ -1,6 +1,7 @@
 #include "base/internal/EngineServices.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonAccessor.h"
+#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/internal/LayoutSupport.h"
 #include "platform/PathInsideFolder.h"
 #include "ui/Button.h"
@@ -193,12 +194,7 @@ void WidgetPropertiesReader0250::setWidgetProperties(Widget* widget, const rapid
 
 void WidgetPropertiesReader0250::setColorProperties(Widget* widget, const rapidjson::Value& options)
 {
-    if (json().hasMember(options, "opacity"))
-        widget->setOpacity(static_cast<uint8_t>(json().getIntValue(options, "opacity", 255)));
-    widget->setColor(color(options, "colorR", "colorG", "colorB", 255));
-    applyAnchorPoint(widget, options);
-    widget->setFlippedX(json().getBoolValue(options, "flipX", false));
-    widget->setFlippedY(json().getBoolValue(options, "flipY", false));
+    WidgetReader::getInstance()->setColorPropsFromJsonDictionary(widget, options);
 }
 
 // ---- The classes -------------------------------------------------------------------------------

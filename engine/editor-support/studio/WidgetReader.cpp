@@ -32,6 +32,22 @@ Size windowSize()
     return kaze::engineServices::winSize().value_or(Size::ZERO);
 }
 
+// The file a resource of that type names: a local file inside the layout's folder (refused names
+// give empty), a sprite frame's name as it stands, nothing for any other type.
+std::string resolveResource(const char* path, Widget::TextureSource type)
+{
+    if (!*path)
+        return std::string();
+    switch (type) {
+    case Widget::TextureSource::LOCAL_FILE: {
+        const GUIReader* reader = GUIReader::getInstance();
+        return kaze::pathInsideFolder(reader->getFilePath(), path, reader->getFileName());
+    }
+    case Widget::TextureSource::SPRITE_FRAME: return path;
+    }
+    return std::string();
+}
+
 } // namespace
 
 int WidgetReader::convertToInt(const char* text)
@@ -119,13 +135,7 @@ void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjs
         return static_cast<uint8_t>(json.hasMember(options, key) ? json.getIntValue(options, key, 0) : 255);
     };
     widget->setColor(Color3B(component("colorR"), component("colorG"), component("colorB")));
-    const bool hasX = json.hasMember(options, "anchorPointX");
-    const bool hasY = json.hasMember(options, "anchorPointY");
-    if (hasX || hasY) {
-        const Vec2& current = widget->getAnchorPoint();
-        widget->setAnchorPoint(Vec2(hasX ? json.getFloatValue(options, "anchorPointX", 0.0f) : current.x,
-                                    hasY ? json.getFloatValue(options, "anchorPointY", 0.0f) : current.y));
-    }
+    WidgetPropertiesReader::applyAnchorPoint(widget, options);
     widget->setFlippedX(json.getBoolValue(options, "flipX", false));
     widget->setFlippedY(json.getBoolValue(options, "flipY", false));
 }
@@ -134,16 +144,7 @@ std::string WidgetReader::getResourcePath(const rapidjson::Value& options, const
                                           Widget::TextureSource type) const
 {
     const char* path = JsonAccessor::getInstance()->getStringValue(options, key, nullptr);
-    if (!path || !*path)
-        return std::string();
-    switch (type) {
-    case Widget::TextureSource::LOCAL_FILE: {
-        const GUIReader* reader = GUIReader::getInstance();
-        return kaze::pathInsideFolder(reader->getFilePath(), path, reader->getFileName());
-    }
-    case Widget::TextureSource::SPRITE_FRAME: return path;
-    }
-    return std::string();
+    return path ? resolveResource(path, type) : std::string();
 }
 
 // ---- Binary ------------------------------------------------------------------------------------
@@ -154,16 +155,7 @@ std::string WidgetReader::getResourcePathFromBinary(BinaryUiLoader* loader, cons
     if (resource->getChildCount() == 0)
         return std::string();
     const char* path = resource->getChildren(loader)[0].getValue(loader);
-    if (std::strlen(path) <= 2)
-        return std::string();
-    switch (type) {
-    case Widget::TextureSource::LOCAL_FILE: {
-        const GUIReader* reader = GUIReader::getInstance();
-        return kaze::pathInsideFolder(reader->getFilePath(), path, reader->getFileName());
-    }
-    case Widget::TextureSource::SPRITE_FRAME: return path;
-    }
-    return std::string();
+    return std::strlen(path) <= 2 ? std::string() : resolveResource(path, type);
 }
 
 Widget::TextureSource WidgetReader::resourceTypeFromBinary(BinaryUiLoader* loader, const BinaryUiNode* resource)
