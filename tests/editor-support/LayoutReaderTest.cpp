@@ -299,6 +299,7 @@ TEST_F(LayoutReaderTest, UnknownClassesAndTheirChildrenAreLeftOut)
         Widget* root = load(layout(tree), form);
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(child(root, "orphan"), nullptr);
+        EXPECT_EQ(child(root, "inner"), nullptr) << "no widget class answers \"Widget\"";
         EXPECT_NE(child(root, "kept"), nullptr);
     }
 }
