@@ -190,6 +190,88 @@ int main(int argc, char** argv)
         write("csb", std::string("array-") + form + ".csb", std::string(bare.begin(), bare.end()));
     }
 
+    // UI layouts from the same writer, as JSON and binary files (raw and compressed): every widget
+    // class with its own keys and the common ones, and a timeline of every kind of frame; the
+    // timeline also alone, and an older layout of the classes it knew.
+    {
+        using csb::flag;
+        using csb::number;
+        using csb::text;
+        const auto resource = [](const std::string& key, const std::string& path) {
+            return csb::object(key, "ResourceData",
+                               {text("path", path), text("plistFile", ""), number("resourceType", "0")});
+        };
+        const auto widget = [](const std::string& className, std::vector<csb::Node> options,
+                               std::vector<csb::Node> children) {
+            options.insert(options.begin(), {text("name", className), number("x", "4"), number("y", "6"),
+                                             number("actiontag", "1"), number("width", "20"), number("height", "10")});
+            return csb::object("", "WidgetNode",
+                               {text("classname", className), csb::object("options", className + "Options", options),
+                                csb::array("children", std::move(children))});
+        };
+        const std::vector<csb::Node> leaves = {
+            widget("Button", {flag("scale9Enable", true), resource("normalData", "b.png"), text("text", "go"),
+                              number("textColorR", "300"), number("capInsetsWidth", "2")}, {}),
+            widget("CheckBox", {resource("backGroundBoxData", "c.png")}, {}),
+            widget("ImageView", {resource("fileNameData", "i.png"), flag("scale9Enable", true),
+                                 number("scale9Width", "8")}, {}),
+            widget("LoadingBar", {resource("textureData", "l.png"), number("percent", "40"), number("direction", "1")}, {}),
+            widget("Slider", {resource("barFileNameData", "s.png"), number("percent", "30"), number("length", "50")}, {}),
+            widget("Text", {text("text", "hi"), number("fontSize", "12"), number("areaWidth", "30")}, {}),
+            widget("TextAtlas", {resource("charMapFileData", "d.png"), text("stringValue", "12"),
+                                 number("itemWidth", "4"), number("itemHeight", "8"), text("startCharMap", "0")}, {}),
+            widget("TextBMFont", {resource("fileNameData", "f.fnt"), text("text", "A")}, {}),
+            widget("TextField", {text("placeHolder", "?"), flag("maxLengthEnable", true), number("maxLength", "3")}, {}),
+        };
+        const csb::Node parameter = csb::object("layoutParameter", "LayoutParameter",
+                                                {number("type", "1"), number("gravity", "2"), number("marginLeft", "3")});
+        const csb::Node tree = widget(
+            "Layout", {number("colorType", "1"), number("bgColorR", "200"), flag("clipAble", true)},
+            {widget("ScrollView", {number("innerWidth", "300"), number("direction", "1")}, leaves),
+             widget("ListView", {number("gravity", "2")}, {widget("Button", {parameter}, {})}),
+             widget("PageView", {}, {widget("Layout", {}, {}), widget("Layout", {}, {})})});
+        const auto frame = [](int index, int tween, std::vector<csb::Node> keys) {
+            keys.insert(keys.begin(), {number("frameid", std::to_string(index)), number("tweenType", std::to_string(tween)),
+                                       csb::array("tweenParameter", {number("", "0.1"), number("", "0.9")})});
+            return csb::object("", "ActionFrame", std::move(keys));
+        };
+        const csb::Node animation = csb::object(
+            "animation", "Animation",
+            {csb::array("actionlist",
+                        {csb::object("", "ActionObject",
+                                     {text("name", "move"), flag("loop", true), number("unittime", "0.1"),
+                                      csb::array("actionnodelist",
+                                                 {csb::object("", "ActionNode",
+                                                              {number("ActionTag", "1"),
+                                                               csb::array("actionframelist",
+                                                                          {frame(0, 0, {number("positionx", "0"), number("positiony", "0"),
+                                                                                        number("opacity", "0")}),
+                                                                           frame(10, 5, {number("scalex", "2"), number("scaley", "2"),
+                                                                                         number("rotation", "90")}),
+                                                                           frame(20, -1, {number("colorb", "9"), number("colorg", "8"),
+                                                                                          number("colorr", "7")})})})})})})});
+        csb::Node layoutFile = csb::object("", "CSParseBinary",
+                                           {text("version", "1.2.0.0"), number("designWidth", "320"),
+                                            number("designHeight", "480"), tree, animation});
+        layoutFile.children[3].key = "widgetTree";
+        write("layout_json", "layout.json", csb::writeJson(layoutFile));
+        write("timeline", "timeline.json", csb::writeJson(animation));
+        for (const bool compressed : {false, true}) {
+            const char* form = compressed ? "compressed" : "raw";
+            const std::vector<unsigned char> layoutBytes = csb::write(layoutFile, compressed);
+            write("layout_csb", std::string("layout-") + form + ".csb", std::string(layoutBytes.begin(), layoutBytes.end()));
+            const std::vector<unsigned char> timelineBytes = csb::write(animation, compressed);
+            write("timeline", std::string("timeline-") + form + ".csb",
+                  std::string(timelineBytes.begin(), timelineBytes.end()));
+        }
+        write("layout_json", "panel.json",
+              R"({"widgetTree": {"classname": "Panel", "options": {"width": 50, "height": 50, "bgColorR": 9,)"
+              R"( "useMergedTexture": false, "backGroundImage": "bg.png"}, "children": [{"classname": "Button",)"
+              R"( "options": {"normal": "n.png", "scale9Enable": true, "fontSize": 9}}, {"classname": "LabelAtlas",)"
+              R"( "options": {"stringValue": "1", "charMapFile": "m.png", "itemWidth": 4, "itemHeight": 8,)"
+              R"( "startCharMap": "0"}}, {"classname": "DragPanel", "options": {"innerWidth": 90}}]}})");
+    }
+
     // JSON editor files: a layout and an armature-like document, and an array.
     write("json", "layout.json",
           R"({"version": "1.2.0.0", "designWidth": 480, "designHeight": 320, "textures": ["ui/sheet.plist", null],)"

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <stdexcept>
@@ -233,6 +234,63 @@ Node null(const std::string& key)
 std::vector<unsigned char> write(const Node& root, bool compressed)
 {
     return Writer().write(root, compressed);
+}
+
+namespace {
+
+// A JSON string of the text, quotes, backslashes and control characters escaped.
+void quote(const std::string& text, std::string& out)
+{
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void writeJsonValue(const Node& node, std::string& out)
+{
+    switch (node.type) {
+    case csb::OBJECT_TYPE:
+    case csb::ARRAY_TYPE: {
+        const bool object = node.type == csb::OBJECT_TYPE;
+        out += object ? '{' : '[';
+        for (size_t i = 0; i < node.children.size(); ++i) {
+            if (i)
+                out += ',';
+            if (object) {
+                quote(node.children[i].key, out);
+                out += ':';
+            }
+            writeJsonValue(node.children[i], out);
+        }
+        out += object ? '}' : ']';
+        break;
+    }
+    case csb::STRING_TYPE: quote(node.text, out); break;
+    case csb::NUMBER_TYPE: out += node.text; break;
+    case csb::TRUE_TYPE: out += "true"; break;
+    case csb::FALSE_TYPE: out += "false"; break;
+    default: out += "null"; break;
+    }
+}
+
+} // namespace
+
+std::string writeJson(const Node& root)
+{
+    std::string out;
+    writeJsonValue(root, out);
+    return out;
 }
 
 } // namespace csb

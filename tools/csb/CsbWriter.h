@@ -65,4 +65,9 @@ Node null(const std::string& key);
 // std::invalid_argument for a node with more than 255 children or a plain value with children.
 std::vector<unsigned char> write(const Node& root, bool compressed = false);
 
+// The same tree as JSON text, for the readers that take both forms: objects and arrays as such
+// (kinds and array elements' names left out), strings quoted, numbers as their texts, flags by
+// their type as true and false, anything else null.
+std::string writeJson(const Node& root);
+
 } // namespace csb

@@ -10,9 +10,11 @@
 #include "editor-support/studio/ArmatureAnimation.h"
 #include "editor-support/studio/ArmatureDataManager.h"
 #include "editor-support/studio/BinaryUiLoader.h"
+#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonAccessor.h"
 #include "editor-support/studio/SerializeSource.h"
 #include "editor-support/studio/internal/ComponentDescription.h"
+#include "ui/Widget.h"
 #include "platform/FileUtils.h"
 
 #include <rapidjson/document.h>
@@ -199,9 +201,8 @@ bool ComRender::serialize(void* source)
             }
             node = armature;
         } else if (className == "GUIComponent" && (isJsonSuffix(suffix) || suffix == ".CSB")) {
-            // GAP: layouts need the layout readers, which the engine does not have yet.
-            kaze::log("GUIComponent %s: UI layouts cannot be read yet", filePath.c_str());
-            return false;
+            GUIReader* layouts = GUIReader::getInstance();
+            node = suffix == ".CSB" ? layouts->loadWidgetFromBinaryFile(filePath) : layouts->loadWidgetFromJsonFile(filePath);
         }
     }
 

@@ -19,6 +19,9 @@
 #include "base/ObjectFactory.h"
 #include "support/LogCapture.h"
 #include "support/TMXFiles.h"
+#include "ui/Layout.h"
+
+#include "CsbWriter.h"
 
 #include <rapidjson/document.h>
 
@@ -330,7 +333,17 @@ TEST_F(ComponentTest, RenderComponentMakesEachKind)
     write("broken.json", "{");
     files.push_back(dir.string() + "/hero.exportjson");
     files.push_back(dir.string() + "/hero.csb");
-    write("layout.csb", "");
+    // A layout of one 30 x 20 layout, in both forms, and a binary one that is no file at all.
+    const csb::Node layoutFile = csb::object(
+        "", "layout",
+        {csb::text("version", "1.2.0.0"),
+         csb::object("widgetTree", "widget",
+                     {csb::text("classname", "Layout"),
+                      csb::object("options", "options", {csb::number("width", "30"), csb::number("height", "20")})})});
+    const std::vector<unsigned char> layoutBytes = csb::write(layoutFile);
+    write("layout.csb", std::string(layoutBytes.begin(), layoutBytes.end()));
+    write("layout.json", csb::writeJson(layoutFile));
+    write("broken.csb", "");
 
     struct Case
     {
@@ -348,7 +361,9 @@ TEST_F(ComponentTest, RenderComponentMakesEachKind)
         {"binary armature", {"KZArmature", nullptr, "hero.csb", nullptr, 0, true, 0, "run"}, true},
         {"no extension", {"KZArmature", nullptr, "hero"}, false},
         {"unreadable armature", {"KZArmature", "keeps its name", "broken.json"}, false},
-        {"layout (not readable yet)", {"GUIComponent", nullptr, "layout.csb"}, false},
+        {"layout", {"GUIComponent", nullptr, "layout.json"}, true},
+        {"binary layout", {"GUIComponent", nullptr, "layout.csb"}, true},
+        {"unreadable layout", {"GUIComponent", nullptr, "broken.csb"}, false},
         {"resource type 2", {"KZSprite", nullptr, "parts.png", nullptr, 2}, false},
         {"nothing named", {"KZSprite", nullptr, nullptr}, false},
     };
@@ -379,6 +394,11 @@ TEST_F(ComponentTest, RenderComponentMakesEachKind)
                 ASSERT_NE(armature, nullptr);
                 EXPECT_EQ(armature->getName(), "hero");
                 EXPECT_EQ(armature->getAnimation()->getCurrentMovementID(), "run");
+            }
+            if (name == "layout" || name == "binary layout") {
+                auto* layout = dynamic_cast<kaze::ui::Layout*>(render->getNode());
+                ASSERT_NE(layout, nullptr);
+                EXPECT_TRUE(layout->getContentSize().equals(kaze::Size(30, 20)));
             }
             if (name == "unreadable armature") {
                 EXPECT_TRUE(log.contains("read json file[" + dir.string() + "/broken.json] error!"));

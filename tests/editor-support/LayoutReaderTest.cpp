@@ -1,0 +1,445 @@
+#include "editor-support/LayoutFiles.h"
+#include "editor-support/studio/GUIReader.h"
+#include "support/LogCapture.h"
+#include "support/TestFiles.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Layout.h"
+#include "ui/LayoutParameter.h"
+#include "ui/LeafTestSupport.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
+#include "ui/ScrollView.h"
+
+#include <filesystem>
+
+using kaze::Color3B;
+using kaze::Size;
+using kaze::Vec2;
+namespace ui = kaze::ui;
+using namespace layoutfiles;
+using Node = csb::Node;
+using kaze::ui::Widget;
+using kazestudio::GUIReader;
+using kazestudio::WidgetPropertiesReader;
+
+namespace {
+
+using csb::flag;
+using csb::number;
+using csb::text;
+
+Node sized(const std::string& className, float width, float height, std::vector<Node> options = {},
+           std::vector<Node> children = {})
+{
+    options.push_back(number("width", std::to_string(width)));
+    options.push_back(number("height", std::to_string(height)));
+    return widget(className, std::move(options), std::move(children));
+}
+
+// The first widget of that name below `parent`, depth first.
+Widget* child(kaze::Node* parent, const std::string& name)
+{
+    for (kaze::Node* node : parent->getChildren()) {
+        auto* widget = dynamic_cast<Widget*>(node);
+        if (widget && widget->getName() == name)
+            return widget;
+        if (Widget* found = child(node, name))
+            return found;
+    }
+    return nullptr;
+}
+
+class LayoutReaderTest : public uitest::UiTest
+{
+};
+
+} // namespace
+
+TEST(LayoutVersionTest, VersionTextsGiveTheirNumbers)
+{
+    const struct
+    {
+        const char* text;
+        int number;
+    } cases[] = {
+        {"0.2.5.0", 250}, {"0.2.4.0", 240}, {"1.2.0.0", 1200}, {"1.0.0.0", 1000},
+        {"1.0.00", 0},    {"", 0},          {"1.2.3.4.5", 1234},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GUIReader::versionNumber(c.text), c.number) << c.text;
+}
+
+TEST(LayoutVersionTest, ClassNamesFindTheirReaders)
+{
+    const struct
+    {
+        const char* className;
+        const char* reader;
+    } cases[] = {
+        {"Panel", "LayoutReader"},         {"LabelBMFont", "TextBMFontReader"}, {"TextButton", "ButtonReader"},
+        {"Label", "TextReader"},           {"TextArea", "TextReader"},          {"LabelAtlas", "TextAtlasReader"},
+        {"Widget", "WidgetReader"},        {"DragPanel", "DragPanelReader"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WidgetPropertiesReader::readerNameForClass(c.className), c.reader) << c.className;
+    EXPECT_EQ(WidgetPropertiesReader::findReader("DragPanelReader"), nullptr);
+    EXPECT_NE(WidgetPropertiesReader::findReader("TextFieldReader"), nullptr);
+}
+
+TEST_F(LayoutReaderTest, WidgetsGetTheReaderOfTheirNearestKnownClass)
+{
+    class CustomList : public ui::ListView
+    {
+    };
+    auto* custom = new CustomList();
+    custom->init();
+    custom->autorelease();
+    EXPECT_EQ(WidgetPropertiesReader::readerNameForWidget(custom), "ListViewReader");
+    EXPECT_EQ(WidgetPropertiesReader::readerNameForWidget(ui::PageView::create()), "PageViewReader");
+    EXPECT_EQ(WidgetPropertiesReader::readerNameForWidget(ui::Button::create()), "ButtonReader");
+    EXPECT_EQ(WidgetPropertiesReader::readerNameForWidget(Widget::create()), "WidgetReader");
+    EXPECT_EQ(WidgetPropertiesReader::readerNameForWidget(nullptr), "");
+}
+
+TEST_F(LayoutReaderTest, TheVersionChoosesTheTreeReader)
+{
+    // Only the newer reader knows the class name "Layout"; both know "Panel".
+    const struct
+    {
+        const char* version; // null: no "version" member
+        const char* className;
+        bool jsonWidget;
+        bool binaryWidget;
+    } cases[] = {
+        {"0.2.5.0", "Layout", true, true},   {"1.0.0.0", "Layout", true, true},
+        {"0.2.4.0", "Layout", false, false}, {"1.0.00", "Layout", false, false},
+        {"1.0.00", "Panel", true, false},    {nullptr, "Panel", true, false},
+        {nullptr, "Layout", false, false},
+    };
+    for (const auto& c : cases) {
+        Node root = layout(sized(c.className, 10, 10), {}, c.version ? c.version : "");
+        if (!c.version)
+            root.children.erase(root.children.begin());
+        for (const Form form : allForms()) {
+            const bool expected = form == Form::JSON ? c.jsonWidget : c.binaryWidget;
+            Widget* read = load(root, form);
+            EXPECT_EQ(read != nullptr, expected) << (c.version ? c.version : "none") << " " << c.className << " "
+                                                 << name(form);
+            if (read) {
+                EXPECT_NE(dynamic_cast<ui::Layout*>(read), nullptr);
+            }
+        }
+    }
+}
+
+TEST_F(LayoutReaderTest, TheFilePathIsTheFoldersOfTheName)
+{
+    const Node root = layout(sized("Layout", 10, 10));
+    load(root, Form::JSON, "ui/main.json");
+    EXPECT_EQ(GUIReader::getInstance()->getFilePath(), "ui/");
+    load(root, Form::JSON, "main.json");
+    EXPECT_EQ(GUIReader::getInstance()->getFilePath(), "");
+}
+
+TEST_F(LayoutReaderTest, CommonPropertiesReadTheSameInEveryForm)
+{
+    const Node tree = sized(
+        "Layout", 200, 100, {}, 
+        {widget("ImageView",
+                {text("name", "image"), number("tag", "7"), number("actiontag", "9"), flag("touchAble", true),
+                 number("x", "12"), number("y", "34"), number("scaleX", "2"), number("scaleY", "0.5"),
+                 number("rotation", "30"), flag("visible", false), number("ZOrder", "3"), number("opacity", "128"),
+                 number("colorR", "10"), number("colorG", "20"), number("colorB", "30"), number("anchorPointY", "0"),
+                 flag("flipX", true), flag("ignoreSize", false), number("width", "40"), number("height", "50"),
+                 csb::object("layoutParameter", "layoutParameter",
+                             {number("type", "1"), number("gravity", "2"), number("marginLeft", "4"),
+                              number("marginTop", "5"), number("marginRight", "6"), number("marginDown", "7")})}),
+         widget("ImageView", {number("x", "1"), csb::object("layoutParameter", "layoutParameter", {number("type", "0")})}),
+         widget("Layout",
+                {text("name", "relative"), csb::object("layoutParameter", "layoutParameter",
+                                                       {number("type", "2"), text("relativeName", "me"),
+                                                        text("relativeToName", "image"), number("align", "3")})})});
+    for (const Form form : allForms()) {
+        SCOPED_TRACE(name(form));
+        Widget* root = load(layout(tree), form);
+        ASSERT_NE(root, nullptr);
+        Widget* image = child(root, "image");
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getTag(), 7);
+        EXPECT_EQ(image->getActionTag(), 9);
+        EXPECT_TRUE(image->isTouchEnabled());
+        EXPECT_EQ(image->getPosition(), Vec2(12, 34));
+        EXPECT_FLOAT_EQ(image->getScaleX(), 2.0f);
+        EXPECT_FLOAT_EQ(image->getScaleY(), 0.5f);
+        EXPECT_FLOAT_EQ(image->getRotation(), 30.0f);
+        EXPECT_FALSE(image->isVisible());
+        EXPECT_EQ(image->getLocalZOrder(), 3);
+        EXPECT_EQ(image->getOpacity(), 128);
+        EXPECT_EQ(image->getColor(), Color3B(10, 20, 30));
+        // Only one anchor component given: the other is kept.
+        EXPECT_EQ(image->getAnchorPoint(), Vec2(0.5f, 0.0f));
+        EXPECT_TRUE(image->isFlippedX());
+        EXPECT_FALSE(image->isFlippedY());
+        EXPECT_TRUE(sameSize(image->getContentSize(), Size(40, 50)));
+        auto* linear = dynamic_cast<ui::LinearLayoutParameter*>(image->getLayoutParameter());
+        ASSERT_NE(linear, nullptr);
+        EXPECT_EQ(linear->getGravity(), ui::LinearLayoutParameter::Gravity::TOP);
+        const ui::Margin& margin = linear->getMargin();
+        EXPECT_EQ(std::vector<float>({margin.left, margin.top, margin.right, margin.bottom}),
+                  std::vector<float>({4, 5, 6, 7}));
+
+        // Defaults: no name is "default", colour white, opacity and anchor as the widget had.
+        Widget* plain = nullptr;
+        for (kaze::Node* node : root->getChildren()) {
+            if (node->getPosition() == Vec2(1, 0))
+                plain = static_cast<Widget*>(node);
+        }
+        ASSERT_NE(plain, nullptr);
+        if (form == Form::JSON) {
+            EXPECT_EQ(plain->getName(), "default") << "a binary node without a name keeps the widget's";
+        }
+        EXPECT_EQ(plain->getColor(), Color3B::WHITE);
+        EXPECT_EQ(plain->getOpacity(), 255);
+        EXPECT_EQ(plain->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        EXPECT_TRUE(plain->isVisible());
+        // Type 0 sets no parameter.
+        const auto* none = dynamic_cast<ui::LinearLayoutParameter*>(plain->getLayoutParameter());
+        EXPECT_TRUE(!none || none->getGravity() == ui::LinearLayoutParameter::Gravity::NONE);
+
+        auto* relative = dynamic_cast<ui::RelativeLayoutParameter*>(child(root, "relative")->getLayoutParameter());
+        ASSERT_NE(relative, nullptr);
+        EXPECT_EQ(relative->getRelativeName(), "me");
+        EXPECT_EQ(relative->getRelativeToWidgetName(), "image");
+    }
+}
+
+TEST_F(LayoutReaderTest, BinaryFlagsAreTrueOnlyForTheTextOne)
+{
+    // A binary value's text is what counts; JSON's literal true is true.
+    const struct
+    {
+        const char* text;
+        bool visible;
+    } cases[] = {{"1", true}, {"01", true}, {"true", false}, {"0", false}, {"2", false}};
+    for (const auto& c : cases) {
+        Node visible = flag("visible", true);
+        visible.text = c.text;
+        Widget* root = load(layout(sized("Layout", 10, 10, {visible, text("name", "")})), Form::BINARY);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->isVisible(), c.visible) << c.text;
+        EXPECT_EQ(root->getName(), "default") << "an empty name";
+    }
+}
+
+TEST_F(LayoutReaderTest, EveryWidgetStartsFromItsOwnSizeAndScreenFlag)
+{
+    // The second container leaves the size flag and the percents out: it must not take the first
+    // one's window size or percents, in the binary form as in JSON.
+    const Node tree = sized("Layout", 300, 300, {},
+                            {widget("Layout", {text("name", "first"), flag("adaptScreen", true),
+                                               number("sizePercentX", "0.5"), number("positionPercentY", "0.25")}),
+                             sized("Layout", 30, 40, {text("name", "second")}),
+                             widget("ImageView", {text("name", "leaf"), flag("ignoreSize", false),
+                                                  flag("adaptScreen", true), number("width", "50"),
+                                                  number("height", "60")})});
+    for (const Form form : allForms()) {
+        SCOPED_TRACE(name(form));
+        Widget* root = load(layout(tree), form);
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(sameSize(child(root, "first")->getContentSize(), Size(320, 480)));
+        Widget* second = child(root, "second");
+        EXPECT_TRUE(sameSize(second->getContentSize(), Size(30, 40)));
+        EXPECT_EQ(second->getSizePercent(), Vec2::ZERO);
+        EXPECT_EQ(second->getPositionPercent(), Vec2::ZERO);
+        if (form != Form::JSON) {
+            EXPECT_TRUE(sameSize(child(root, "leaf")->getContentSize(), Size(50, 60))) << "leaf readers skip the screen flag";
+        }
+    }
+}
+
+TEST_F(LayoutReaderTest, ChildrenArePlacedByTheirParentsKind)
+{
+    const Node tree = sized(
+        "Layout", 300, 300, {},
+        {widget("Button", {text("name", "button"), flag("ignoreSize", false), number("width", "100"),
+                           number("height", "40")},
+                {widget("ImageView", {text("name", "underButton"), number("x", "10"), number("y", "20")}),
+                 widget("ImageView", {text("name", "percent"), number("positionType", "1"),
+                                      number("positionPercentX", "0.1"), number("positionPercentY", "0.2")})}),
+         widget("Layout", {text("name", "plain")},
+                {widget("ImageView", {text("name", "underLayout"), number("x", "10"), number("y", "20")})}),
+         sized("PageView", 100, 100, {text("name", "pages")}, {sized("Layout", 100, 100), sized("Layout", 100, 100)}),
+         sized("ListView", 100, 100, {text("name", "list")},
+               {sized("Button", 10, 10), sized("Text", 10, 10), sized("Layout", 10, 10)})});
+    for (const Form form : allForms()) {
+        SCOPED_TRACE(name(form));
+        Widget* root = load(layout(tree), form);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(child(root, "underButton")->getPosition(), Vec2(60, 40));
+        EXPECT_EQ(child(root, "percent")->getPositionPercent(), Vec2(0.6f, 0.7f));
+        EXPECT_EQ(child(root, "underLayout")->getPosition(), Vec2(10, 20));
+        auto* pages = dynamic_cast<ui::PageView*>(child(root, "pages"));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->getPages().size(), 2);
+        auto* list = dynamic_cast<ui::ListView*>(child(root, "list"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->getItems().size(), 3);
+    }
+}
+
+TEST_F(LayoutReaderTest, UnknownClassesAndTheirChildrenAreLeftOut)
+{
+    const Node tree = sized("Layout", 100, 100, {},
+                            {widget("Widget", {text("name", "plain")}, {sized("Layout", 5, 5, {text("name", "inner")})}),
+                             widget("NoSuchWidget", {}, {sized("Layout", 5, 5, {text("name", "orphan")})}),
+                             sized("Layout", 5, 5, {text("name", "kept")})});
+    for (const Form form : allForms()) {
+        SCOPED_TRACE(name(form));
+        Widget* root = load(layout(tree), form);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(child(root, "orphan"), nullptr);
+        EXPECT_EQ(child(root, "inner"), nullptr) << "no widget class answers \"Widget\"";
+        EXPECT_NE(child(root, "kept"), nullptr);
+    }
+}
+
+TEST_F(LayoutReaderTest, ARootOfNoSizeTakesTheDesignSize)
+{
+    const std::vector<Node> design = {number("designWidth", "200"), number("designHeight", "150")};
+    for (const Form form : allForms()) {
+        SCOPED_TRACE(name(form));
+        // Design size given before the tree.
+        Node root = layout(widget("Layout", {}));
+        root.children.insert(root.children.begin() + 1, design.begin(), design.end());
+        Widget* read = load(root, form, "design.json");
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(sameSize(read->getContentSize(), Size(200, 150)));
+        EXPECT_TRUE(sameSize(GUIReader::getInstance()->getFileDesignSize("design.json"), Size(200, 150)));
+
+        // A root with a size keeps it.
+        root = layout(sized("Layout", 30, 20));
+        root.children.insert(root.children.begin() + 1, design.begin(), design.end());
+        EXPECT_TRUE(sameSize(load(root, form, "design.json")->getContentSize(), Size(30, 20)));
+
+        // Design width 0: the window's size is recorded.
+        root = layout(sized("Layout", 30, 20), {number("designWidth", "0"), number("designHeight", "150")});
+        load(root, form, "window.json");
+        EXPECT_TRUE(sameSize(GUIReader::getInstance()->getFileDesignSize("window.json"), Size(320, 480)));
+    }
+    // After the tree, a binary file's design size comes too late for it.
+    Widget* late = load(layout(widget("Layout", {}), design), Form::BINARY, "late.csb");
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(sameSize(late->getContentSize(), Size::ZERO));
+    EXPECT_TRUE(sameSize(GUIReader::getInstance()->getFileDesignSize("late.csb"), Size(320, 480)));
+}
+
+TEST_F(LayoutReaderTest, FileNamesStayInsideTheLayoutsFolder)
+{
+    const std::string png = leaftest::solidPng("inside.png", 8, 6, leaftest::kRed);
+    const std::filesystem::path folder = std::filesystem::path(png).parent_path();
+    std::filesystem::create_directories(folder / "sub");
+    std::filesystem::copy_file(png, folder.parent_path() / "outside.png", std::filesystem::copy_options::overwrite_existing);
+    for (const kaze::test::NameInFolder& c :
+         kaze::test::namesAroundAFolder("inside.png", "outside.png", (folder.parent_path() / "outside.png").string())) {
+        for (const Form form : allForms()) {
+            SCOPED_TRACE(c.name + " " + name(form));
+            LogCapture log;
+            Widget* root = load(layout(sized("Layout", 50, 50, {},
+                                             {widget("ImageView", {text("name", "image"),
+                                                                   resource("fileNameData", c.name)})})),
+                                form, (folder / "main.json").string());
+            ASSERT_NE(root, nullptr);
+            EXPECT_TRUE(sameSize(child(root, "image")->getVirtualRendererSize(), c.inside ? Size(8, 6) : Size::ZERO));
+            EXPECT_EQ(log.contains("refused"), !c.inside);
+        }
+    }
+}
+
+TEST_F(LayoutReaderTest, TreesDeeperThanTheReadersGoAreCut)
+{
+    Node tree = sized("Layout", 10, 10, {text("name", "deepest")});
+    for (int i = 0; i < 100; ++i)
+        tree = sized("Layout", 10, 10, {}, {tree});
+    for (const Form form : allForms()) {
+        LogCapture log;
+        Widget* root = load(layout(tree), form);
+        ASSERT_NE(root, nullptr) << name(form);
+        EXPECT_EQ(child(root, "deepest"), nullptr);
+        EXPECT_TRUE(log.contains("deeper than")) << name(form);
+    }
+}
+
+TEST_F(LayoutReaderTest, ContainerBackgroundsDefaultByClass)
+{
+    const struct
+    {
+        const char* className;
+        Color3B color;
+        Color3B end;
+    } cases[] = {
+        {"Layout", Color3B(150, 200, 255), Color3B(150, 200, 255)},
+        {"ScrollView", Color3B(255, 150, 100), Color3B(255, 150, 100)},
+        {"ListView", Color3B(150, 150, 255), Color3B(150, 150, 255)},
+        {"PageView", Color3B(150, 150, 100), Color3B(255, 150, 100)},
+    };
+    for (const auto& c : cases) {
+        for (const Form form : allForms()) {
+            auto* read = dynamic_cast<ui::Layout*>(load(layout(sized(c.className, 10, 10)), form));
+            ASSERT_NE(read, nullptr) << c.className;
+            // A binary node starts from black.
+            const bool json = form == Form::JSON;
+            EXPECT_EQ(read->getBackGroundColor(), json ? c.color : Color3B::BLACK) << c.className << " " << name(form);
+            EXPECT_EQ(read->getBackGroundStartColor(), json ? Color3B::WHITE : Color3B::BLACK) << c.className;
+            EXPECT_EQ(read->getBackGroundEndColor(), json ? c.end : Color3B::BLACK) << c.className;
+            EXPECT_EQ(read->getBackGroundColorType(),
+                      json ? ui::Layout::BackGroundColorType::SOLID : ui::Layout::BackGroundColorType::NONE);
+        }
+    }
+}
+
+TEST_F(LayoutReaderTest, ANewerTreeIsDrawn)
+{
+    // A blue background with a red image in its middle, shifted by a button's anchor.
+    const std::string png = leaftest::solidPng("red.png", 20, 20, leaftest::kRed);
+    const std::string folder = std::filesystem::path(png).parent_path().string() + "/";
+    const Node tree = sized(
+        "Layout", 100, 100,
+        {number("colorType", "1"), number("bgColorR", "0"), number("bgColorG", "0"), number("bgColorB", "255"),
+         number("bgColorOpacity", "255"), number("anchorPointX", "0"), number("anchorPointY", "0")},
+        {widget("Button", {number("x", "50"), number("y", "50"), flag("ignoreSize", false), number("width", "40"),
+                           number("height", "40"), resource("normalData", "missing.png")},
+                {widget("ImageView", {resource("fileNameData", "red.png")})})});
+    for (const Form form : allForms()) {
+        SCOPED_TRACE(name(form));
+        Widget* root = load(layout(tree), form, folder + "tree.json");
+        ASSERT_NE(root, nullptr);
+        scene->removeAllChildren();
+        scene->addChild(root);
+        frames();
+        // The image is centred on the button's anchor point, which is at (50, 50).
+        EXPECT_TRUE(uitest::sameColor(pixel(45, 55), leaftest::kRed)) << uitest::describe(pixel(45, 55));
+        EXPECT_TRUE(uitest::sameColor(pixel(35, 35), leaftest::kBlue)) << uitest::describe(pixel(35, 35));
+        EXPECT_TRUE(uitest::sameColor(pixel(10, 10), leaftest::kBlue)) << uitest::describe(pixel(10, 10));
+        EXPECT_TRUE(uitest::sameColor(pixel(150, 150), leaftest::kBlack)) << uitest::describe(pixel(150, 150));
+    }
+}
+
+TEST_F(LayoutReaderTest, AnOlderPanelTreeIsDrawn)
+{
+    const std::string png = leaftest::solidPng("green.png", 20, 20, leaftest::kGreen);
+    const std::string folder = std::filesystem::path(png).parent_path().string() + "/";
+    Node root = layout(
+        widget("Panel", {number("width", "100"), number("height", "100"), number("colorType", "1"), number("bgColorR", "255"),
+                         number("bgColorOpacity", "255"), number("anchorPointX", "0"), number("anchorPointY", "0")},
+               {widget("ImageView", {number("x", "50"), number("y", "50"), text("fileName", "green.png")}),
+                widget("Layout", {text("name", "unknown here")})}));
+    root.children.erase(root.children.begin());
+    Widget* panel = load(root, Form::JSON, folder + "old.json");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getChildrenCount(), 1) << "the older files know no \"Layout\"";
+    scene->addChild(panel);
+    frames();
+    EXPECT_TRUE(uitest::sameColor(pixel(50, 50), leaftest::kGreen)) << uitest::describe(pixel(50, 50));
+    EXPECT_TRUE(uitest::sameColor(pixel(10, 10), leaftest::kRed)) << uitest::describe(pixel(10, 10));
+}
