@@ -3,6 +3,7 @@
 #include "2d/DrawNode.h"
 #include "2d/Layer.h"
 #include "2d/Sprite.h"
+#include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "extensions/Scale9Sprite.h"
 
@@ -189,14 +190,24 @@ void Layout::setBackGroundColorType(BackGroundColorType type)
     if (_colorType == BackGroundColorType::NONE || _colorType == BackGroundColorType::GRADIENT)
         drop(_gradientLayer);
     _colorType = type;
+    // A colour layer starts at the window's size: without an engine there is no window and
+    // nothing to draw, and the layout goes without its background.
     if (type == BackGroundColorType::SOLID) {
         _colorLayer = LayerColor::create();
+        if (_colorLayer == nullptr) {
+            log("a layout's colour background needs the engine running; it is left out");
+            return;
+        }
         _colorLayer->setContentSize(_contentSize);
         _colorLayer->setOpacity(_colorOpacity);
         _colorLayer->setColor(_color);
         addProtectedChildWithTag(_colorLayer, kColorLayerZ, kBackgroundTag);
     } else if (type == BackGroundColorType::GRADIENT) {
         _gradientLayer = LayerGradient::create();
+        if (_gradientLayer == nullptr) {
+            log("a layout's gradient background needs the engine running; it is left out");
+            return;
+        }
         _gradientLayer->setContentSize(_contentSize);
         _gradientLayer->setOpacity(_colorOpacity);
         _gradientLayer->setStartColor(_gradientStartColor);

@@ -419,3 +419,22 @@ TEST_F(LayoutTest, CloneCopiesTheBackGroundClippingAndFocusSettings)
     EXPECT_FALSE(copy->isPassFocusToChild());
     EXPECT_EQ(copy->getChildrenCount(), 1);
 }
+
+// A loader may build a layout before any engine runs (a tool, a fuzzer): its colour
+// backgrounds, which start at the window's size, are left out with a word instead of used.
+TEST(LayoutWithoutEngine, ColourBackgroundsAreLeftOutAndSaidSo)
+{
+    for (const auto type : {Layout::BackGroundColorType::SOLID, Layout::BackGroundColorType::GRADIENT}) {
+        LogCapture log;
+        Layout* layout = Layout::create();
+        ASSERT_NE(layout, nullptr);
+        layout->setContentSize(Size(100, 100));
+        layout->setBackGroundColorType(type);
+        layout->setBackGroundColor(Color3B(255, 0, 0));
+        layout->setBackGroundColorOpacity(100);
+        EXPECT_EQ(layout->getProtectedChildren().size(), 0);
+        EXPECT_EQ(log.count("background needs the engine running"), 1u);
+        layout->setBackGroundColorType(Layout::BackGroundColorType::NONE);
+        EXPECT_EQ(layout->getBackGroundColorType(), Layout::BackGroundColorType::NONE);
+    }
+}
