@@ -1,3 +1,4 @@
+#include "base/ObjectFactory.h"
 #include "editor-support/LayoutFiles.h"
 #include "editor-support/studio/GUIReader.h"
 #include "support/LogCapture.h"
@@ -10,6 +11,8 @@
 #include "ui/ListView.h"
 #include "ui/PageView.h"
 #include "ui/ScrollView.h"
+
+#include <rapidjson/document.h>
 
 #include <filesystem>
 
@@ -302,6 +305,71 @@ TEST_F(LayoutReaderTest, UnknownClassesAndTheirChildrenAreLeftOut)
         EXPECT_EQ(child(root, "inner"), nullptr) << "no widget class answers \"Widget\"";
         EXPECT_NE(child(root, "kept"), nullptr);
     }
+}
+
+// A game's own widget class: a button that the layout's "customProperty" text configures.
+class ScoreButton : public ui::Button
+{
+public:
+    static kaze::Ref* make()
+    {
+        auto* button = new ScoreButton();
+        button->init();
+        button->autorelease();
+        return button;
+    }
+};
+
+// Records what the hook is handed.
+class ScoreParser : public kaze::Ref
+{
+public:
+    void apply(const std::string& className, Widget* widget, const rapidjson::Value& document)
+    {
+        calls.push_back({className, widget, document.IsObject() && document.HasMember("points") && document["points"].IsInt()
+                                                ? document["points"].GetInt()
+                                                : -1});
+    }
+    struct Call
+    {
+        std::string className;
+        Widget* widget;
+        int points;
+    };
+    std::vector<Call> calls;
+};
+
+TEST_F(LayoutReaderTest, CustomClassesGetTheirNearestReaderThenTheirHook)
+{
+    kaze::ObjectFactory::getInstance()->registerType({"ScoreButton", &ScoreButton::make});
+    ScoreParser parser;
+    const auto hook = static_cast<GUIReader::CustomPropertiesCallback>(&ScoreParser::apply);
+    const Node tree = sized("Layout", 100, 100, {},
+                            {widget("ScoreButton", {text("name", "score"), text("customProperty", "{\"points\": 7}")}),
+                             widget("ScoreButton", {text("name", "broken"), text("customProperty", "{points")}),
+                             widget("Button", {text("name", "plain"), text("customProperty", "{\"points\": 1}")})});
+    for (const Form form : allForms()) {
+        SCOPED_TRACE(name(form));
+        parser.calls.clear();
+        // Without a registration the widgets are read as their nearest class, and no hook runs.
+        Widget* unhooked = load(layout(tree), form);
+        ASSERT_NE(unhooked, nullptr);
+        ASSERT_NE(dynamic_cast<ScoreButton*>(child(unhooked, "score")), nullptr);
+
+        GUIReader::getInstance()->registerCustomClass("ScoreButton", &parser, hook);
+        Widget* root = load(layout(tree), form);
+        GUIReader::getInstance()->registerCustomClass("ScoreButton", nullptr, nullptr);
+        ASSERT_NE(root, nullptr);
+        // The button's reader named them; the hook saw each custom widget once, with its
+        // document, or a null one where the text does not parse; a known class has no hook.
+        ASSERT_EQ(parser.calls.size(), 2u);
+        EXPECT_EQ(parser.calls[0].className, "ScoreButton");
+        EXPECT_EQ(parser.calls[0].widget, child(root, "score"));
+        EXPECT_EQ(parser.calls[0].points, 7);
+        EXPECT_EQ(parser.calls[1].widget, child(root, "broken"));
+        EXPECT_EQ(parser.calls[1].points, -1);
+    }
+    kaze::ObjectFactory::getInstance()->unregisterType("ScoreButton");
 }
 
 TEST_F(LayoutReaderTest, ARootOfNoSizeTakesTheDesignSize)

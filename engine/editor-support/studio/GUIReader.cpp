@@ -144,6 +144,24 @@ void GUIReader::storeFileDesignSize(const std::string& fileName, const Size& siz
     _fileDesignSizes[fileName + "height"] = kaze::Value(size.height);
 }
 
+void GUIReader::registerCustomClass(const std::string& className, Ref* parser, CustomPropertiesCallback callback)
+{
+    if (parser)
+        parser->retain();
+    CustomClass& entry = _customClasses[className];
+    if (entry.parser)
+        entry.parser->release();
+    entry = CustomClass{parser, callback};
+}
+
+void GUIReader::applyCustomProperties(const std::string& className, kaze::ui::Widget* widget,
+                                      const rapidjson::Value& document) const
+{
+    const auto found = _customClasses.find(className);
+    if (found != _customClasses.end() && found->second.parser && found->second.callback)
+        (found->second.parser->*found->second.callback)(className, widget, document);
+}
+
 Size GUIReader::getFileDesignSize(const std::string& fileName) const
 {
     const auto width = _fileDesignSizes.find(fileName + "width");

@@ -6,6 +6,7 @@
 
 #include <rapidjson/fwd.h>
 
+#include <map>
 #include <string>
 
 namespace kaze::ui {
@@ -60,8 +61,29 @@ public:
     // a*1000 + b*100 + c*10 + d, each part read by atoi ("0.2.5.0" is 250, "1.2.0.0" is 1200).
     static int versionNumber(const std::string& version);
 
+    // What a widget of a class without a reader of its own hands to its class's hook: the
+    // class name, the widget and its options' "customProperty" text parsed as JSON (a null
+    // value when that text does not parse).
+    using CustomPropertiesCallback = void (kaze::Ref::*)(const std::string& className, kaze::ui::Widget* widget,
+                                                         const rapidjson::Value& document);
+    // Registers a hook for a custom widget class: `parser` (retained while registered) is
+    // called with `callback` for every widget of the class a layout holds. The registry starts
+    // empty, so that without registrations no hook is called. A later registration of a class
+    // replaces the earlier.
+    void registerCustomClass(const std::string& className, kaze::Ref* parser, CustomPropertiesCallback callback);
+    // Calls the class's hook with the widget and document; nothing when the class has none.
+    void applyCustomProperties(const std::string& className, kaze::ui::Widget* widget,
+                               const rapidjson::Value& document) const;
+
 private:
     GUIReader();
+
+    struct CustomClass
+    {
+        kaze::Ref* parser = nullptr;
+        CustomPropertiesCallback callback = nullptr;
+    };
+    std::map<std::string, CustomClass> _customClasses;
 
     friend kaze::ui::Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName);
     friend kaze::ui::Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size,
@@ -88,6 +110,10 @@ public:
     // Hands the options to the widget's reader.
     virtual void applyReaderJson(WidgetReaderProtocol* reader, kaze::ui::Widget* widget,
                                  const rapidjson::Value& options) = 0;
+    // Hands a custom class's widget and the parsed "customProperty" text to the class's hook
+    // registered with GUIReader::registerCustomClass.
+    virtual void applyCustomProperties(const std::string& className, kaze::ui::Widget* widget,
+                                       const rapidjson::Value& document) = 0;
     // The binary forms of the three above; null where the version has no binary form.
     virtual kaze::ui::Widget* readLayoutBinary(BinaryUiLoader* loader, const BinaryUiNode* root,
                                                const std::string& fileName) = 0;
@@ -162,6 +188,8 @@ public:
     kaze::ui::Widget* readWidgetJson(const rapidjson::Value& node) override;
     void applyReaderJson(WidgetReaderProtocol* reader, kaze::ui::Widget* widget,
                          const rapidjson::Value& options) override;
+    void applyCustomProperties(const std::string& className, kaze::ui::Widget* widget,
+                               const rapidjson::Value& document) override;
     kaze::ui::Widget* readLayoutBinary(BinaryUiLoader* loader, const BinaryUiNode* root,
                                        const std::string& fileName) override;
     kaze::ui::Widget* readWidgetBinary(BinaryUiLoader* loader, const BinaryUiNode* node) override;
@@ -186,9 +214,11 @@ public:
     kaze::ui::Widget* readLayoutJson(const rapidjson::Value& root, const std::string& filePath,
                                      const std::string& fileName) override;
     kaze::ui::Widget* readWidgetJson(const rapidjson::Value& node) override;
-    // Nothing: this version reads its classes' keys itself.
+    // Nothing: this version reads its classes' keys itself, and knows no custom classes.
     void applyReaderJson(WidgetReaderProtocol* reader, kaze::ui::Widget* widget,
                          const rapidjson::Value& options) override;
+    void applyCustomProperties(const std::string& className, kaze::ui::Widget* widget,
+                               const rapidjson::Value& document) override;
     // Null and nothing.
     kaze::ui::Widget* readLayoutBinary(BinaryUiLoader* loader, const BinaryUiNode* root,
                                        const std::string& fileName) override;

@@ -155,6 +155,10 @@ void WidgetPropertiesReader0250::applyReaderJson(WidgetReaderProtocol*, Widget*,
 {
 }
 
+void WidgetPropertiesReader0250::applyCustomProperties(const std::string&, Widget*, const rapidjson::Value&)
+{
+}
+
 Widget* WidgetPropertiesReader0250::readLayoutBinary(BinaryUiLoader*, const BinaryUiNode*, const std::string&)
 {
     return nullptr;

@@ -18,6 +18,20 @@ namespace kazestudio {
 using kaze::Size;
 using kaze::ui::Widget;
 
+namespace {
+
+// Parses a custom class's "customProperty" text into a document of its own (a null value when
+// the text is missing or does not parse) and hands it to the tree reader's hook.
+void applyCustomText(WidgetPropertiesReader* reader, const std::string& className, Widget* widget, const char* text)
+{
+    rapidjson::Document document;
+    if (text)
+        parseJsonDocument(document, text, std::strlen(text));
+    reader->applyCustomProperties(className, widget, document);
+}
+
+} // namespace
+
 void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child)
 {
     if (auto* pages = dynamic_cast<kaze::ui::PageView*>(parent)) {
@@ -57,11 +71,14 @@ Widget* WidgetPropertiesReader0300::readWidgetJson(const rapidjson::Value& node)
     Widget* widget = createWidgetForClass(className);
     if (!widget)
         return nullptr;
-    WidgetReaderProtocol* reader = findReader(readerNameForClass(className));
-    if (!reader)
-        reader = findReader(readerNameForWidget(widget));
-    if (reader)
-        applyReaderJson(reader, widget, json.getSubObject(node, "options"));
+    const rapidjson::Value& options = json.getSubObject(node, "options");
+    if (WidgetReaderProtocol* reader = findReader(readerNameForClass(className))) {
+        applyReaderJson(reader, widget, options);
+    } else if (WidgetReaderProtocol* nearest = findReader(readerNameForWidget(widget))) {
+        // A custom class: its nearest known class's reader, then its own hook.
+        applyReaderJson(nearest, widget, options);
+        applyCustomText(this, className, widget, json.getStringValue(options, "customProperty", nullptr));
+    }
     const int children = json.getArrayCount(node, "children", 0);
     for (int i = 0; i < children; ++i) {
         if (Widget* child = readWidgetJson(json.getArrayElement(node, "children", i)))
@@ -141,11 +158,22 @@ Widget* WidgetPropertiesReader0300::readWidgetBinary(BinaryUiLoader* loader, con
     }
     if (!widget)
         return nullptr;
-    WidgetReaderProtocol* reader = findReader(readerNameForClass(className));
-    if (!reader)
-        reader = findReader(readerNameForWidget(widget));
-    if (reader && options)
-        applyReaderBinary(reader, widget, loader, options);
+    if (WidgetReaderProtocol* reader = findReader(readerNameForClass(className))) {
+        if (options)
+            applyReaderBinary(reader, widget, loader, options);
+    } else if (WidgetReaderProtocol* nearest = findReader(readerNameForWidget(widget))) {
+        // A custom class: its nearest known class's reader, then its own hook.
+        if (options) {
+            applyReaderBinary(nearest, widget, loader, options);
+            const BinaryUiNode* members = options->getChildren(loader);
+            const char* custom = nullptr;
+            for (int i = 0; i < options->getChildCount() && !custom; ++i) {
+                if (std::strcmp(members[i].getName(loader), "customProperty") == 0)
+                    custom = members[i].getValue(loader);
+            }
+            applyCustomText(this, className, widget, custom);
+        }
+    }
     if (list && list->getType(loader) == BinaryUiNode::TYPE_ARRAY) {
         const BinaryUiNode* items = list->getChildren(loader);
         for (int i = 0; i < list->getChildCount(); ++i) {
@@ -156,6 +184,12 @@ Widget* WidgetPropertiesReader0300::readWidgetBinary(BinaryUiLoader* loader, con
         }
     }
     return widget;
+}
+
+void WidgetPropertiesReader0300::applyCustomProperties(const std::string& className, Widget* widget,
+                                                       const rapidjson::Value& document)
+{
+    GUIReader::getInstance()->applyCustomProperties(className, widget, document);
 }
 
 void WidgetPropertiesReader0300::applyReaderBinary(WidgetReaderProtocol* reader, Widget* widget, BinaryUiLoader* loader,
