@@ -3,7 +3,8 @@
 // fast paths of the drawing pipeline (transforms, quad commands, batching): any of them that
 // places, tints or orders a quad differently changes the picture.
 //
-// The stored picture is rewritten, instead of compared, when KAZE_WRITE_PICTURES is set.
+// The stored picture is rewritten, instead of compared, when KAZE_WRITE_PICTURES is set. Only
+// colour is compared and stored: the image decoder premultiplies what is not opaque.
 #include "SpriteFixture.h"
 
 #include "2d/Label.h"
@@ -49,10 +50,19 @@ std::vector<uint8_t> storedPicture(const std::filesystem::path& path, int width,
     return std::vector<uint8_t>(image.getData(), image.getData() + image.getDataLen());
 }
 
+// The frame's RGBA rows made opaque.
+std::vector<uint8_t> opaque(std::vector<uint8_t> rows)
+{
+    for (size_t i = 3; i < rows.size(); i += 4)
+        rows[i] = 255;
+    return rows;
+}
+
 void writePicture(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rows)
 {
     std::filesystem::create_directories(path.parent_path());
-    const kaze::imagefiles::Bytes png = kaze::imagefiles::encodePng(width, height, rows, kaze::imagefiles::PngOptions());
+    const kaze::imagefiles::Bytes png =
+        kaze::imagefiles::encodePng(width, height, opaque(rows), kaze::imagefiles::PngOptions());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                                 static_cast<std::streamsize>(png.size()));
 }
@@ -105,7 +115,7 @@ protected:
         }
         const std::vector<uint8_t> expected = storedPicture(path, kWidth, kHeight);
         ASSERT_FALSE(expected.empty()) << "no picture at " << path;
-        const std::string diff = differences(actual, expected, kWidth);
+        const std::string diff = differences(opaque(actual), expected, kWidth);
         if (!diff.empty())
             writePicture(dir / (name + "-actual.png"), kWidth, kHeight, actual);
         EXPECT_EQ(diff, "") << "the frame (written to " << (dir / (name + "-actual.png")) << ") is not " << path;
