@@ -45,8 +45,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -351,21 +349,38 @@ int framesFor(int count)
     return count >= 100000 ? 20 : 60;
 }
 
-// The peak resident memory in MiB of a process running one way alone (this program again), or
-// -1 when it failed.
+// The peak resident memory in MiB of a process running one way alone (this program again, which
+// prints it), or -1 when it failed. Not the child's rusage: that counts the memory of this
+// process, which the child shared until it started the program anew.
 double peakMiB(const char* way, int count)
 {
-    const std::string number = std::to_string(count);
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/proc/self/exe", "bench_sprites", "--alone", way, number.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0)
         return -1;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const std::string command = "'" + std::string(self) + "' --alone " + way + " " + std::to_string(count);
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return -1;
+    double kib = -1;
+    if (std::fscanf(child, "%lf", &kib) != 1)
+        kib = -1;
+    return pclose(child) == 0 && kib >= 0 ? kib / 1024.0 : -1;
+}
+
+// This process's peak resident memory in KiB.
+long peakKiB()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof(line), status)) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kib;
 }
 
 // One way of drawing, run once in this process: what peakMiB measures.
@@ -382,6 +397,7 @@ int runAlone(const std::string& way, int count)
         runEngine(count, framesFor(count), false, &drawCalls);
     else
         return 1;
+    std::printf("%ld\n", peakKiB());
     return 0;
 }
 
