@@ -36,7 +36,7 @@ void QuadCommand::useMaterial() const
     glStateBindTexture2D(_textureID);
     glStateBlendFunc(_blendType.src, _blendType.dst);
     if (_glProgramState)
-        _glProgramState->apply(_mv);
+        _glProgramState->apply(*_mv);
 }
 
 } // namespace kaze
