@@ -67,23 +67,30 @@ void writePicture(const std::filesystem::path& path, int width, int height, cons
                                                 static_cast<std::streamsize>(png.size()));
 }
 
-// How many pixels differ, and the first of them, for the failure message.
-std::string differences(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, int width)
+// How many pixels differ, and the first of them, for the failure message; empty when they are
+// the same, or when no more than `tolerated` pixels differ, by one level in a channel at most.
+std::string differences(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, int width,
+                        size_t tolerated = 0)
 {
     if (actual.size() != expected.size())
         return "sizes differ";
     size_t count = 0;
+    int largest = 0;
     std::string first;
     for (size_t i = 0; i < actual.size(); i += 4) {
         if (std::equal(&actual[i], &actual[i] + 4, &expected[i]))
             continue;
+        for (size_t c = i; c < i + 4; ++c)
+            largest = std::max(largest, std::abs(int(actual[c]) - int(expected[c])));
         if (count++ == 0) {
             const size_t pixel = i / 4;
             first = " first at (" + std::to_string(pixel % size_t(width)) + ", " + std::to_string(pixel / size_t(width))
                     + " from the top)";
         }
     }
-    return count == 0 ? "" : std::to_string(count) + " pixels differ," + first;
+    return count == 0 || (count <= tolerated && largest <= 1) ? ""
+                      : std::to_string(count) + " pixels differ, by up to " + std::to_string(largest) + " in a channel,"
+                            + first;
 }
 
 } // namespace
@@ -104,6 +111,12 @@ protected:
         return texture;
     }
 
+    // Labels are placed on the processor and then projected, where they were once placed by one
+    // combined matrix: the last bit of a letter's corner may differ, which can move a filtered
+    // texel by one level in a few pixels of a turned letter. Anything misplaced or mistinted
+    // changes many pixels by far more.
+    static constexpr size_t kToleratedPixels = 16;
+
     // Compares the frame with the stored picture, or stores it.
     void expectPicture(const std::string& name)
     {
@@ -115,7 +128,7 @@ protected:
         }
         const std::vector<uint8_t> expected = storedPicture(path, kWidth, kHeight);
         ASSERT_FALSE(expected.empty()) << "no picture at " << path;
-        const std::string diff = differences(opaque(actual), expected, kWidth);
+        const std::string diff = differences(opaque(actual), expected, kWidth, kToleratedPixels);
         if (!diff.empty())
             writePicture(dir / (name + "-actual.png"), kWidth, kHeight, actual);
         EXPECT_EQ(diff, "") << "the frame (written to " << (dir / (name + "-actual.png")) << ") is not " << path;
