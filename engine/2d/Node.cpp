@@ -1095,12 +1095,19 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         const ptrdiff_t count = _children.size();
         for (; i < count; ++i) {
             // Children live scattered through memory: ask for one a few places ahead (its
-            // table of virtual functions and its per-frame fields) while this one is visited.
+            // table of virtual functions, its per-frame fields, and the first of its class's
+            // own, which follow them) while this one is visited.
             if (i + kPrefetchDistance < count) {
                 const Node* ahead = _children.at(i + kPrefetchDistance);
+                const char* bytes = reinterpret_cast<const char*>(ahead);
                 __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->_modelViewTransform);
                 __builtin_prefetch(&ahead->_transform);
+                __builtin_prefetch(reinterpret_cast<const char*>(&ahead->_transform) + 63);
+                __builtin_prefetch(&ahead->_glProgramState);
                 __builtin_prefetch(&ahead->_position);
+                __builtin_prefetch(bytes + sizeof(Node) + 64);
+                __builtin_prefetch(bytes + sizeof(Node) + 128);
             }
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
         }
