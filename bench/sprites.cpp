@@ -12,7 +12,8 @@
 // is move + visit + render, less the raw loop's render (the same bytes handed to the same
 // driver), divided by N: an estimate, as the driver's share of render varies from run to run
 // ("visit+move" is the scene graph's part alone). Every figure is the median over the frames
-// of the best of three interleaved runs.
+// of the best of three interleaved runs. Last, the peak resident memory of raw and sprites,
+// each run alone in a process of its own (this program again, with --alone WAY N).
 // Figures only; nothing here is checked.
 #include "HeadlessGL.h"
 #include "RawQuadProgram.h"
@@ -44,6 +45,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace kaze;
@@ -342,11 +344,70 @@ void print(const char* name, int count, const Phases& p, const Phases* raw, ssiz
     std::printf("\n");
 }
 
+int framesFor(int count)
+{
+    return count >= 100000 ? 20 : 60;
+}
+
+// The peak resident memory in MiB of a process running one way alone (this program again, which
+// prints it), or -1 when it failed. Not the child's rusage: that counts the memory of this
+// process, which the child shared until it started the program anew.
+double peakMiB(const char* way, int count)
+{
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0)
+        return -1;
+    const std::string command = "'" + std::string(self) + "' --alone " + way + " " + std::to_string(count);
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return -1;
+    double kib = -1;
+    if (std::fscanf(child, "%lf", &kib) != 1)
+        kib = -1;
+    return pclose(child) == 0 && kib >= 0 ? kib / 1024.0 : -1;
+}
+
+// This process's peak resident memory in KiB.
+long peakKiB()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof(line), status)) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kib;
+}
+
+// One way of drawing, run once in this process: what peakMiB measures.
+int runAlone(const std::string& way, int count)
+{
+    static benchgl::HeadlessContext headless(kScreenW, kScreenH);
+    if (!headless.ready())
+        return 1;
+    g_context = &headless;
+    ssize_t drawCalls = 0;
+    if (way == "raw")
+        runRaw(count, framesFor(count));
+    else if (way == "sprites")
+        runEngine(count, framesFor(count), false, &drawCalls);
+    else
+        return 1;
+    std::printf("%ld\n", peakKiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     kaze::Application::tuneAllocatorForDrawing();
+    if (argc == 4 && std::strcmp(argv[1], "--alone") == 0)
+        return runAlone(argv[2], std::atoi(argv[3]));
     // Optional: the sprite counts to run (default 1000 10000 100000).
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i)
@@ -364,7 +425,7 @@ int main(int argc, char** argv)
     constexpr int kRuns = 3;
     auto better = [](const Phases& a, const Phases& b) { return b.total.empty() || a.frame() < b.frame(); };
     for (int count : counts) {
-        const int frames = count >= 100000 ? 20 : 60;
+        const int frames = framesFor(count);
         Phases raw, sprites, batch;
         ssize_t spriteDraws = 0;
         ssize_t batchDraws = 0;
@@ -382,6 +443,12 @@ int main(int argc, char** argv)
         print("raw", count, raw, nullptr, 1);
         print("sprites", count, sprites, &raw, spriteDraws);
         print("batch", count, batch, &raw, batchDraws);
+    }
+    for (int count : counts) {
+        const double raw = peakMiB("raw", count);
+        const double sprites = peakMiB("sprites", count);
+        std::printf("peak RSS %7d  raw %7.1f MiB  sprites %7.1f MiB (%.2fx raw), each alone in a process\n", count, raw,
+                    sprites, sprites / raw);
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/FileUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/internal/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -706,9 +707,72 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds)
         return;
+    if (GLProgramState* state = batchableState()) {
+        queuePages(renderer, state, transform);
+        return;
+    }
     _customCommand.init(_globalZOrder);
     _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
     renderer->addCommand(&_customCommand);
+}
+
+GLProgramState* Label::batchableState() const
+{
+    if (_shadowEnabled || _currLabelEffect != LabelEffect::NORMAL)
+        return nullptr;
+    GLProgram* program = getGLProgram();
+    if (program == nullptr)
+        return nullptr;
+    // The text colour, when the program takes one, is the fixed value of a state shared by the
+    // labels of that colour.
+    if (_currentLabelType == LabelType::TTF && _uniformTextColor >= 0) {
+        const Vec4 colour(_textColorF.r, _textColorF.g, _textColorF.b, _textColorF.a);
+        return GLProgramStateCache::getInstance()->getGLProgramStateWithUniform(program, "u_textColor", colour);
+    }
+    GLProgramState* state = getGLProgramState();
+    return state && state->getUniformCount() == 0 ? state : nullptr;
+}
+
+void Label::updateLetterQuads()
+{
+    for (SpriteBatchNode* page : _batchNodes) {
+        for (Node* child : page->getChildren()) {
+            if (child->getTag() >= 0)
+                child->updateTransform();
+        }
+    }
+}
+
+void Label::queuePages(Renderer* renderer, GLProgramState* state, const Mat4& transform)
+{
+    updateLetterQuads();
+    while (_pageCommands.size() < _batchNodes.size())
+        _pageCommands.push_back(std::make_unique<QuadCommand>());
+    _pageQuads.resize(_batchNodes.size());
+    // The letters are placed here, and the commands draw them as they are: the programs of
+    // labels place vertices by the whole model-view-projection, which the renderer sets up
+    // from the commands' identity model-view.
+    const float* m = transform.m;
+    for (size_t page = 0; page < _batchNodes.size(); ++page) {
+        TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
+        const ssize_t count = atlas ? atlas->getTotalQuads() : 0;
+        if (count <= 0 || atlas->getTexture() == nullptr)
+            continue;
+        std::vector<V3F_C4B_T2F_Quad>& placed = _pageQuads[page];
+        placed.assign(atlas->getQuads(), atlas->getQuads() + count);
+        for (V3F_C4B_T2F_Quad& quad : placed) {
+            for (V3F_C4B_T2F* vertex : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
+                const Vec3 p = vertex->vertices;
+                vertex->vertices = Vec3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                                        m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                                        m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+            }
+        }
+        QuadCommand& command = *_pageCommands[page];
+        command.initReferring(_globalZOrder, atlas->getTexture()->getName(), state, _blendFunc, placed.data(), count,
+                              &Mat4::IDENTITY);
+        renderer->addCommand(&command);
+    }
 }
 
 void Label::onDraw(const Mat4& transform, uint32_t)
@@ -726,12 +790,7 @@ void Label::onDraw(const Mat4& transform, uint32_t)
     setColorUniforms(_textColorF, _effectColorF);
 
     program->setUniformsForBuiltins(transform);
-    for (SpriteBatchNode* page : _batchNodes) {
-        for (Node* child : page->getChildren()) {
-            if (child->getTag() >= 0)
-                child->updateTransform();
-        }
-    }
+    updateLetterQuads();
     for (SpriteBatchNode* page : _batchNodes)
         page->getTextureAtlas()->drawQuads();
 }
@@ -758,12 +817,7 @@ void Label::drawShadowWithoutBlur()
     setColorUniforms(Color4F(1, 1, 1, _textColorF.a), Color4F(1, 1, 1, _effectColorF.a));
 
     getGLProgram()->setUniformsForBuiltins(_shadowTransform);
-    for (SpriteBatchNode* page : _batchNodes) {
-        for (Node* child : page->getChildren()) {
-            if (child->getTag() >= 0)
-                child->updateTransform();
-        }
-    }
+    updateLetterQuads();
     for (SpriteBatchNode* page : _batchNodes)
         page->getTextureAtlas()->drawQuads();
 

@@ -7,8 +7,10 @@
 #include "math/Rect.h"
 #include "platform/FontDefinition.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/QuadCommand.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,14 @@ protected:
     // Sends the text and effect colours of a TrueType label to its program.
     void setColorUniforms(const Color4F& text, const Color4F& effect);
     void onDraw(const Mat4& transform, uint32_t flags);
+    // The state a label without shadow or effect draws its letters with as quad commands, which
+    // the renderer batches with those of other labels of the same atlas page, colour and blend
+    // function; null when the label draws through its own command.
+    GLProgramState* batchableState() const;
+    // Queues a quad command for each page: its letters placed by the transform.
+    void queuePages(Renderer* renderer, GLProgramState* state, const Mat4& transform);
+    // Brings the letters' quads in the pages' atlases up to date.
+    void updateLetterQuads();
     void onFontAtlasPurged(FontAtlas* atlas);
     // Sets the node's own scale, bypassing the distance-field adjustment.
     void setNodeScale(float scale);
@@ -241,6 +251,9 @@ protected:
     int _uniformEffectColor = 0;
     int _uniformTextColor = 0;
     CustomCommand _customCommand;
+    // One per page, with the page's quads in world space, for batched drawing.
+    std::vector<std::unique_ptr<QuadCommand>> _pageCommands;
+    std::vector<std::vector<V3F_C4B_T2F_Quad>> _pageQuads;
     bool _shadowDirty = false;
     bool _shadowEnabled = false;
     Size _shadowOffset;

@@ -64,7 +64,6 @@ Node* Node::create()
 }
 
 Node::Node()
-    : _hashOfName(std::hash<std::string>{}(_name))
 {
     safeAssign(_scheduler, engineServices::scheduler());
     safeAssign(_actionManager, engineServices::actionManager());
@@ -75,17 +74,17 @@ Node::Node()
 
 Node::~Node()
 {
-    if (_updateScriptHandler) {
-        if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine())
-            engine->removeScriptHandler(_updateScriptHandler);
+    if (_extras) {
+        if (_extras->updateScriptHandler) {
+            if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine())
+                engine->removeScriptHandler(_extras->updateScriptHandler);
+        }
+        if (_extras->componentContainer) {
+            removeAllComponents();
+            delete _extras->componentContainer;
+        }
+        safeRelease(_extras->userObject);
     }
-
-    if (_componentContainer) {
-        removeAllComponents();
-        delete _componentContainer;
-    }
-
-    safeRelease(_userObject);
     safeRelease(_glProgramState);
 
     for (Node* child : _children)
@@ -135,15 +134,29 @@ void Node::setGlobalZOrder(float globalZOrder)
         _eventDispatcher->setDirtyForNode(this);
 }
 
+Node::Extras& Node::extras() const
+{
+    if (!_extras) {
+        _extras = std::make_unique<Extras>();
+        _extras->hashOfName = std::hash<std::string>{}(_extras->name);
+    }
+    return *_extras;
+}
+
 void Node::setName(const std::string& name)
 {
-    _name = name;
-    _hashOfName = std::hash<std::string>{}(name);
+    // Every child added without a name is given the empty one: no extras for that.
+    if (name.empty() && !_extras)
+        return;
+    Extras& e = extras();
+    e.name = name;
+    e.hashOfName = std::hash<std::string>{}(name);
 }
 
 void Node::setUserObject(Ref* userObject)
 {
-    safeAssign(_userObject, userObject);
+    if (userObject || _extras)
+        safeAssign(extras().userObject, userObject);
 }
 
 Scene* Node::getScene() const
@@ -152,14 +165,6 @@ Scene* Node::getScene() const
 }
 
 // ---- Geometry -------------------------------------------------------------------------------
-
-void Node::markTransformDirty()
-{
-    _transformDirty = true;
-    _inverseDirty = true;
-    _transformUpdated = true;
-    transformChanged();
-}
 
 void Node::updatePhysicsBodyForScale()
 {
@@ -230,9 +235,9 @@ void Node::setPosition(const Vec2& position)
 
 void Node::setNormalizedPosition(const Vec2& position)
 {
-    if (_normalizedPosition.equals(position))
+    if (_extras ? _extras->normalizedPosition.equals(position) : position.equals(Vec2::ZERO))
         return;
-    _normalizedPosition = position;
+    extras().normalizedPosition = position;
     _usingNormalizedPosition = true;
     _normalizedPositionDirty = true;
     markTransformDirty();
@@ -380,7 +385,7 @@ void Node::addChild(Node* child)
 
 void Node::addChildAtZ(Node* child, int localZOrder)
 {
-    addChildWithName(child, localZOrder, child->_name);
+    addChildWithName(child, localZOrder, child->_extras ? child->_extras->name : std::string());
 }
 
 void Node::addChildWithTag(Node* child, int localZOrder, int tag)
@@ -445,7 +450,8 @@ Node* Node::getChildByName(const std::string& name) const
 {
     const size_t hash = std::hash<std::string>{}(name);
     for (Node* child : _children) {
-        if (child->_hashOfName == hash && child->_name == name)
+        const Extras* e = child->_extras.get();
+        if (e ? e->hashOfName == hash && e->name == name : name.empty())
             return child;
     }
     return nullptr;
@@ -541,8 +547,8 @@ void Node::sortAllChildren()
 
 void Node::onEnter()
 {
-    if (_onEnterCallback)
-        _onEnterCallback();
+    if (_extras && _extras->onEnterCallback)
+        _extras->onEnterCallback();
     if (isJavascript(_scriptType) && ScriptEngineManager::sendNodeEventResetting(this, kNodeOnEnter))
         return;
 
@@ -558,8 +564,8 @@ void Node::onEnter()
 
 void Node::onEnterTransitionDidFinish()
 {
-    if (_onEnterTransitionDidFinishCallback)
-        _onEnterTransitionDidFinishCallback();
+    if (_extras && _extras->onEnterTransitionDidFinishCallback)
+        _extras->onEnterTransitionDidFinishCallback();
     if (isJavascript(_scriptType) && ScriptEngineManager::sendNodeEventResetting(this, kNodeOnEnterTransitionDidFinish))
         return;
 
@@ -573,8 +579,8 @@ void Node::onEnterTransitionDidFinish()
 
 void Node::onExitTransitionDidStart()
 {
-    if (_onExitTransitionDidStartCallback)
-        _onExitTransitionDidStartCallback();
+    if (_extras && _extras->onExitTransitionDidStartCallback)
+        _extras->onExitTransitionDidStartCallback();
     if (isJavascript(_scriptType) && ScriptEngineManager::sendNodeEventResetting(this, kNodeOnExitTransitionDidStart))
         return;
 
@@ -587,8 +593,8 @@ void Node::onExitTransitionDidStart()
 
 void Node::onExit()
 {
-    if (_onExitCallback)
-        _onExitCallback();
+    if (_extras && _extras->onExitCallback)
+        _extras->onExitCallback();
     if (isJavascript(_scriptType) && ScriptEngineManager::sendNodeEventResetting(this, kNodeOnExit))
         return;
 
@@ -743,10 +749,10 @@ void Node::unscheduleUpdate()
 {
     if (_scheduler)
         _scheduler->unscheduleUpdate(this);
-    if (_updateScriptHandler) {
+    if (_extras && _extras->updateScriptHandler) {
         if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine())
-            engine->removeScriptHandler(_updateScriptHandler);
-        _updateScriptHandler = 0;
+            engine->removeScriptHandler(_extras->updateScriptHandler);
+        _extras->updateScriptHandler = 0;
     }
 }
 
@@ -769,40 +775,43 @@ void Node::unschedule(ScheduleSelector selector)
 
 void Node::update(float dt)
 {
-    if (_updateScriptHandler) {
+    if (!_extras)
+        return;
+    if (_extras->updateScriptHandler) {
         if (ScriptEngine* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
-            BasicScriptData data{&_updateScriptHandler, &dt};
+            BasicScriptData data{&_extras->updateScriptHandler, &dt};
             ScriptEvent event{kScheduleEvent, &data};
             engine->sendEvent(&event);
         }
     }
-    if (_componentContainer && !_componentContainer->isEmpty())
-        _componentContainer->visit(dt);
+    if (_extras->componentContainer && !_extras->componentContainer->isEmpty())
+        _extras->componentContainer->visit(dt);
 }
 
 // ---- Components -----------------------------------------------------------------------------
 
 bool Node::addComponent(Component* component)
 {
-    if (!_componentContainer)
-        _componentContainer = new ComponentContainer(this);
-    return _componentContainer->add(component);
+    Extras& e = extras();
+    if (!e.componentContainer)
+        e.componentContainer = new ComponentContainer(this);
+    return e.componentContainer->add(component);
 }
 
 bool Node::removeComponent(const std::string& name)
 {
-    return _componentContainer && _componentContainer->remove(name);
+    return _extras && _extras->componentContainer && _extras->componentContainer->remove(name);
 }
 
 void Node::removeAllComponents()
 {
-    if (_componentContainer)
-        _componentContainer->removeAll();
+    if (_extras && _extras->componentContainer)
+        _extras->componentContainer->removeAll();
 }
 
 Component* Node::getComponent(const std::string& name) const
 {
-    return _componentContainer ? _componentContainer->get(name) : nullptr;
+    return _extras && _extras->componentContainer ? _extras->componentContainer->get(name) : nullptr;
 }
 
 // ---- Shader program state -------------------------------------------------------------------
@@ -915,7 +924,7 @@ const Mat4& Node::getNodeToParentTransform() const
     }
 
     if (_useAdditionalTransform)
-        _transform.multiply(_additionalTransform);
+        _transform.multiply(_extras->additionalTransform);
 
     _transformDirty = false;
     return _transform;
@@ -938,7 +947,7 @@ void Node::setNodeToParentTransform(const Mat4& transform)
 void Node::setAdditionalTransform(const Mat4* additionalTransform)
 {
     if (additionalTransform) {
-        _additionalTransform = *additionalTransform;
+        extras().additionalTransform = *additionalTransform;
         _useAdditionalTransform = true;
     } else {
         _useAdditionalTransform = false;
@@ -950,11 +959,12 @@ const Mat4& Node::getParentToNodeTransform() const
 {
     // Bring the matrix up to date first, or the inverse would be of a stale one and be kept.
     const Mat4& nodeToParent = getNodeToParentTransform();
+    Extras& e = extras();
     if (_inverseDirty) {
-        _inverse = nodeToParent.getInversed();
+        e.inverse = nodeToParent.getInversed();
         _inverseDirty = false;
     }
-    return _inverse;
+    return e.inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const
@@ -1039,7 +1049,8 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     // A root has no parent size to be a fraction of; its position stays as it is.
     if (_usingNormalizedPosition && (_normalizedPositionDirty || (flags & FLAGS_CONTENT_SIZE_DIRTY)) && _parent) {
         const Size& parentSize = _parent->_contentSize;
-        _position = Vec2(_normalizedPosition.x * parentSize.width, _normalizedPosition.y * parentSize.height);
+        const Vec2& fraction = extras().normalizedPosition;
+        _position = Vec2(fraction.x * parentSize.width, fraction.y * parentSize.height);
         markTransformDirty();
         _normalizedPositionDirty = false;
     }
@@ -1084,12 +1095,19 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         const ptrdiff_t count = _children.size();
         for (; i < count; ++i) {
             // Children live scattered through memory: ask for one a few places ahead (its
-            // table of virtual functions and its per-frame fields) while this one is visited.
+            // table of virtual functions, its per-frame fields, and the first of its class's
+            // own, which follow them) while this one is visited.
             if (i + kPrefetchDistance < count) {
                 const Node* ahead = _children.at(i + kPrefetchDistance);
+                const char* bytes = reinterpret_cast<const char*>(ahead);
                 __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->_modelViewTransform);
                 __builtin_prefetch(&ahead->_transform);
+                __builtin_prefetch(reinterpret_cast<const char*>(&ahead->_transform) + 63);
+                __builtin_prefetch(&ahead->_glProgramState);
                 __builtin_prefetch(&ahead->_position);
+                __builtin_prefetch(bytes + sizeof(Node) + 64);
+                __builtin_prefetch(bytes + sizeof(Node) + 128);
             }
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
         }
@@ -1218,8 +1236,10 @@ void Node::setPhysicsBody(PhysicsBody* body)
 
     addToPhysicsBodyCount((body ? 1 : 0) - (_physicsBody ? 1 : 0));
     _physicsBody = body;
-    _physicsScaleStartX = _scaleX;
-    _physicsScaleStartY = _scaleY;
+    if (body) {
+        extras().physicsScaleStartX = _scaleX;
+        extras().physicsScaleStartY = _scaleY;
+    }
 
     if (!body)
         return;
@@ -1286,8 +1306,8 @@ void Node::updatePhysicsBodyScale(Scene* scene)
     if (_physicsBodyCount == 0)
         return;
     if (_physicsBody) {
-        float scaleX = _scaleX / _physicsScaleStartX;
-        float scaleY = _scaleY / _physicsScaleStartY;
+        float scaleX = _scaleX / extras().physicsScaleStartX;
+        float scaleY = _scaleY / extras().physicsScaleStartY;
         if (scene && scene->getPhysicsWorld()) {
             for (Node* ancestor = _parent; ancestor && ancestor != scene; ancestor = ancestor->_parent) {
                 scaleX *= ancestor->getScaleX();

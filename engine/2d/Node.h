@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -77,7 +78,7 @@ public:
     // The position as fractions of the parent's content size, applied during visits.
     virtual void setNormalizedPosition(const Vec2& position);
     virtual const Vec2& getPosition() const { return _position; }
-    virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    virtual const Vec2& getNormalizedPosition() const { return _extras ? _extras->normalizedPosition : Vec2::ZERO; }
     virtual void setPositionXY(float x, float y);
     virtual void getPositionXY(float* x, float* y) const;
     virtual void setPositionX(float x);
@@ -162,13 +163,13 @@ public:
 
     virtual int getTag() const { return _tag; }
     virtual void setTag(int tag) { _tag = tag; }
-    virtual std::string getName() const { return _name; }
+    virtual std::string getName() const { return _extras ? _extras->name : std::string(); }
     virtual void setName(const std::string& name);
-    virtual void* getUserData() { return _userData; }
-    virtual const void* getUserDataConst() const { return _userData; }
-    virtual void setUserData(void* userData) { _userData = userData; }
-    virtual Ref* getUserObject() { return _userObject; }
-    virtual const Ref* getUserObjectConst() const { return _userObject; }
+    virtual void* getUserData() { return _extras ? _extras->userData : nullptr; }
+    virtual const void* getUserDataConst() const { return _extras ? _extras->userData : nullptr; }
+    virtual void setUserData(void* userData) { extras().userData = userData; }
+    virtual Ref* getUserObject() { return _extras ? _extras->userObject : nullptr; }
+    virtual const Ref* getUserObjectConst() const { return _extras ? _extras->userObject : nullptr; }
     // Retained.
     virtual void setUserObject(Ref* userObject);
     virtual bool isRunning() const { return _running; }
@@ -267,15 +268,15 @@ public:
     int getOrderOfArrival() const { return _orderOfArrival; }
 
     // The enter and exit calls run these first.
-    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
-    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
+    void setOnEnterCallback(const std::function<void()>& callback) { extras().onEnterCallback = callback; }
+    void setOnExitCallback(const std::function<void()>& callback) { extras().onExitCallback = callback; }
     void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback)
     {
-        _onEnterTransitionDidFinishCallback = callback;
+        extras().onEnterTransitionDidFinishCallback = callback;
     }
     void setOnExitTransitionDidStartCallback(const std::function<void()>& callback)
     {
-        _onExitTransitionDidStartCallback = callback;
+        extras().onExitTransitionDidStartCallback = callback;
     }
 
     // Pause and resume the node's scheduled callbacks, actions and event listeners.
@@ -358,8 +359,14 @@ protected:
     void detachChild(Node* child, ptrdiff_t index, bool doCleanup);
     // Marks the node-to-parent matrix and its inverse for recomputation and the transform as
     // changed for the next visit, then calls transformChanged. Every change of the transform
-    // comes through here.
-    void markTransformDirty();
+    // comes through here. Inline: every move of every node comes through here.
+    void markTransformDirty()
+    {
+        _transformDirty = true;
+        _inverseDirty = true;
+        _transformUpdated = true;
+        transformChanged();
+    }
     // Called by markTransformDirty after each change of the node's transform: a geometry setter
     // (position, scale, rotation, skew, anchor, content size, ignoring the anchor), becoming
     // visible, a new parent, an additional transform, a normalised position applied by a visit.
@@ -378,17 +385,39 @@ protected:
     // Adds to the body count of this node and of its ancestors.
     void addToPhysicsBodyCount(int delta);
 
+    // What few nodes use, kept out of line and made on first use, so that a node is small and
+    // a frame's moves and visits walk fewer cache lines.
+    struct Extras
+    {
+        std::string name;
+        size_t hashOfName = 0; // always the hash of name
+        void* userData = nullptr;
+        Ref* userObject = nullptr;
+        // Made on the first addComponent; components get update() while the node's is scheduled.
+        ComponentContainer* componentContainer = nullptr;
+        int updateScriptHandler = 0;
+        // The scale when the physics body was set: the body is scaled by the change since.
+        float physicsScaleStartX = 1.0f;
+        float physicsScaleStartY = 1.0f;
+        std::function<void()> onEnterCallback;
+        std::function<void()> onExitCallback;
+        std::function<void()> onEnterTransitionDidFinishCallback;
+        std::function<void()> onExitTransitionDidStartCallback;
+        Vec2 normalizedPosition;
+        Mat4 inverse;
+        Mat4 additionalTransform;
+    };
+    // The node's extras, made on the first call.
+    Extras& extras() const;
+
     // The fields are laid out by use. What a move and a visit of a moving node read and write
     // (its two matrices, then geometry, children, orders and dirty flags) comes last and
     // together, the position and the flags a move sets at the very end, where a subclass's own
     // per-frame fields follow them. A move and a visit then touch a few cache lines of the node
     // instead of most of them.
     int _tag = INVALID_TAG;
-    std::string _name;
-    size_t _hashOfName; // always the hash of _name
-    void* _userData = nullptr;
-    Ref* _userObject = nullptr;
     int _orderOfArrival = 0;
+    mutable std::unique_ptr<Extras> _extras;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
@@ -398,15 +427,9 @@ protected:
     bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
 
-    int _updateScriptHandler = 0;
     int _scriptType = 0;
 
-    // Made on the first addComponent; components get update() while the node's is scheduled.
-    ComponentContainer* _componentContainer = nullptr;
-
     PhysicsBody* _physicsBody = nullptr;
-    float _physicsScaleStartX = 1.0f;
-    float _physicsScaleStartY = 1.0f;
 
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;
@@ -415,15 +438,7 @@ protected:
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
 
-    std::function<void()> _onEnterCallback;
-    std::function<void()> _onExitCallback;
-    std::function<void()> _onEnterTransitionDidFinishCallback;
-    std::function<void()> _onExitTransitionDidStartCallback;
-
-    Vec2 _normalizedPosition;
     Vec2 _anchorPoint;
-    mutable Mat4 _inverse;
-    Mat4 _additionalTransform;
 
     Mat4 _modelViewTransform;
     mutable Mat4 _transform;

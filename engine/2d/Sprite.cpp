@@ -428,7 +428,10 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode)
 {
     _batchNode = batchNode;
     if (batchNode) {
-        _transformToBatch = Mat4::IDENTITY;
+        if (_transformToBatch)
+            *_transformToBatch = Mat4::IDENTITY;
+        else
+            _transformToBatch = std::make_unique<Mat4>();
         _textureAtlas = batchNode->getTextureAtlas();
         return;
     }
@@ -448,16 +451,18 @@ void Sprite::updateTransform()
             _shouldBeHidden = true;
         } else {
             _shouldBeHidden = false;
-            if (parentSprite)
-                Mat4::multiply(parentSprite->_transformToBatch, getNodeToParentTransform(), &_transformToBatch);
+            if (!_transformToBatch)
+                _transformToBatch = std::make_unique<Mat4>();
+            if (parentSprite && parentSprite->_transformToBatch)
+                Mat4::multiply(*parentSprite->_transformToBatch, getNodeToParentTransform(), _transformToBatch.get());
             else
-                _transformToBatch = getNodeToParentTransform();
+                *_transformToBatch = getNodeToParentTransform();
 
             const float x1 = _offsetPosition.x;
             const float y1 = _offsetPosition.y;
             const float x2 = x1 + _rect.size.width;
             const float y2 = y1 + _rect.size.height;
-            const float* m = _transformToBatch.m;
+            const float* m = _transformToBatch->m;
             const float tx = m[12];
             const float ty = m[13];
             const float cr = m[0];
@@ -605,8 +610,13 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds)
         return;
-    _quadCommand.init(_globalZOrder, _texture ? _texture->getName() : 0, _glProgramState, _blendFunc, &_quad, 1,
-                      transform);
+    // The node's own model-view lives until the frame is rendered: the command refers to it.
+    // Any other matrix is copied.
+    const GLuint texture = _texture ? _texture->getName() : 0;
+    if (&transform == &_modelViewTransform)
+        _quadCommand.initReferring(_globalZOrder, texture, _glProgramState, _blendFunc, &_quad, 1, &_modelViewTransform);
+    else
+        _quadCommand.init(_globalZOrder, texture, _glProgramState, _blendFunc, &_quad, 1, transform);
     renderer->addCommand(&_quadCommand);
 }
 

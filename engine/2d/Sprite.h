@@ -7,6 +7,7 @@
 #include "math/Rect.h"
 #include "renderer/QuadCommand.h"
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -157,7 +158,8 @@ protected:
     Rect _rect;
     QuadCommand _quadCommand;
     V3F_C4B_T2F_Quad _quad;
-    Mat4 _transformToBatch;
+    // Made when the sprite joins a batch node.
+    std::unique_ptr<Mat4> _transformToBatch;
 
     bool _rectRotated = false;
     bool _opacityModifyRGB = false;

@@ -114,6 +114,32 @@ void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst)
     float product[16];
     const float* a = m1.m;
     const float* b = m2.m;
+    // A transform in the plane (a node's, unless it turns in 3-D): its third row and column are
+    // the identity's but for the z scale and translation, and its last row is (0 0 0 1). The
+    // terms with those zeros and ones are left out, in the same order of additions otherwise:
+    // for finite matrices, the same values.
+    if (b[2] == 0.0f && b[3] == 0.0f && b[6] == 0.0f && b[7] == 0.0f && b[8] == 0.0f && b[9] == 0.0f
+        && b[11] == 0.0f && b[15] == 1.0f) {
+        // A translation alone (an unturned, unscaled node's): only the last column changes.
+        if (b[0] == 1.0f && b[1] == 0.0f && b[4] == 0.0f && b[5] == 1.0f && b[10] == 1.0f) {
+            for (int row = 0; row < 4; ++row) {
+                product[row] = a[row];
+                product[4 + row] = a[4 + row];
+                product[8 + row] = a[8 + row];
+                product[12 + row] = a[row] * b[12] + a[4 + row] * b[13] + a[8 + row] * b[14] + a[12 + row];
+            }
+            std::memcpy(dst->m, product, sizeof(product));
+            return;
+        }
+        for (int row = 0; row < 4; ++row) {
+            product[row] = a[row] * b[0] + a[4 + row] * b[1];
+            product[4 + row] = a[row] * b[4] + a[4 + row] * b[5];
+            product[8 + row] = a[8 + row] * b[10];
+            product[12 + row] = a[row] * b[12] + a[4 + row] * b[13] + a[8 + row] * b[14] + a[12 + row];
+        }
+        std::memcpy(dst->m, product, sizeof(product));
+        return;
+    }
     for (int col = 0; col < 4; ++col) {
         const float* bc = b + col * 4;
         for (int row = 0; row < 4; ++row)

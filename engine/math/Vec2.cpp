@@ -2,7 +2,6 @@
 
 #include "math/MathUtil.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace kaze {
@@ -27,11 +26,6 @@ Vec2 Vec2::getNormalized() const
     Vec2 v(*this);
     v.normalize();
     return v;
-}
-
-bool Vec2::equals(const Vec2& v) const
-{
-    return std::fabs(x - v.x) < FLT_EPSILON && std::fabs(y - v.y) < FLT_EPSILON;
 }
 
 } // namespace kaze

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cfloat>
+
 namespace kaze {
 
 // A 2D point or vector in points. Plain value: copied, never shared.
@@ -59,8 +61,14 @@ public:
     void normalize();
     Vec2 getNormalized() const;
 
-    // Within FLT_EPSILON on each axis (absolute, not relative).
-    bool equals(const Vec2& v) const;
+    // Within FLT_EPSILON on each axis (absolute, not relative). Inline: every setter of a
+    // node's position compares with it.
+    bool equals(const Vec2& v) const
+    {
+        const float dx = x - v.x;
+        const float dy = y - v.y;
+        return dx < FLT_EPSILON && dx > -FLT_EPSILON && dy < FLT_EPSILON && dy > -FLT_EPSILON;
+    }
 
     Vec2 operator+(const Vec2& v) const { return Vec2(x + v.x, y + v.y); }
     Vec2 operator-(const Vec2& v) const { return Vec2(x - v.x, y - v.y); }

@@ -132,13 +132,20 @@ public:
 
     GLProgram* getGLProgram() const { return _glprogram; }
     // Number of user uniforms of the program: quads drawn with a state that has any are
-    // never batched with others.
+    // never batched with others, unless its values are fixed.
     ssize_t getUniformCount() const { return static_cast<ssize_t>(_uniforms.size()); }
+    // Whether the state is one of the cache's states of fixed uniform values, which no one
+    // changes: quads drawn with one such state apply the same values, so they may be batched
+    // together.
+    bool hasFixedValues() const { return _fixedValues; }
     ssize_t getVertexAttribCount() const { return static_cast<ssize_t>(_attributes.size()); }
     uint32_t getVertexAttribsFlags() const { return _vertexAttribsFlags; }
 
 private:
+    friend class GLProgramStateCache;
+
     bool _uniformAttributeValueDirty = true;
+    bool _fixedValues = false;
     std::unordered_map<std::string, GLint> _uniformsByName;
     std::unordered_map<GLint, UniformValue> _uniforms;
     std::unordered_map<std::string, VertexAttribValue> _attributes;

@@ -25,6 +25,35 @@ void GLProgramStateCache::destroyInstance()
     s_sharedStateCache = nullptr;
 }
 
+GLProgramStateCache::~GLProgramStateCache()
+{
+    for (auto& entry : _fixedStates)
+        entry.second->release();
+}
+
+GLProgramState* GLProgramStateCache::getGLProgramStateWithUniform(GLProgram* program, const std::string& uniformName,
+                                                                  const Vec4& value)
+{
+    if (program == nullptr)
+        return nullptr;
+    const FixedKey key(program, uniformName, value.x, value.y, value.z, value.w);
+    if (auto found = _fixedStates.find(key); found != _fixedStates.end())
+        return found->second;
+
+    auto* state = new (std::nothrow) GLProgramState();
+    if (state == nullptr)
+        return nullptr;
+    state->init(program);
+    if (state->getUniformValue(uniformName) == nullptr) {
+        state->release();
+        return nullptr;
+    }
+    state->setUniformVec4(uniformName, value);
+    state->_fixedValues = true;
+    _fixedStates.emplace(key, state);
+    return state;
+}
+
 GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)
 {
     if (program == nullptr)

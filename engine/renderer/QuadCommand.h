@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <memory>
 #include <sys/types.h>
 
 namespace kaze {
@@ -23,10 +24,21 @@ public:
 
     QuadCommand();
 
-    // The quads are not copied: they must stay alive until the frame has been rendered.
-    // Inline: every self-rendered sprite calls it every frame.
+    // The quads are not copied: they must stay alive until the frame has been rendered. The
+    // model-view is copied.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
               V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv)
+    {
+        if (!_mvCopy)
+            _mvCopy = std::make_unique<Mat4>();
+        *_mvCopy = mv;
+        initReferring(globalOrder, textureID, glProgramState, blendType, quads, quadCount, _mvCopy.get());
+    }
+    // As init, but the model-view is not copied either: like the quads, it must stay alive and
+    // unchanged until the frame has been rendered (a node's own model-view matrix does). Inline:
+    // every self-rendered sprite calls it every frame.
+    void initReferring(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
+                       const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4* mv)
     {
         _globalOrder = globalOrder;
         _quads = quads;
@@ -53,7 +65,7 @@ public:
     ssize_t getQuadCount() const { return _quadCount; }
     GLProgramState* getGLProgramState() const { return _glProgramState; }
     BlendFunc getBlendType() const { return _blendType; }
-    const Mat4& getModelView() const { return _mv; }
+    const Mat4& getModelView() const { return *_mv; }
 
 private:
     void generateMaterialID();
@@ -64,7 +76,10 @@ private:
     BlendFunc _blendType = BlendFunc::DISABLE;
     V3F_C4B_T2F_Quad* _quads = nullptr;
     ssize_t _quadCount = 0;
-    Mat4 _mv;
+    // What init last named: the command's own copy, or a matrix that outlives the frame.
+    const Mat4* _mv = &Mat4::IDENTITY;
+    // Made by the first init that copies.
+    std::unique_ptr<Mat4> _mvCopy;
 };
 
 } // namespace kaze

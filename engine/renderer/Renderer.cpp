@@ -286,9 +286,20 @@ void Renderer::visitCommands(const std::vector<RenderCommand*>& commands)
     const size_t size = commands.size();
     for (size_t index = 0; index < size; ++index) {
         // The commands live in their nodes, scattered through memory: ask for one a few places
-        // ahead, so that it is on its way while this one is batched.
-        if (index + kPrefetchDistance < size)
-            __builtin_prefetch(commands[index + kPrefetchDistance]);
+        // ahead, so that it is on its way while this one is batched; and, for the quad command
+        // half as far ahead, already fetched, for its quads and model-view.
+        if (index + 2 * kPrefetchDistance < size)
+            __builtin_prefetch(commands[index + 2 * kPrefetchDistance]);
+        if (index + kPrefetchDistance < size) {
+            const RenderCommand* ahead = commands[index + kPrefetchDistance];
+            if (ahead->getType() == RenderCommand::Type::QUAD_COMMAND) {
+                const auto* quads = static_cast<const QuadCommand*>(ahead);
+                __builtin_prefetch(quads->getQuads());
+                __builtin_prefetch(reinterpret_cast<const char*>(quads->getQuads()) + 64);
+                __builtin_prefetch(&quads->getModelView());
+                __builtin_prefetch(reinterpret_cast<const char*>(&quads->getModelView()) + 63);
+            }
+        }
         RenderCommand* command = commands[index];
         switch (command->getType()) {
         case RenderCommand::Type::QUAD_COMMAND:

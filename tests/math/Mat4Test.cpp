@@ -79,6 +79,39 @@ TEST(Mat4, MultiplyIsExactAndMayWriteIntoAnOperand)
     EXPECT_EQ(m.m[15], 8.0f);
 }
 
+// Right operands of the shapes a node's transform takes, which the product takes shortcuts for:
+// each product must hold every term of the definition. Whole numbers keep every sum exact.
+TEST(Mat4, ProductsWithPlanarAndTranslatingRightOperandsHoldEveryTerm)
+{
+    const struct
+    {
+        const char* name;
+        Mat4 right;
+    } cases[] = {
+        {"translation", Mat4(1, 0, 0, 5, 0, 1, 0, -6, 0, 0, 1, 7, 0, 0, 0, 1)},
+        {"translation in the plane", Mat4(1, 0, 0, 5, 0, 1, 0, -6, 0, 0, 1, 0, 0, 0, 0, 1)},
+        {"turn, scale and skew in the plane", Mat4(2, -3, 0, 5, 4, 1, 0, -6, 0, 0, 1, 7, 0, 0, 0, 1)},
+        {"scale in depth", Mat4(1, 0, 0, 5, 0, 1, 0, -6, 0, 0, 3, 7, 0, 0, 0, 1)},
+        {"scale only", Mat4(2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)},
+        {"turn about x", Mat4(1, 0, 0, 5, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1)},
+        {"projective last row", Mat4(1, 0, 0, 5, 0, 1, 0, -6, 0, 0, 1, 7, 0, 0, 2, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        float expected[16];
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += double(kA.m[k * 4 + row]) * double(c.right.m[col * 4 + k]);
+                expected[col * 4 + row] = float(sum);
+            }
+        Mat4 product;
+        Mat4::multiply(kA, c.right, &product);
+        EXPECT_TRUE(matricesNear(product, Mat4(expected), 0.0f));
+    }
+}
+
 TEST(Mat4, TranslateAppliesBeforeTheExistingTransform)
 {
     // scale(2, 3, 4) then translate(1, 2, 3): the translation is scaled too.

@@ -21,8 +21,8 @@ using kaze::V3F_C4B_T2F_Quad;
 namespace {
 
 // One step of a frame: quads of a material ('A', 'B': batchable materials of two textures;
-// 'U': a program with a uniform of its own), a custom command ('C'), or a group ('(' opens,
-// ')' closes).
+// 'U': a program with a uniform of its own; 'F', 'G': that program in shared states of fixed,
+// different, values), a custom command ('C'), or a group ('(' opens, ')' closes).
 struct Step
 {
     char kind;
@@ -43,6 +43,8 @@ const BatchCase kBatchCases[] = {
     {"another texture splits the run", {{'A', 1}, {'B', 1}, {'A', 1}}, 3, 18},
     {"quads with uniforms of their own never merge", {{'U', 1}, {'U', 1}}, 2, 12},
     {"quads with uniforms of their own end a run", {{'A', 2}, {'U', 1}, {'A', 2}}, 3, 30},
+    {"quads of one state of fixed values merge", {{'F', 1}, {'F', 2}, {'F', 3}}, 1, 36},
+    {"states of other fixed values do not merge", {{'F', 1}, {'G', 1}, {'F', 1}, {'U', 1}, {'F', 1}}, 5, 30},
     {"a full buffer in one command", {{'A', 16384}}, 1, 98304},
     {"a full buffer in two commands", {{'A', 16000}, {'A', 384}}, 1, 98304},
     {"one quad more than the buffer", {{'A', 16000}, {'A', 385}}, 2, 98310},
@@ -67,6 +69,11 @@ protected:
         auto* withUniform = programState(kaze::GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR);
         ASSERT_NE(batchable, nullptr);
         ASSERT_NE(withUniform, nullptr);
+        auto* stateCache = kaze::GLProgramStateCache::getInstance();
+        auto* fixedRed = stateCache->getGLProgramStateWithUniform(withUniform->getGLProgram(), "u_color", {1, 0, 0, 1});
+        auto* fixedGreen = stateCache->getGLProgramStateWithUniform(withUniform->getGLProgram(), "u_color", {0, 1, 0, 1});
+        ASSERT_NE(fixedRed, nullptr);
+        ASSERT_NE(fixedGreen, nullptr);
 
         std::deque<QuadCommand> quadCommands;
         std::deque<CustomCommand> customCommands;
@@ -76,11 +83,16 @@ protected:
             switch (step.kind) {
             case 'A':
             case 'B':
-            case 'U': {
+            case 'U':
+            case 'F':
+            case 'G': {
                 quadArrays.emplace_back(static_cast<size_t>(step.quads), quad(0, 0, 1, 1, Color4B::WHITE));
                 quadCommands.emplace_back();
-                quadCommands.back().init(0.0f, step.kind == 'B' ? textureB : textureA,
-                                         step.kind == 'U' ? withUniform : batchable,
+                kaze::GLProgramState* state = step.kind == 'U'   ? withUniform
+                                              : step.kind == 'F' ? fixedRed
+                                              : step.kind == 'G' ? fixedGreen
+                                                                 : batchable;
+                quadCommands.back().init(0.0f, step.kind == 'B' ? textureB : textureA, state,
                                          BlendFunc::ALPHA_PREMULTIPLIED, quadArrays.back().data(), step.quads,
                                          Mat4::IDENTITY);
                 renderer->addCommand(&quadCommands.back());
