@@ -6,21 +6,12 @@
 //   draw     a frame of 100 labels of 20 characters sharing one atlas: the visit, the renderer
 //            and glFinish, with the draw calls the renderer counted.
 // Figures only; nothing here is checked.
-#include "HeadlessGL.h"
+#include "DrawingEngine.h"
 
 #include "2d/FontAtlasCache.h"
 #include "2d/Label.h"
 #include "2d/Node.h"
-#include "base/AutoreleasePool.h"
-#include "base/MatrixStacks.h"
-#include "platform/Configuration.h"
 #include "platform/freetype/KZFont.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramStateCache.h"
-#include "renderer/internal/GLStateCache.h"
-#include "renderer/Renderer.h"
-#include "renderer/TextureCache.h"
-#include "support/ScopedEngineContext.h"
 
 #include <algorithm>
 #include <chrono>
@@ -69,19 +60,10 @@ int main()
         return 1;
     }
 
-    Configuration::getInstance()->gatherGPUInfo();
-    MatrixStacks stacks;
-    stacks.setProjection(MatrixStacks::Projection::_2D, Size(benchgl::kWidth, benchgl::kHeight));
-    auto renderer = std::make_unique<Renderer>();
-    auto* cache = new TextureCache();
     {
-        ScopedEngineContext engine;
-        engine.renderer = renderer.get();
-        engine.matrixStacks = &stacks;
-        engine.textureCache = cache;
-        engine.winSize = Size(benchgl::kWidth, benchgl::kHeight);
-        renderer->initGLView();
-        AutoreleasePool* pool = AutoreleasePoolStack::getInstance()->getCurrentPool();
+        benchgl::DrawingEngine engine;
+        Renderer* renderer = engine.renderer();
+        AutoreleasePool* pool = engine.pool();
 
         // Cold: each run at a font size of its own, so its atlas starts empty.
         std::vector<double> cold;
@@ -119,7 +101,7 @@ int main()
         for (int frame = 0; frame < 120; ++frame) {
             const auto start = Clock::now();
             glClear(GL_COLOR_BUFFER_BIT);
-            root->visit(renderer.get(), Mat4::IDENTITY, 0);
+            root->visit(renderer, Mat4::IDENTITY, 0);
             renderer->render();
             glFinish();
             frames.push_back(microsecondsSince(start) / 1000.0);
@@ -134,10 +116,5 @@ int main()
         std::printf("100 labels of 20 characters, one frame: %8.3f ms (median of %zu), %zd draw calls\n",
                     median(frames), frames.size(), calls);
     }
-    delete renderer.release();
-    cache->release();
-    GLProgramStateCache::destroyInstance();
-    GLProgramCache::destroyInstance();
-    glStateInvalidateCache();
     return 0;
 }

@@ -9,22 +9,13 @@
 // for the visit and the renderer, and the draw calls the renderer counted. Every figure is the
 // median over the frames of the best of three interleaved runs.
 // Figures only; nothing here is checked.
-#include "HeadlessGL.h"
+#include "DrawingEngine.h"
 
 #include "2d/Label.h"
 #include "2d/Node.h"
 #include "2d/Sprite.h"
-#include "base/AutoreleasePool.h"
-#include "base/MatrixStacks.h"
-#include "platform/Configuration.h"
 #include "platform/freetype/KZFont.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramStateCache.h"
-#include "renderer/internal/GLStateCache.h"
-#include "renderer/Renderer.h"
-#include "renderer/TextureCache.h"
 #include "support/ImageFiles.h"
-#include "support/ScopedEngineContext.h"
 #include "support/TestFiles.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -246,19 +237,10 @@ int main()
     images.box = writePng(folder, "box.png", 16, 16, 90, 90, 200);
     images.cross = writePng(folder, "cross.png", 8, 8, 255, 255, 255);
 
-    Configuration::getInstance()->gatherGPUInfo();
-    MatrixStacks stacks;
-    stacks.setProjection(MatrixStacks::Projection::_2D, Size(benchgl::kWidth, benchgl::kHeight));
-    auto renderer = std::make_unique<Renderer>();
-    auto* cache = new TextureCache();
     {
-        ScopedEngineContext engine;
-        engine.renderer = renderer.get();
-        engine.matrixStacks = &stacks;
-        engine.textureCache = cache;
-        engine.winSize = Size(benchgl::kWidth, benchgl::kHeight);
-        renderer->initGLView();
-        AutoreleasePool* pool = AutoreleasePoolStack::getInstance()->getCurrentPool();
+        benchgl::DrawingEngine engine;
+        Renderer* renderer = engine.renderer();
+        AutoreleasePool* pool = engine.pool();
 
         Node* widgets = widgetScreen(images, font);
         widgets->retain();
@@ -268,11 +250,11 @@ int main()
 
         Figures w{1e9, 1e9, 0}, p{1e9, 1e9, 0};
         for (int run = 0; run < 3; ++run) {
-            w = best(w, drawFrames(widgets, renderer.get(), context));
-            p = best(p, drawFrames(plain, renderer.get(), context));
+            w = best(w, drawFrames(widgets, renderer, context));
+            p = best(p, drawFrames(plain, renderer, context));
         }
-        const std::vector<uint8_t> a = picture(widgets, renderer.get());
-        const std::vector<uint8_t> b = picture(plain, renderer.get());
+        const std::vector<uint8_t> a = picture(widgets, renderer);
+        const std::vector<uint8_t> b = picture(plain, renderer);
         size_t differing = 0;
         for (size_t i = 0; i < a.size(); i += 4)
             differing += (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ? 1 : 0;
@@ -287,11 +269,6 @@ int main()
         plain->release();
         pool->clear();
     }
-    delete renderer.release();
-    cache->release();
-    GLProgramStateCache::destroyInstance();
-    GLProgramCache::destroyInstance();
-    glStateInvalidateCache();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;
