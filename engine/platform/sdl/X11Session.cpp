@@ -19,39 +19,34 @@ bool g_lost = false;
 XIOErrorHandler g_previousIOHandler = nullptr;
 XErrorHandler g_previousErrorHandler = nullptr;
 
-// What the handlers do before Xlib ends the process: the display is lost, the reason is logged
-// and the application is told it will terminate (once).
-void endBeforeTheDisplay(const char* reason)
+// What both handlers do: the display is lost, the reason is logged, the application is told
+// it will terminate (it saves) and the process ends with 1, as Xlib's own handlers end it, but
+// without the exit handlers: the libraries' teardown (the sound library's among them) would run
+// against a display and threads in whatever state the error left them, and could abort.
+[[noreturn]] void endWithTheDisplay(const char* reason)
 {
-    if (g_lost)
-        return;
-    g_lost = true;
-    log("video: %s: the application ends", reason);
-    KZEventPump::terminate();
+    if (!g_lost) {
+        g_lost = true;
+        log("video: %s: the application ends", reason);
+        KZEventPump::terminate();
+    }
     std::fflush(nullptr);
+    std::_Exit(1);
 }
 
-// Xlib ends the process once this returns: the previous handler says why, as Xlib's own does.
-int onConnectionLost(Display* display)
+int onConnectionLost(Display*)
 {
-    endBeforeTheDisplay("the connection to the display was lost");
-    if (g_previousIOHandler != nullptr)
-        g_previousIOHandler(display);
-    std::exit(1);
+    endWithTheDisplay("the connection to the display was lost");
 }
 
 // Errors reach this handler only when nobody expects them (SDL puts handlers of its own in place
-// around the requests that may fail), and the one it replaced ends the process.
-int onError(Display* display, XErrorEvent* error)
+// around the requests that may fail).
+int onError(Display*, XErrorEvent* error)
 {
     // The error's text would be another request to the server: the codes say enough.
-    endBeforeTheDisplay(formatString("the display refused a request (error %d, request %d.%d, resource 0x%lx)",
-                                     error->error_code, error->request_code, error->minor_code,
-                                     error->resourceid)
-                            .c_str());
-    if (g_previousErrorHandler != nullptr)
-        return g_previousErrorHandler(display, error);
-    std::exit(1);
+    endWithTheDisplay(formatString("the display refused a request (error %d, request %d.%d, resource 0x%lx)",
+                                   error->error_code, error->request_code, error->minor_code, error->resourceid)
+                          .c_str());
 }
 
 } // namespace
