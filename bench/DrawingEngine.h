@@ -28,6 +28,8 @@ public:
     DrawingEngine()
     {
         kaze::Configuration::getInstance()->gatherGPUInfo();
+        // What an earlier engine of the same process left in the GL state cache is not ours.
+        kaze::glStateInvalidateCache();
         _stacks.setProjection(kaze::MatrixStacks::Projection::_2D, kaze::Size(kWidth, kHeight));
         _renderer = std::make_unique<kaze::Renderer>();
         _cache = new kaze::TextureCache();

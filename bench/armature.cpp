@@ -3,7 +3,7 @@
 // whole headless frame with drawing; and the reading of a 200-bone armature file in each of its
 // three forms (XML, JSON, binary), records registered and unloaded again every time.
 // Figures only; nothing here is checked.
-#include "HeadlessGL.h"
+#include "DrawingEngine.h"
 
 #include "2d/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
@@ -43,16 +43,6 @@ class Engine
 public:
     Engine()
     {
-        Configuration::getInstance()->gatherGPUInfo();
-        glStateInvalidateCache();
-        const Size window(static_cast<float>(benchgl::kWidth), static_cast<float>(benchgl::kHeight));
-        _stacks.setProjection(MatrixStacks::Projection::_2D, window);
-        _renderer = std::make_unique<Renderer>();
-        _engine.renderer = _renderer.get();
-        _engine.matrixStacks = &_stacks;
-        _engine.winSize = window;
-        _renderer->initGLView();
-
         std::vector<Color4B> texels(64 * 8, Color4B(200, 120, 40, 255));
         _texture = new Texture2D();
         _texture->initWithData(texels.data(), static_cast<ssize_t>(texels.size() * 4), PixelFormat::RGBA8888, 64, 8,
@@ -68,21 +58,15 @@ public:
 
     ~Engine()
     {
-        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        benchgl::DrawingEngine::pool()->clear();
         SpriteFrameCache::destroyInstance();
         _texture->release();
-        _renderer.reset();
-        GLProgramStateCache::destroyInstance();
-        GLProgramCache::destroyInstance();
-        glStateInvalidateCache();
     }
 
-    Renderer* renderer() const { return _renderer.get(); }
+    Renderer* renderer() const { return _drawing.renderer(); }
 
 private:
-    MatrixStacks _stacks;
-    ScopedEngineContext _engine;
-    std::unique_ptr<Renderer> _renderer;
+    benchgl::DrawingEngine _drawing;
     Texture2D* _texture = nullptr;
 };
 

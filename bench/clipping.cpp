@@ -1,7 +1,7 @@
 // Cost of clipping: one frame of 1,000 textured quads drawn through two nested ClippingNodes
 // (the inner content clipped to the intersection of two rectangles), against the same frame
 // without clipping. Headless at 320 x 480 on Mesa; the "clipping" argument is 0 or 1.
-#include "HeadlessGL.h"
+#include "DrawingEngine.h"
 #include "2d/ClippingNode.h"
 #include "2d/Layer.h"
 #include "base/AutoreleasePool.h"
@@ -77,15 +77,6 @@ class Frame
 public:
     explicit Frame(bool clipping)
     {
-        Configuration::getInstance()->gatherGPUInfo();
-        glStateInvalidateCache();
-        const Size window(static_cast<float>(benchgl::kWidth), static_cast<float>(benchgl::kHeight));
-        _stacks.setProjection(MatrixStacks::Projection::_2D, window);
-        _renderer = std::make_unique<Renderer>();
-        _engine.renderer = _renderer.get();
-        _engine.matrixStacks = &_stacks;
-        _engine.winSize = window;
-        _renderer->initGLView();
         _texture = benchgl::makeSpriteTexture();
 
         _root = Node::create();
@@ -107,22 +98,18 @@ public:
     ~Frame()
     {
         _root->release();
-        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+        benchgl::DrawingEngine::pool()->clear();
         glStateDeleteTexture(_texture);
-        _renderer.reset();
         drawPrimitivesFree();
-        GLProgramStateCache::destroyInstance();
-        GLProgramCache::destroyInstance();
-        glStateInvalidateCache();
     }
 
     void visitAndRender()
     {
-        _root->visit(_renderer.get(), Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
-        _renderer->render();
+        _root->visit(_drawing.renderer(), Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        _drawing.renderer()->render();
     }
 
-    ssize_t drawCalls() const { return _renderer->getDrawnBatches(); }
+    ssize_t drawCalls() const { return _drawing.renderer()->getDrawnBatches(); }
 
 private:
     static Node* stencil(float x, float y, float w, float h)
@@ -132,9 +119,7 @@ private:
         return shape;
     }
 
-    MatrixStacks _stacks;
-    ScopedEngineContext _engine;
-    std::unique_ptr<Renderer> _renderer;
+    benchgl::DrawingEngine _drawing;
     GLuint _texture = 0;
     Node* _root = nullptr;
 };

@@ -4,7 +4,7 @@
 //     (the tileset's texture stays cached after the first pass, as it would in a game).
 //   BM_DrawFrame: one frame of the whole map (its one batch command, the upload of the quads and
 //     the fill), finished with glFinish; "draw_calls" is what the renderer issued per frame.
-#include "HeadlessGL.h"
+#include "DrawingEngine.h"
 
 #include "2d/Node.h"
 #include "2d/TMXLayer.h"
@@ -73,42 +73,7 @@ const std::string& mapFile()
 }
 
 // The engine's services as the Director sets them up: renderer, 2D projection, texture cache.
-class Engine
-{
-public:
-    Engine()
-    {
-        Configuration::getInstance()->gatherGPUInfo();
-        glStateInvalidateCache();
-        const Size window(static_cast<float>(benchgl::kWidth), static_cast<float>(benchgl::kHeight));
-        _stacks.setProjection(MatrixStacks::Projection::_2D, window);
-        _renderer = std::make_unique<Renderer>();
-        _cache = new TextureCache();
-        _engine.renderer = _renderer.get();
-        _engine.matrixStacks = &_stacks;
-        _engine.winSize = window;
-        _engine.textureCache = _cache;
-        _renderer->initGLView();
-    }
-
-    ~Engine()
-    {
-        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
-        _cache->release();
-        _renderer.reset();
-        GLProgramStateCache::destroyInstance();
-        GLProgramCache::destroyInstance();
-        glStateInvalidateCache();
-    }
-
-    Renderer* renderer() const { return _renderer.get(); }
-
-private:
-    MatrixStacks _stacks;
-    ScopedEngineContext _engine;
-    std::unique_ptr<Renderer> _renderer;
-    TextureCache* _cache = nullptr;
-};
+using Engine = benchgl::DrawingEngine;
 
 void BM_LoadAndBuild(benchmark::State& state)
 {
