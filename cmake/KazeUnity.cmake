@@ -8,8 +8,11 @@
 # a `textureCache()` of their own do not compile together: give such helpers names of their
 # file's own. A file that cannot be changed at once goes into KAZE_UNITY_APART below, by its
 # path from the top folder, and is compiled alone.
+# KAZE_UNITY_BATCH=0 puts each target's files into one batch: a build with it shows every clash
+# of file-local names at once, which a new or moved file could otherwise bring out one at a time.
+set(KAZE_UNITY_BATCH 8 CACHE STRING "Files per unity batch (0: a target's files in one batch)")
 set(CMAKE_UNITY_BUILD ${KAZE_UNITY})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KAZE_UNITY_BATCH})
 
 set(KAZE_UNITY_APART
   # Game screens, each naming the game's font (and the endless loop count) on its own.

@@ -8,14 +8,14 @@
 namespace kaze {
 
 namespace {
-constexpr int64_t kDefaultCapacity = 7;
+constexpr int64_t kPlainArrayDefaultCapacity = 7;
 } // namespace
 
 PlainArray* plainArrayNew(int64_t capacity)
 {
     assert(capacity >= 0);
     if (capacity == 0)
-        capacity = kDefaultCapacity;
+        capacity = kPlainArrayDefaultCapacity;
     auto* items = static_cast<uintptr_t*>(std::calloc(static_cast<size_t>(capacity), sizeof(uintptr_t)));
     if (!items)
         throw std::bad_alloc();

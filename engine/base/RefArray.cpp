@@ -11,7 +11,7 @@ namespace kaze {
 
 namespace {
 
-constexpr int64_t kDefaultCapacity = 7;
+constexpr int64_t kRefArrayDefaultCapacity = 7;
 
 Ref** allocateItems(int64_t capacity)
 {
@@ -39,7 +39,7 @@ RefArray* refArrayNew(int64_t capacity)
 {
     assert(capacity >= 0);
     if (capacity == 0)
-        capacity = kDefaultCapacity;
+        capacity = kRefArrayDefaultCapacity;
     auto* array = new RefArray{0, capacity, nullptr};
     array->items = allocateItems(capacity);
     return array;

@@ -13,15 +13,15 @@ using namespace kaze;
 namespace {
 
 // Records its own destruction so tests can see exactly when the last reference went.
-class Probe : public Ref
+class RefProbe : public Ref
 {
 public:
-    explicit Probe(std::vector<int>* log, int tag)
+    explicit RefProbe(std::vector<int>* log, int tag)
         : _log(log)
         , _tag(tag)
     {
     }
-    ~Probe() override { _log->push_back(_tag); }
+    ~RefProbe() override { _log->push_back(_tag); }
 
 private:
     std::vector<int>* _log;
@@ -36,7 +36,7 @@ public:
         : _log(log)
     {
     }
-    ~ChainProbe() override { (new Probe(_log, 99))->autorelease(); }
+    ~ChainProbe() override { (new RefProbe(_log, 99))->autorelease(); }
 
 private:
     std::vector<int>* _log;
@@ -52,7 +52,7 @@ AutoreleasePool* pool()
 TEST(Ref, CountsRetainsAndReleasesAndDeletesAtZero)
 {
     std::vector<int> log;
-    auto* probe = new Probe(&log, 1);
+    auto* probe = new RefProbe(&log, 1);
     EXPECT_EQ(probe->getReferenceCount(), 1u);
     probe->retain();
     EXPECT_EQ(probe->getReferenceCount(), 2u);
@@ -65,8 +65,8 @@ TEST(Ref, CountsRetainsAndReleasesAndDeletesAtZero)
 TEST(Ref, IdsRiseByOnePerObject)
 {
     std::vector<int> log;
-    auto* a = new Probe(&log, 1);
-    auto* b = new Probe(&log, 2);
+    auto* a = new RefProbe(&log, 1);
+    auto* b = new RefProbe(&log, 2);
     EXPECT_EQ(b->getId(), a->getId() + 1);
     EXPECT_GT(a->getId(), 0u);
     a->release();
@@ -82,11 +82,11 @@ TEST(AutoreleasePool, FirstPoolIsNamedAndCurrent)
 TEST(AutoreleasePool, ClearDestroysUnretainedObjectsInOrderAndKeepsRetainedOnes)
 {
     std::vector<int> log;
-    auto* kept = new Probe(&log, 1);
+    auto* kept = new RefProbe(&log, 1);
     kept->autorelease();
     kept->retain();
-    (new Probe(&log, 2))->autorelease();
-    (new Probe(&log, 3))->autorelease();
+    (new RefProbe(&log, 2))->autorelease();
+    (new RefProbe(&log, 3))->autorelease();
 
     pool()->clear();
     EXPECT_EQ(log, (std::vector<int>{2, 3}));
@@ -99,7 +99,7 @@ TEST(AutoreleasePool, ClearDestroysUnretainedObjectsInOrderAndKeepsRetainedOnes)
 TEST(AutoreleasePool, EachAutoreleaseIsOneRelease)
 {
     std::vector<int> log;
-    auto* probe = new Probe(&log, 7);
+    auto* probe = new RefProbe(&log, 7);
     probe->retain();
     probe->autorelease();
     probe->autorelease();
@@ -133,7 +133,7 @@ TEST(AutoreleasePool, NestedPoolIsCurrentUntilDestroyed)
     {
         AutoreleasePool inner("inner");
         EXPECT_EQ(pool(), &inner);
-        (new Probe(&log, 5))->autorelease();
+        (new RefProbe(&log, 5))->autorelease();
         EXPECT_TRUE(log.empty());
     }
     EXPECT_EQ(log, std::vector<int>{5});
@@ -143,8 +143,8 @@ TEST(AutoreleasePool, NestedPoolIsCurrentUntilDestroyed)
 TEST(AutoreleasePool, DestroyingTheStackReleasesEverythingListed)
 {
     std::vector<int> log;
-    (new Probe(&log, 1))->autorelease();
-    (new Probe(&log, 2))->autorelease();
+    (new RefProbe(&log, 1))->autorelease();
+    (new RefProbe(&log, 2))->autorelease();
     AutoreleasePoolStack::destroyInstance();
     EXPECT_EQ(log, (std::vector<int>{1, 2}));
     // The stack comes back with a fresh first pool on next use.
@@ -197,7 +197,7 @@ TEST(ScriptEngineManager, DestroyedObjectsReachAnInstalledBindingOnlyWhenItTrack
     for (const Case& c : cases) {
         removed.clear();
         ScriptEngineManager::getInstance()->setScriptEngine(new RecordingEngine(c.scriptType, &removed));
-        auto* probe = new Probe(&log, 0);
+        auto* probe = new RefProbe(&log, 0);
         probe->_scriptId = c.scriptId;
         Ref* address = probe;
         probe->release();
@@ -206,7 +206,7 @@ TEST(ScriptEngineManager, DestroyedObjectsReachAnInstalledBindingOnlyWhenItTrack
     ScriptEngineManager::destroyInstance();
 
     removed.clear();
-    (new Probe(&log, 0))->release();
+    (new RefProbe(&log, 0))->release();
     EXPECT_TRUE(removed.empty());
 }
 

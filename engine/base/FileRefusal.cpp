@@ -1,0 +1,70 @@
+#include "base/FileRefusal.h"
+
+#include "base/Log.h"
+#include "base/StringUtils.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kaze {
+
+namespace {
+
+// The innermost reading on this thread, and the refusal said last on it.
+thread_local FileReading* t_innermostReading = nullptr;
+thread_local FileRefusal t_lastRefusal;
+
+} // namespace
+
+std::string FileRefusal::message() const
+{
+    return reader + ": " + StringUtils::escapeForMessage(file) + " is refused: " + reason;
+}
+
+FileReading::FileReading(std::string reader, std::string file)
+    : _outer(t_innermostReading)
+{
+    _refusal.reader = std::move(reader);
+    _refusal.file = std::move(file);
+    if (_outer == nullptr)
+        t_lastRefusal = FileRefusal();
+    t_innermostReading = this;
+}
+
+FileReading::~FileReading()
+{
+    t_innermostReading = _outer;
+    for (const std::string& what : _cuts)
+        log("%s: %s: %s", _refusal.reader.c_str(), StringUtils::escapeForMessage(_refusal.file).c_str(), what.c_str());
+    if (_refusal.empty())
+        return;
+    if (_outer != nullptr && _outer->file() == _refusal.file) {
+        _outer->refuse(_refusal.reason);
+        return;
+    }
+    log("%s", _refusal.message().c_str());
+    t_lastRefusal = _refusal;
+}
+
+bool FileReading::refuse(std::string reason)
+{
+    if (_refusal.reason.empty())
+        _refusal.reason = reason.empty() ? std::string("it cannot be read") : std::move(reason);
+    return false;
+}
+
+void FileReading::cut(std::string what)
+{
+    // A cut names a kind of cut, not each thing cut; a reader that named each would still say
+    // only the first few.
+    constexpr size_t kMostCutsSaid = 16;
+    if (_cuts.size() < kMostCutsSaid && std::find(_cuts.begin(), _cuts.end(), what) == _cuts.end())
+        _cuts.push_back(std::move(what));
+}
+
+const FileRefusal& lastFileRefusal()
+{
+    return t_lastRefusal;
+}
+
+} // namespace kaze

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kaze {
+
+// How every reader of outside files refuses one (images, property lists, sprite sheets, fonts,
+// particles, tile maps, layouts, armatures, component descriptions): the reading of one file is a
+// FileReading, made at the reader's entry point and handed down to whatever reads the file's
+// parts. What the parts find wrong goes into it; when the entry point ends, the refusal is said
+// once, in one log line naming the reader, the file and the reason, and kept as the reason the
+// caller can ask for (lastFileRefusal), as SDL keeps a failure's reason for its caller.
+
+// Why a file was refused.
+struct FileRefusal
+{
+    std::string reader; // who refused it: "Image", "TMX map", "GUIReader", ...
+    std::string file;   // the file as it was named to the reader
+    std::string reason; // in words: "it is not a PNG, JPEG, ... file", "it names no page image"
+
+    bool empty() const { return reason.empty(); }
+    // "<reader>: <file> is refused: <reason>", the file's name made safe to show.
+    std::string message() const;
+};
+
+// One reading of one file, for as long as the reader's entry point runs. Readings nest (a layout
+// reads its sprite sheets, a sprite sheet its image): the reading of another file says its own
+// refusal, while a reading of the same file inside another (an entry point calling another entry
+// point for the same file) hands its refusal to the outer one, so that one failure is said once.
+// A reading belongs to the thread that made it.
+class FileReading
+{
+public:
+    FileReading(std::string reader, std::string file);
+    // Says the refusal, if any, and the cuts, each once (see above).
+    ~FileReading();
+    FileReading(const FileReading&) = delete;
+    FileReading& operator=(const FileReading&) = delete;
+
+    // Refuses the file. The first reason stays; a later one adds nothing. Answers false, so that
+    // a reader can end with `return reading.refuse("...")`.
+    bool refuse(std::string reason);
+    // A cap left part of the file out (`what`: "widgets past the 65,536th are left out"); the file
+    // is still taken. Said once per text, naming the file, when the reading ends.
+    void cut(std::string what);
+
+    bool refused() const { return !_refusal.empty(); }
+    const FileRefusal& refusal() const { return _refusal; }
+    const std::string& reader() const { return _refusal.reader; }
+    const std::string& file() const { return _refusal.file; }
+
+private:
+    FileRefusal _refusal;
+    std::vector<std::string> _cuts;
+    FileReading* _outer;
+};
+
+// The refusal said last on this thread: the reason of the last failed load, for its caller. A
+// reading that starts with no other around it empties it, so that after a failed load it names
+// that load's file (or is empty when the load failed without reading any file).
+const FileRefusal& lastFileRefusal();
+
+} // namespace kaze

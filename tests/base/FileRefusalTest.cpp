@@ -1,0 +1,120 @@
+#include "base/FileRefusal.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+using kaze::FileReading;
+using kaze::lastFileRefusal;
+
+namespace {
+
+// A reader's entry point: refuses `file` with `reason` unless the reason is empty.
+bool readFile(const char* reader, const std::string& file, const std::string& reason)
+{
+    FileReading reading(reader, file);
+    if (!reason.empty())
+        return reading.refuse(reason);
+    return true;
+}
+
+} // namespace
+
+TEST(FileRefusal, ARefusalIsSaidOnceAtTheEntryPointAndKeptForTheCaller)
+{
+    LogCapture log;
+    {
+        FileReading reading("TMX map", "maps/a\nb.tmx");
+        EXPECT_FALSE(reading.refuse("it names no tile set"));
+        reading.refuse("a later reason adds nothing");
+        EXPECT_TRUE(reading.refused());
+        // Nothing is said while the reading goes on.
+        EXPECT_EQ(log.text(), "");
+    }
+    EXPECT_EQ(log.count("is refused"), 1u) << log.text();
+    EXPECT_TRUE(log.contains("TMX map: maps/a\\nb.tmx is refused: it names no tile set")) << log.text();
+    EXPECT_FALSE(log.contains("later"));
+    EXPECT_EQ(lastFileRefusal().reader, "TMX map");
+    EXPECT_EQ(lastFileRefusal().file, "maps/a\nb.tmx");
+    EXPECT_EQ(lastFileRefusal().reason, "it names no tile set");
+}
+
+TEST(FileRefusal, NestedReadingsOfOneFileSayOneLineAndOfAnotherFileTheirOwn)
+{
+    struct Case
+    {
+        const char* what;
+        const char* innerFile;
+        const char* innerReason;
+        const char* outerReason;
+        size_t lines;
+        const char* lastFile;
+        const char* lastReason;
+    };
+    const Case cases[] = {
+        // The inner entry point of the same file refuses it: the outer one says it, once.
+        {"same file, inner refuses", "a.plist", "it is damaged", "", 1, "a.plist", "it is damaged"},
+        {"same file, both refuse", "a.plist", "it is damaged", "it names no frames", 1, "a.plist", "it is damaged"},
+        // A file named by another: its refusal is its own; the outer file's is said after it.
+        {"other file, inner refuses", "a.png", "it is not an image", "", 1, "a.png", "it is not an image"},
+        {"other file, both refuse", "a.png", "it is not an image", "its image is refused", 2, "a.plist",
+         "its image is refused"},
+        {"nothing refused", "a.png", "", "", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        {
+            FileReading outer("SpriteFrameCache", "a.plist");
+            readFile("Image", c.innerFile, c.innerReason);
+            if (*c.outerReason != '\0') {
+                outer.refuse(c.outerReason);
+            } else if (std::string(c.innerFile) == "a.plist" && *c.innerReason != '\0') {
+                EXPECT_TRUE(outer.refused()) << "the outer reading holds the inner one's reason";
+            }
+        }
+        EXPECT_EQ(log.count("is refused"), c.lines) << log.text();
+        EXPECT_EQ(lastFileRefusal().file, c.lastFile);
+        EXPECT_EQ(lastFileRefusal().reason, c.lastReason);
+    }
+}
+
+TEST(FileRefusal, CutsAreSaidOncePerKindAndLeaveTheFileTaken)
+{
+    LogCapture log;
+    {
+        FileReading reading("GUIReader", "ui/many.json");
+        for (int i = 0; i < 1000; ++i)
+            reading.cut("widgets past the 65,536th are left out");
+        reading.cut("texts longer than 1 MiB are cut");
+        for (int i = 0; i < 1000; ++i)
+            reading.cut("kind " + std::to_string(i));
+        EXPECT_FALSE(reading.refused());
+    }
+    EXPECT_EQ(log.count("GUIReader: ui/many.json: widgets past the 65,536th are left out"), 1u) << log.text();
+    EXPECT_EQ(log.count("texts longer than 1 MiB are cut"), 1u);
+    // A reader naming every cut apart is still said in a few lines, not a thousand.
+    EXPECT_LE(log.count("GUIReader: ui/many.json:"), 16u);
+    EXPECT_TRUE(lastFileRefusal().empty());
+}
+
+TEST(FileRefusal, TheLastRefusalIsTheLastLoadsAndThisThreadsOwn)
+{
+    readFile("Image", "a.png", "it is not an image");
+    ASSERT_EQ(lastFileRefusal().file, "a.png");
+    // A load that starts afresh empties it: the reason after a failure is that failure's.
+    readFile("Image", "b.png", "");
+    EXPECT_TRUE(lastFileRefusal().empty());
+
+    readFile("Image", "c.png", "it is cut short");
+    std::thread other([] {
+        EXPECT_TRUE(lastFileRefusal().empty());
+        readFile("Image", "d.png", "it is empty");
+        EXPECT_EQ(lastFileRefusal().file, "d.png");
+    });
+    other.join();
+    EXPECT_EQ(lastFileRefusal().file, "c.png");
+}
