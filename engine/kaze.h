@@ -31,6 +31,7 @@
 #include "base/EventListenerTouchAllAtOnce.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
+#include "base/FileRefusal.h"
 #include "base/Formatter.h"
 #include "base/IMEDelegate.h"
 #include "base/IMEDispatcher.h"

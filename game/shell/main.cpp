@@ -165,6 +165,9 @@ int main(int argc, char** argv)
         director->end();
         director->mainLoop();
         GameClock::setCurrent(nullptr);
+        // The sound system is ended before the program is, on every way out: left to the sound
+        // library's own exit-time teardown, a device still open aborted the process now and then.
+        kaze::SimpleAudioEngine::end();
         return 1;
     }
 
@@ -199,6 +202,7 @@ int main(int argc, char** argv)
     } catch (const std::runtime_error& failure) {
         std::fprintf(stderr, "zentri: cannot go on: %s\n", failure.what());
         GameClock::setCurrent(nullptr);
+        kaze::SimpleAudioEngine::end();
         return 1;
     }
     if (application.lostTheLastSave()) {
