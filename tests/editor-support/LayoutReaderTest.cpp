@@ -1,6 +1,8 @@
+#include "2d/SpriteFrameCache.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/LayoutFiles.h"
 #include "editor-support/studio/GUIReader.h"
+#include "platform/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 #include "ui/Button.h"
@@ -422,6 +424,78 @@ TEST_F(LayoutReaderTest, FileNamesStayInsideTheLayoutsFolder)
             EXPECT_EQ(log.contains("refused"), !c.inside);
         }
     }
+}
+
+// The search paths set to one folder while it lives, then given back.
+class SearchPathsSetTo
+{
+public:
+    explicit SearchPathsSetTo(const std::string& root)
+        : _saved(kaze::FileUtils::getInstance()->getSearchPaths())
+    {
+        kaze::FileUtils::getInstance()->setSearchPaths({root});
+    }
+    ~SearchPathsSetTo() { kaze::FileUtils::getInstance()->setSearchPaths(_saved); }
+    SearchPathsSetTo(const SearchPathsSetTo&) = delete;
+    SearchPathsSetTo& operator=(const SearchPathsSetTo&) = delete;
+
+private:
+    std::vector<std::string> _saved;
+};
+
+TEST_F(LayoutReaderTest, SpriteSheetsComeFromTheLayoutsFolderInJsonAndByTheirStoredNamesInBinary)
+{
+    // A resource root holding ui/sheet.plist with its image, and a copy of both beside the root.
+    const std::filesystem::path base = std::filesystem::path(std::getenv("XDG_CACHE_HOME")) / "layout-sheets";
+    const std::string root = (base / "res").string() + "/";
+    std::filesystem::create_directories(root + "ui/sub");
+    const std::string png = leaftest::solidPng("sheet.png", 4, 4, leaftest::kRed);
+    const kaze::ValueMap sheet = {
+        {"frames", kaze::Value(kaze::ValueMap{{"sheet-frame", kaze::Value(kaze::ValueMap{
+                                                                  {"frame", kaze::Value("{{0,0},{4,4}}")},
+                                                                  {"offset", kaze::Value("{0,0}")},
+                                                                  {"sourceSize", kaze::Value("{4,4}")}})}})},
+        {"metadata", kaze::Value(kaze::ValueMap{{"format", kaze::Value(2)}, {"textureFileName", kaze::Value("sheet.png")}})}};
+    for (const std::filesystem::path& folder : {std::filesystem::path(root) / "ui", base}) {
+        std::filesystem::copy_file(png, folder / "sheet.png", std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(kaze::FileUtils::getInstance()->writeToFile(sheet, (folder / "sheet.plist").string()));
+    }
+    std::filesystem::copy_file(base / "sheet.plist", base / "outside.plist", std::filesystem::copy_options::overwrite_existing);
+    const SearchPathsSetTo searchPaths(root);
+
+    const struct
+    {
+        Form form;
+        std::string name;
+        bool loaded;
+    } cases[] = {
+        // A JSON layout names its sheets from its own folder, ui/.
+        {Form::JSON, "sheet.plist", true},
+        {Form::JSON, "sub/../sheet.plist", true},
+        {Form::JSON, "../../outside.plist", false},
+        {Form::JSON, root + "ui/sheet.plist", false},
+        // A binary one names them from the resource root, as they are stored.
+        {Form::BINARY, "ui/sheet.plist", true},
+        {Form::BINARY_COMPRESSED, "ui/sheet.plist", true},
+        {Form::BINARY, "ui/sub/../sheet.plist", true},
+        {Form::BINARY, "sheet.plist", false},
+        {Form::BINARY, "../outside.plist", false},
+        {Form::BINARY, "ui/../../outside.plist", false},
+        {Form::BINARY, root + "ui/sheet.plist", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + name(c.form));
+        kaze::SpriteFrameCache::destroyInstance();
+        LogCapture log;
+        const std::string layoutName = c.form == Form::JSON ? "ui/main.json" : "ui/main.csb";
+        ASSERT_NE(load(layout(sized("Layout", 10, 10), {csb::array("textures", {text("", c.name)})}), c.form, layoutName),
+                  nullptr);
+        EXPECT_EQ(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName("sheet-frame") != nullptr, c.loaded);
+        if (!c.loaded) {
+            EXPECT_EQ(log.count(layoutName + ": the file name '" + c.name + "' is refused"), 1u) << log.text();
+        }
+    }
+    kaze::SpriteFrameCache::destroyInstance();
 }
 
 TEST_F(LayoutReaderTest, TreesDeeperThanTheReadersGoAreCut)
