@@ -540,6 +540,66 @@ TEST_F(LayoutReaderTest, ContainerBackgroundsDefaultByClass)
     }
 }
 
+TEST_F(LayoutReaderTest, ScrollAndListViewKeysReadInEveryForm)
+{
+    using Direction = ui::ScrollView::Direction;
+    using Gravity = ui::ListView::Gravity;
+    // A binary file keeps what a node leaves out as the view has it; JSON takes its defaults.
+    ui::ListView* fresh = ui::ListView::create();
+    const struct
+    {
+        const char* className;
+        std::vector<Node> options;
+        bool json; // the case for JSON, else for both binary forms
+        Size inner;
+        Direction direction;
+        bool bounce;
+        Gravity gravity = Gravity::LEFT; // list views only
+        float margin = 0.0f;
+    } cases[] = {
+        // "direction" is a number cut to an int in either form.
+        {"ScrollView",
+         {number("innerWidth", "300"), number("innerHeight", "500"), number("direction", "2.9"), flag("bounceEnable", true)},
+         true, Size(300, 500), Direction::HORIZONTAL, true},
+        {"ScrollView",
+         {number("innerWidth", "300"), number("innerHeight", "500"), number("direction", "2.9"), flag("bounceEnable", true)},
+         false, Size(300, 500), Direction::HORIZONTAL, true},
+        // Left out: 200 x 200, vertical, no bounce in JSON; the view's own size (an inner size of 0
+        // x 0 grows to it), its direction and bounce in binary.
+        {"ScrollView", {}, true, Size(200, 200), Direction::VERTICAL, false},
+        {"ScrollView", {flag("bounceEnable", false), number("innerWidth", "300")}, false, Size(300, 100),
+         fresh->getDirection(), false},
+        {"ListView",
+         {number("innerWidth", "300"), number("innerHeight", "500"), number("direction", "1"), flag("bounceEnable", true),
+          number("gravity", "1"), number("itemMargin", "7.5")},
+         true, Size(300, 500), Direction::VERTICAL, true, Gravity::RIGHT, 7.5f},
+        {"ListView",
+         {number("innerWidth", "300"), number("innerHeight", "500"), number("direction", "1"), flag("bounceEnable", true),
+          number("gravity", "1"), number("itemMargin", "7.5")},
+         false, Size(300, 500), Direction::VERTICAL, true, Gravity::RIGHT, 7.5f},
+        // Left out: a horizontal list, its items along the top, no margin in JSON.
+        {"ListView", {}, true, Size(200, 200), Direction::HORIZONTAL, false, Gravity::TOP, 0.0f},
+        {"ListView", {}, false, Size(100, 100), fresh->getDirection(), fresh->isBounceEnabled(), fresh->getGravity(),
+         fresh->getItemsMargin()},
+    };
+    for (const auto& c : cases) {
+        for (const Form form : allForms()) {
+            if ((form == Form::JSON) != c.json)
+                continue;
+            SCOPED_TRACE(std::string(c.className) + " " + name(form) + (c.options.empty() ? " without keys" : ""));
+            auto* scroll = dynamic_cast<ui::ScrollView*>(load(layout(sized(c.className, 100, 100, c.options)), form));
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_TRUE(sameSize(scroll->getInnerContainerSize(), c.inner));
+            EXPECT_EQ(scroll->getDirection(), c.direction);
+            EXPECT_EQ(scroll->isBounceEnabled(), c.bounce);
+            if (auto* list = dynamic_cast<ui::ListView*>(scroll)) {
+                EXPECT_EQ(list->getGravity(), c.gravity);
+                EXPECT_FLOAT_EQ(list->getItemsMargin(), c.margin);
+            }
+        }
+    }
+}
+
 TEST_F(LayoutReaderTest, ANewerTreeIsDrawn)
 {
     // A blue background with a red image in its middle, shifted by a button's anchor.
