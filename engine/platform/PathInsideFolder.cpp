@@ -35,7 +35,7 @@ const char* refusal(const std::string& name)
     return nullptr;
 }
 
-void logRefusal(const std::string& dataFile, const std::string& name, const char* why)
+void logRefusedFileName(const std::string& dataFile, const std::string& name, const char* why)
 {
     log("%s: the file name '%s' is refused: %s", StringUtils::escapeForMessage(dataFile).c_str(),
         StringUtils::escapeForMessage(name).c_str(), why);
@@ -43,7 +43,7 @@ void logRefusal(const std::string& dataFile, const std::string& name, const char
 
 // Whether the full path lies under the search path `root` (ending in '/'), without climbing
 // out of it again.
-bool liesUnder(const std::string& fullPath, const std::string& root)
+bool liesUnderSearchRoot(const std::string& fullPath, const std::string& root)
 {
     if (root.empty() || fullPath.compare(0, root.size(), root) != 0)
         return false;
@@ -64,7 +64,7 @@ std::string pathInsideFolder(const std::string& folder, const std::string& name,
     if (name.empty())
         return std::string();
     if (const char* why = refusal(name)) {
-        logRefusal(dataFile, name, why);
+        logRefusedFileName(dataFile, name, why);
         return std::string();
     }
     return folder + name;
@@ -75,18 +75,18 @@ std::string pathInsideResourceRoots(const std::string& name, const std::string& 
     if (name.empty())
         return std::string();
     if (const char* why = refusal(name)) {
-        logRefusal(dataFile, name, why);
+        logRefusedFileName(dataFile, name, why);
         return std::string();
     }
     FileUtils* files = FileUtils::getInstance();
     if (files != nullptr) {
         const std::string fullPath = files->fullPathForFilename(name);
         for (const std::string& root : files->getSearchRootPaths()) {
-            if (liesUnder(fullPath, root))
+            if (liesUnderSearchRoot(fullPath, root))
                 return fullPath;
         }
     }
-    logRefusal(dataFile, name, "it finds no file under the resource roots");
+    logRefusedFileName(dataFile, name, "it finds no file under the resource roots");
     return std::string();
 }
 

@@ -426,6 +426,8 @@ TEST_F(LayoutReaderTest, FileNamesStayInsideTheLayoutsFolder)
     }
 }
 
+namespace {
+
 // The search paths set to one folder while it lives, then given back.
 class SearchPathsSetTo
 {
@@ -442,6 +444,8 @@ public:
 private:
     std::vector<std::string> _saved;
 };
+
+} // namespace
 
 TEST_F(LayoutReaderTest, SpriteSheetsComeFromTheLayoutsFolderInJsonAndByTheirStoredNamesInBinary)
 {
