@@ -1,6 +1,6 @@
 // Binary editor files (".csb") from outside. Whatever the bytes, the loader refuses them or
 // gives a tree that a walk reads whole: each record once, every name and value a text that
-// ends inside the buffers. A file read raw reads the same with its body compressed, and the
+// ends inside the buffers, every child counting its siblings to its parent's last child. A file read raw reads the same with its body compressed, and the
 // other way round; a raw body cut short by one byte is refused.
 #include "editor-support/studio/BinaryUiLoader.h"
 
@@ -52,8 +52,14 @@ std::string walk(const uint8_t* data, size_t size)
                + "|" + node->getValue(&loader) + "\n";
         const BinaryUiNode* children = node->getChildren(&loader);
         FUZZ_CHECK((children == nullptr) == (node->getChildCount() == 0));
-        for (int i = node->getChildCount() - 1; i >= 0; --i)
+        if (depth == 0) {
+            FUZZ_CHECK(loader.recordsFrom(node) == 1);
+        }
+        for (int i = node->getChildCount() - 1; i >= 0; --i) {
+            // A child counts its siblings by position to the last of them, and no further.
+            FUZZ_CHECK(loader.recordsFrom(&children[i]) == node->getChildCount() - i);
             pending.emplace_back(&children[i], depth + 1);
+        }
     }
     return out;
 }

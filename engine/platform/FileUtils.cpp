@@ -359,6 +359,19 @@ std::vector<std::string> FileUtils::getSearchPaths() const
     return _searchPathArray;
 }
 
+std::vector<std::string> FileUtils::getSearchRootPaths() const
+{
+    std::vector<std::string> roots = getSearchPaths();
+    for (std::string& root : roots)
+        root = fullPathOfSearchPath(root);
+    return roots;
+}
+
+std::string FileUtils::fullPathOfSearchPath(const std::string& searchPath) const
+{
+    return withTrailingSlash(searchPath);
+}
+
 void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict)
 {
     std::lock_guard<std::mutex> lock(_mutex);

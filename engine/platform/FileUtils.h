@@ -59,6 +59,9 @@ public:
     virtual std::vector<std::string> getSearchResolutionsOrder() const;
     virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
     virtual std::vector<std::string> getSearchPaths() const;
+    // The resource roots: the folders the search paths name, as full paths ending in '/', in
+    // search order. Every full path fullPathForFilename finds through them begins with one.
+    std::vector<std::string> getSearchRootPaths() const;
 
     // The folder the application may write to, ending in '/'.
     virtual std::string getWritablePath() const = 0;
@@ -98,6 +101,10 @@ protected:
     // directory + filename when that file exists, else the empty string.
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                            const std::string& filename);
+    // Where the folder a search path names lies: its full path, ending in '/'. Here the search
+    // path itself; a backend that looks relative search paths up under a root of its own
+    // answers that root joined to it.
+    virtual std::string fullPathOfSearchPath(const std::string& searchPath) const;
 
     // The search over both lists shared by fullPathForFilename and isFileExist: the first
     // hit is cached under the requested name; empty when there is none.

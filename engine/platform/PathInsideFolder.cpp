@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
+#include "platform/FileUtils.h"
 
 #include <algorithm>
 #include <string_view>
@@ -34,6 +35,22 @@ const char* refusal(const std::string& name)
     return nullptr;
 }
 
+void logRefusedFileName(const std::string& dataFile, const std::string& name, const char* why)
+{
+    log("%s: the file name '%s' is refused: %s", StringUtils::escapeForMessage(dataFile).c_str(),
+        StringUtils::escapeForMessage(name).c_str(), why);
+}
+
+// Whether the full path lies under the search path `root` (ending in '/'), without climbing
+// out of it again.
+bool liesUnderSearchRoot(const std::string& fullPath, const std::string& root)
+{
+    if (root.empty() || fullPath.compare(0, root.size(), root) != 0)
+        return false;
+    const std::string rest = fullPath.substr(root.size());
+    return !rest.empty() && refusal(rest) == nullptr;
+}
+
 } // namespace
 
 std::string folderOfPath(const std::string& path)
@@ -47,11 +64,30 @@ std::string pathInsideFolder(const std::string& folder, const std::string& name,
     if (name.empty())
         return std::string();
     if (const char* why = refusal(name)) {
-        log("%s: the file name '%s' is refused: %s", StringUtils::escapeForMessage(dataFile).c_str(),
-            StringUtils::escapeForMessage(name).c_str(), why);
+        logRefusedFileName(dataFile, name, why);
         return std::string();
     }
     return folder + name;
+}
+
+std::string pathInsideResourceRoots(const std::string& name, const std::string& dataFile)
+{
+    if (name.empty())
+        return std::string();
+    if (const char* why = refusal(name)) {
+        logRefusedFileName(dataFile, name, why);
+        return std::string();
+    }
+    FileUtils* files = FileUtils::getInstance();
+    if (files != nullptr) {
+        const std::string fullPath = files->fullPathForFilename(name);
+        for (const std::string& root : files->getSearchRootPaths()) {
+            if (liesUnderSearchRoot(fullPath, root))
+                return fullPath;
+        }
+    }
+    logRefusedFileName(dataFile, name, "it finds no file under the resource roots");
+    return std::string();
 }
 
 } // namespace kaze

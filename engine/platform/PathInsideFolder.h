@@ -20,4 +20,14 @@ std::string folderOfPath(const std::string& path);
 // empty without a log line.
 std::string pathInsideFolder(const std::string& folder, const std::string& name, const std::string& dataFile);
 
+// The full path of the file that the data file `dataFile` names as `name` from the resource
+// roots rather than from its own folder: the name, as it stands, goes through the search paths
+// (FileUtils::fullPathForFilename), and the file found must lie under one of them. A name that
+// pathInsideFolder refuses (absolute, climbing out through "..", holding a zero byte) is refused
+// the same way; so is one that finds no file under the search paths (a name found nowhere, or
+// one the lookup dictionary renames to a path leading out of its search path): the answer is
+// empty, and one log line names dataFile, the name and the reason. An empty name names no
+// file: it answers empty without a log line.
+std::string pathInsideResourceRoots(const std::string& name, const std::string& dataFile);
+
 } // namespace kaze

@@ -113,15 +113,11 @@ void Layout::supplyLayoutParameter(Widget* child)
     LayoutParameter* current = child->getLayoutParameter();
     if (current && current->getLayoutType() == wanted)
         return;
-    // A parameter of this kind that the child already keeps comes back with its margins.
-    LayoutParameter* parameter = child->getLayoutParameterOfType(wanted);
-    if (!parameter) {
-        if (wanted == LayoutParameter::Type::LINEAR)
-            parameter = LinearLayoutParameter::create();
-        else
-            parameter = RelativeLayoutParameter::create();
-    }
-    child->setLayoutParameter(parameter);
+    // A new parameter, in place of any of this kind the child kept from before.
+    if (wanted == LayoutParameter::Type::LINEAR)
+        child->setLayoutParameter(LinearLayoutParameter::create());
+    else
+        child->setLayoutParameter(RelativeLayoutParameter::create());
 }
 
 // ---- Arrangement --------------------------------------------------------------------------

@@ -131,8 +131,8 @@ protected:
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
 
-    // Gives the widget a parameter of the layout's kind when its current one is of another:
-    // the one it keeps of that kind, else a new one.
+    // Gives the widget a new parameter of the layout's kind when its current one is missing or
+    // of another kind (the new one takes the place of any of that kind it kept from before).
     void supplyLayoutParameter(Widget* child);
 
     // ---- Clipping (LayoutClipping.cpp) ----

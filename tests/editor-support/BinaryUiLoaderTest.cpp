@@ -136,6 +136,35 @@ TEST(BinaryUiLoader, ReadsTheTreeRawAndCompressedAlike)
     EXPECT_EQ(dump(compressedCopy(raw)), kLayoutDump);
 }
 
+// A reader handed one child record reads its siblings by position, as far as its parent's
+// children go, and no further.
+TEST(BinaryUiLoader, CountsTheRecordsFromAChildToTheLastOfItsParentsChildren)
+{
+    const Bytes raw = csb::write(layoutTree());
+    BinaryUiLoader loader;
+    ASSERT_TRUE(loader.readData(raw.data(), raw.size()));
+    const BinaryUiNode* records = loader.getRootNode();
+    // Record index (layoutTree's numbering) and the count from it.
+    const std::pair<int, int> cases[] = {
+        {0, 1},                  // the root stands alone
+        {1, 4}, {2, 3}, {4, 1},  // the root's members
+        {5, 2}, {6, 1},          // the textures
+        {7, 3}, {9, 1},          // the tree's members
+        {10, 5}, {12, 3}, {14, 1}, // the options
+        {15, 2}, {16, 1}, {17, 1}, {18, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(loader.recordsFrom(records + c.first), c.second) << "record " << c.first;
+    // Nothing that is not one of the file's records.
+    EXPECT_EQ(loader.recordsFrom(records + 19), 0);
+    EXPECT_EQ(loader.recordsFrom(records - 1), 0);
+    EXPECT_EQ(loader.recordsFrom(reinterpret_cast<const BinaryUiNode*>(reinterpret_cast<const unsigned char*>(records + 7) + 4)), 0);
+    const BinaryUiNode copy = records[7];
+    EXPECT_EQ(loader.recordsFrom(&copy), 0);
+    EXPECT_EQ(loader.recordsFrom(nullptr), 0);
+    EXPECT_EQ(BinaryUiLoader().recordsFrom(records + 7), 0);
+}
+
 // A file laid out by hand, field by field: the writer makes exactly these bytes and the reader
 // reads them, so neither can drift from the layout alone.
 TEST(BinaryUiLoader, WriterAndReaderKeepToTheLayoutByteForByte)

@@ -1,6 +1,8 @@
+#include "2d/SpriteFrameCache.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/LayoutFiles.h"
 #include "editor-support/studio/GUIReader.h"
+#include "platform/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 #include "ui/Button.h"
@@ -424,6 +426,82 @@ TEST_F(LayoutReaderTest, FileNamesStayInsideTheLayoutsFolder)
     }
 }
 
+namespace {
+
+// The search paths set to one folder while it lives, then given back.
+class SearchPathsSetTo
+{
+public:
+    explicit SearchPathsSetTo(const std::string& root)
+        : _saved(kaze::FileUtils::getInstance()->getSearchPaths())
+    {
+        kaze::FileUtils::getInstance()->setSearchPaths({root});
+    }
+    ~SearchPathsSetTo() { kaze::FileUtils::getInstance()->setSearchPaths(_saved); }
+    SearchPathsSetTo(const SearchPathsSetTo&) = delete;
+    SearchPathsSetTo& operator=(const SearchPathsSetTo&) = delete;
+
+private:
+    std::vector<std::string> _saved;
+};
+
+} // namespace
+
+TEST_F(LayoutReaderTest, SpriteSheetsComeFromTheLayoutsFolderInJsonAndByTheirStoredNamesInBinary)
+{
+    // A resource root holding ui/sheet.plist with its image, and a copy of both beside the root.
+    const std::filesystem::path base = std::filesystem::path(std::getenv("XDG_CACHE_HOME")) / "layout-sheets";
+    const std::string root = (base / "res").string() + "/";
+    std::filesystem::create_directories(root + "ui/sub");
+    const std::string png = leaftest::solidPng("sheet.png", 4, 4, leaftest::kRed);
+    const kaze::ValueMap sheet = {
+        {"frames", kaze::Value(kaze::ValueMap{{"sheet-frame", kaze::Value(kaze::ValueMap{
+                                                                  {"frame", kaze::Value("{{0,0},{4,4}}")},
+                                                                  {"offset", kaze::Value("{0,0}")},
+                                                                  {"sourceSize", kaze::Value("{4,4}")}})}})},
+        {"metadata", kaze::Value(kaze::ValueMap{{"format", kaze::Value(2)}, {"textureFileName", kaze::Value("sheet.png")}})}};
+    for (const std::filesystem::path& folder : {std::filesystem::path(root) / "ui", base}) {
+        std::filesystem::copy_file(png, folder / "sheet.png", std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(kaze::FileUtils::getInstance()->writeToFile(sheet, (folder / "sheet.plist").string()));
+    }
+    std::filesystem::copy_file(base / "sheet.plist", base / "outside.plist", std::filesystem::copy_options::overwrite_existing);
+    const SearchPathsSetTo searchPaths(root);
+
+    const struct
+    {
+        Form form;
+        std::string name;
+        bool loaded;
+    } cases[] = {
+        // A JSON layout names its sheets from its own folder, ui/.
+        {Form::JSON, "sheet.plist", true},
+        {Form::JSON, "sub/../sheet.plist", true},
+        {Form::JSON, "../../outside.plist", false},
+        {Form::JSON, root + "ui/sheet.plist", false},
+        // A binary one names them from the resource root, as they are stored.
+        {Form::BINARY, "ui/sheet.plist", true},
+        {Form::BINARY_COMPRESSED, "ui/sheet.plist", true},
+        {Form::BINARY, "ui/sub/../sheet.plist", true},
+        {Form::BINARY, "sheet.plist", false},
+        {Form::BINARY, "../outside.plist", false},
+        {Form::BINARY, "ui/../../outside.plist", false},
+        {Form::BINARY, root + "ui/sheet.plist", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + name(c.form));
+        kaze::SpriteFrameCache::destroyInstance();
+        LogCapture log;
+        const std::string layoutName = c.form == Form::JSON ? "ui/main.json" : "ui/main.csb";
+        ASSERT_NE(load(layout(sized("Layout", 10, 10), {csb::array("textures", {text("", c.name)})}), c.form, layoutName),
+                  nullptr);
+        EXPECT_EQ(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName("sheet-frame") != nullptr, c.loaded);
+        if (!c.loaded) {
+            EXPECT_EQ(log.count(layoutName + ": the file name '" + c.name + "' is refused"), 1u) << log.text();
+        }
+    }
+    kaze::SpriteFrameCache::destroyInstance();
+}
+
 TEST_F(LayoutReaderTest, TreesDeeperThanTheReadersGoAreCut)
 {
     Node tree = sized("Layout", 10, 10, {text("name", "deepest")});
@@ -462,6 +540,66 @@ TEST_F(LayoutReaderTest, ContainerBackgroundsDefaultByClass)
             EXPECT_EQ(read->getBackGroundEndColor(), json ? c.end : Color3B::BLACK) << c.className;
             EXPECT_EQ(read->getBackGroundColorType(),
                       json ? ui::Layout::BackGroundColorType::SOLID : ui::Layout::BackGroundColorType::NONE);
+        }
+    }
+}
+
+TEST_F(LayoutReaderTest, ScrollAndListViewKeysReadInEveryForm)
+{
+    using Direction = ui::ScrollView::Direction;
+    using Gravity = ui::ListView::Gravity;
+    // A binary file keeps what a node leaves out as the view has it; JSON takes its defaults.
+    ui::ListView* fresh = ui::ListView::create();
+    const struct
+    {
+        const char* className;
+        std::vector<Node> options;
+        bool json; // the case for JSON, else for both binary forms
+        Size inner;
+        Direction direction;
+        bool bounce;
+        Gravity gravity = Gravity::LEFT; // list views only
+        float margin = 0.0f;
+    } cases[] = {
+        // "direction" is a number cut to an int in either form.
+        {"ScrollView",
+         {number("innerWidth", "300"), number("innerHeight", "500"), number("direction", "2.9"), flag("bounceEnable", true)},
+         true, Size(300, 500), Direction::HORIZONTAL, true},
+        {"ScrollView",
+         {number("innerWidth", "300"), number("innerHeight", "500"), number("direction", "2.9"), flag("bounceEnable", true)},
+         false, Size(300, 500), Direction::HORIZONTAL, true},
+        // Left out: 200 x 200, vertical, no bounce in JSON; the view's own size (an inner size of 0
+        // x 0 grows to it), its direction and bounce in binary.
+        {"ScrollView", {}, true, Size(200, 200), Direction::VERTICAL, false},
+        {"ScrollView", {flag("bounceEnable", false), number("innerWidth", "300")}, false, Size(300, 100),
+         fresh->getDirection(), false},
+        {"ListView",
+         {number("innerWidth", "300"), number("innerHeight", "500"), number("direction", "1"), flag("bounceEnable", true),
+          number("gravity", "1"), number("itemMargin", "7.5")},
+         true, Size(300, 500), Direction::VERTICAL, true, Gravity::RIGHT, 7.5f},
+        {"ListView",
+         {number("innerWidth", "300"), number("innerHeight", "500"), number("direction", "1"), flag("bounceEnable", true),
+          number("gravity", "1"), number("itemMargin", "7.5")},
+         false, Size(300, 500), Direction::VERTICAL, true, Gravity::RIGHT, 7.5f},
+        // Left out: a horizontal list, its items along the top, no margin in JSON.
+        {"ListView", {}, true, Size(200, 200), Direction::HORIZONTAL, false, Gravity::TOP, 0.0f},
+        {"ListView", {}, false, Size(100, 100), fresh->getDirection(), fresh->isBounceEnabled(), fresh->getGravity(),
+         fresh->getItemsMargin()},
+    };
+    for (const auto& c : cases) {
+        for (const Form form : allForms()) {
+            if ((form == Form::JSON) != c.json)
+                continue;
+            SCOPED_TRACE(std::string(c.className) + " " + name(form) + (c.options.empty() ? " without keys" : ""));
+            auto* scroll = dynamic_cast<ui::ScrollView*>(load(layout(sized(c.className, 100, 100, c.options)), form));
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_TRUE(sameSize(scroll->getInnerContainerSize(), c.inner));
+            EXPECT_EQ(scroll->getDirection(), c.direction);
+            EXPECT_EQ(scroll->isBounceEnabled(), c.bounce);
+            if (auto* list = dynamic_cast<ui::ListView*>(scroll)) {
+                EXPECT_EQ(list->getGravity(), c.gravity);
+                EXPECT_FLOAT_EQ(list->getItemsMargin(), c.margin);
+            }
         }
     }
 }

@@ -1,12 +1,16 @@
 // The one rule every reader of a data file applies to the file names inside it.
+#include "FileFixture.h"
+
 #include "platform/PathInsideFolder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using kaze::pathInsideFolder;
+using kaze::pathInsideResourceRoots;
 
 namespace {
 
@@ -64,6 +68,62 @@ TEST(PathInsideFolder, TheLogShowsAHostileNameEscaped)
     EXPECT_EQ(pathInsideFolder("fonts/", "../\x1B]0;owned\x07", "fonts/a.fnt"), "");
     EXPECT_TRUE(log.contains("fonts/a.fnt: the file name '../\\x1B]0;owned\\x07' is refused")) << log.text();
     EXPECT_FALSE(log.contains("\x1B"));
+}
+
+class PathInsideResourceRoots : public kaze::test::FileFixture
+{
+};
+
+TEST_F(PathInsideResourceRoots, NamesFoundThroughTheSearchPathsLieUnderThemOrAreRefusedWithOneLineSayingWhy)
+{
+    // Two search paths: "extra/" first, then the resource root itself.
+    put("ui/sheet.plist");
+    put("extra/only.plist");
+    std::filesystem::create_directories(_root + "ui/sub");
+    const std::string outsideFile = put(outside("outside.plist"));
+    _files->setSearchPaths({"extra"});
+    // The lookup dictionary may rename a name to somewhere else under the roots, or out of them.
+    _files->setFilenameLookupDictionary(kaze::ValueMap{{"moved.plist", kaze::Value("ui/sheet.plist")},
+                                                       {"renamed.plist", kaze::Value("../outside.plist")},
+                                                       {"absolute.plist", kaze::Value(outsideFile)}});
+    const char* const nowhere = "it finds no file under the resource roots";
+    const struct
+    {
+        std::string name;
+        std::string path; // under the resource root; empty: refused
+        const char* why;  // the log line's reason, for a refused name
+    } cases[] = {
+        {"ui/sheet.plist", "ui/sheet.plist", nullptr},
+        {"only.plist", "extra/only.plist", nullptr},
+        {"ui/sub/../sheet.plist", "ui/sub/../sheet.plist", nullptr},
+        {"moved.plist", "ui/sheet.plist", nullptr},
+        {"../outside.plist", "", "it leads out of the file's folder"},
+        {"ui/../../outside.plist", "", "it leads out of the file's folder"},
+        {outsideFile, "", "it is an absolute path"},
+        {std::string("ui/sheet.plist\0", 15), "", "it holds a zero byte"},
+        // Renamed out of the roots, or found nowhere (which would open it from the working folder).
+        {"renamed.plist", "", nowhere},
+        {"absolute.plist", "", nowhere},
+        {"missing.plist", "", nowhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(pathInsideResourceRoots(c.name, "ui/main.csb"), c.path.empty() ? "" : _root + c.path);
+        if (c.why == nullptr) {
+            EXPECT_FALSE(log.contains("ui/main.csb")) << log.text();
+        } else {
+            EXPECT_EQ(log.count("ui/main.csb: the file name '"), 1u) << log.text();
+            EXPECT_EQ(log.count(std::string(" is refused: ") + c.why), 1u) << log.text();
+        }
+    }
+    // Search paths given as full paths are roots too.
+    _files->setSearchPaths({outside("")});
+    EXPECT_EQ(pathInsideResourceRoots("outside.plist", "ui/main.csb"), outsideFile);
+    // A file that names no file is not refused.
+    LogCapture quiet;
+    EXPECT_EQ(pathInsideResourceRoots("", "ui/main.csb"), "");
+    EXPECT_FALSE(quiet.contains("refused"));
 }
 
 TEST(PathInsideFolder, TheFolderOfAPathEndsAtItsLastSlash)

@@ -357,14 +357,24 @@ TEST_F(LayoutTest, AddedWidgetsGetAParameterOfTheLayoutsKind)
     EXPECT_EQ(relative->getLayoutParameter()->getLayoutType(), LayoutParameter::Type::LINEAR);
     EXPECT_EQ(relative->getLayoutParameterOfType(LayoutParameter::Type::RELATIVE), own);
 
-    // Switching the kind back and forth brings each widget's own parameters back, margins and all.
+    // A current parameter of the layout's kind stays; a change of kind gives every widget a new
+    // parameter of the new kind, in place of the one it kept of that kind.
     auto* linear = static_cast<LinearLayoutParameter*>(plain->getLayoutParameter());
     linear->setMargin(Margin(0, 9, 0, 0));
-    layout->setLayoutType(Layout::Type::RELATIVE);
-    EXPECT_EQ(relative->getLayoutParameter(), own);
-    layout->setLayoutType(Layout::Type::VERTICAL);
+    layout->setLayoutType(Layout::Type::HORIZONTAL);
     EXPECT_EQ(plain->getLayoutParameter(), linear);
-    EXPECT_TRUE(plain->getLayoutParameter()->getMargin().equals(Margin(0, 9, 0, 0)));
+    own->setMargin(Margin(5, 0, 0, 0));
+    layout->setLayoutType(Layout::Type::RELATIVE);
+    ASSERT_NE(relative->getLayoutParameter(), nullptr);
+    EXPECT_NE(relative->getLayoutParameter(), own);
+    EXPECT_EQ(relative->getLayoutParameter()->getLayoutType(), LayoutParameter::Type::RELATIVE);
+    EXPECT_TRUE(relative->getLayoutParameter()->getMargin().equals(Margin()));
+    EXPECT_EQ(relative->getLayoutParameterOfType(LayoutParameter::Type::RELATIVE), relative->getLayoutParameter());
+    layout->setLayoutType(Layout::Type::VERTICAL);
+    ASSERT_NE(plain->getLayoutParameter(), nullptr);
+    EXPECT_NE(plain->getLayoutParameter(), linear);
+    EXPECT_EQ(plain->getLayoutParameter()->getLayoutType(), LayoutParameter::Type::LINEAR);
+    EXPECT_TRUE(plain->getLayoutParameter()->getMargin().equals(Margin()));
 
     // The forms without a tag keep the child's own z order and tag.
     Widget* tagged = Widget::create();

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -110,16 +111,38 @@ bool BinaryUiLoader::readData(const unsigned char* bytes, size_t size)
     _attributes = areas[1];
     _nodes = areas[2];
     _texts = areas[3];
-    if (!checkTree()) {
+    std::vector<ChildRun> runs;
+    if (!checkTree(runs)) {
         _kinds = _attributes = _nodes = _texts = Area{};
         return false;
     }
+    std::sort(runs.begin(), runs.end(), [](const ChildRun& a, const ChildRun& b) { return a.first < b.first; });
+    _childRuns = std::move(runs);
     _inflated = std::move(inflated);
     _root = reinterpret_cast<const BinaryUiNode*>(_nodes.start);
     return true;
 }
 
-bool BinaryUiLoader::checkTree() const
+int BinaryUiLoader::recordsFrom(const BinaryUiNode* record) const
+{
+    // Compared as addresses: the record may come from anywhere.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(record);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(_nodes.start);
+    if (_root == nullptr || at < start || at - start >= _nodes.size || (at - start) % kRecordSize != 0)
+        return 0;
+    const auto index = static_cast<uint32_t>((at - start) / kRecordSize);
+    if (index == 0)
+        return 1;
+    // Runs never overlap: the one that holds the record is the last to start at or before it.
+    auto run = std::upper_bound(_childRuns.begin(), _childRuns.end(), index,
+                                [](uint32_t wanted, const ChildRun& r) { return wanted < r.first; });
+    if (run == _childRuns.begin())
+        return 0;
+    --run;
+    return index < run->end ? static_cast<int>(run->end - index) : 0;
+}
+
+bool BinaryUiLoader::checkTree(std::vector<ChildRun>& runs) const
 {
     // A pool whose last byte ends a text holds no text that runs out of it.
     if (_texts.size == 0 || _texts.start[_texts.size - 1] != 0 || _nodes.size < kRecordSize)
@@ -142,6 +165,7 @@ bool BinaryUiLoader::checkTree() const
         const uint32_t first = linkOf(record);
         if (first % kRecordSize != 0 || first / kRecordSize + count > records)
             return false;
+        runs.push_back(ChildRun{first / uint32_t(kRecordSize), first / uint32_t(kRecordSize) + uint32_t(count)});
         for (uint32_t child = first / kRecordSize; child < first / kRecordSize + count; ++child) {
             if (reached[child])
                 return false;

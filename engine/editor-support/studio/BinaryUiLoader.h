@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace kazestudio {
 
@@ -72,8 +73,20 @@ public:
     // The root record; null until a file has been taken.
     const BinaryUiNode* getRootNode() const { return _root; }
 
+    // How many records stand from `record` to the last child of its parent, itself included (1
+    // for the root): how far a reader handed one child record may read its siblings by
+    // position. 0 for a record that is not one of this file's.
+    int recordsFrom(const BinaryUiNode* record) const;
+
 private:
     friend struct BinaryUiNode;
+
+    // The records of one parent's children: the index of the first and one past the last.
+    struct ChildRun
+    {
+        uint32_t first;
+        uint32_t end;
+    };
 
     // One area of the body: its first byte and its length.
     struct Area
@@ -82,8 +95,9 @@ private:
         size_t size = 0;
     };
 
-    // Whether the file's areas and every record reachable from the root are sound.
-    bool checkTree() const;
+    // Whether the file's areas and every record reachable from the root are sound; the child
+    // runs of the records that have children go to `runs`.
+    bool checkTree(std::vector<ChildRun>& runs) const;
     bool checkRecord(const unsigned char* record) const;
     bool isText(uint32_t offset) const { return offset < _texts.size; }
 
@@ -99,6 +113,8 @@ private:
     Area _nodes;
     Area _texts;
     const BinaryUiNode* _root = nullptr;
+    // Every parent's child run, by first record.
+    std::vector<ChildRun> _childRuns;
 };
 
 } // namespace kazestudio

@@ -314,6 +314,13 @@ void WidgetPropertiesReader::loadSpriteSheet(const char* name) const
         kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
 }
 
+void WidgetPropertiesReader::loadStoredSpriteSheet(const char* name)
+{
+    // The cache resolves the name again, to the full path checked here.
+    if (!kaze::pathInsideResourceRoots(name, GUIReader::getInstance()->getFileName()).empty())
+        kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name);
+}
+
 Widget* WidgetPropertiesReader::readJsonLayout(const rapidjson::Value& root, const std::string& filePath,
                                                const std::string& fileName)
 {

@@ -146,8 +146,11 @@ protected:
     // give a root of zero size the design size and hand "animation" to ActionManagerEx.
     kaze::ui::Widget* readJsonLayout(const rapidjson::Value& root, const std::string& filePath,
                                      const std::string& fileName);
-    // Loads a sprite sheet that the layout names, from the layout's folder.
+    // Loads a sprite sheet that a JSON layout names, from the layout's folder.
     void loadSpriteSheet(const char* name) const;
+    // Loads a sprite sheet that a binary layout names, by its name as stored: through the search
+    // paths, never from outside them (pathInsideResourceRoots).
+    static void loadStoredSpriteSheet(const char* name);
     // Records the design size of the file (the window size when a dimension is not positive).
     static void recordDesignSize(const std::string& fileName, float width, float height);
     // One level down into the widget tree, for as long as it lives. Past the deepest level read
@@ -178,8 +181,9 @@ private:
 // registered for the class ("<class>Reader", or the reader of its nearest known base for a
 // class that has none). Children go into a page view as pages, into a list view as items, into
 // other layouts as children, and under a widget that is no layout shifted by the parent's
-// anchor point. The file's sprite sheets ("textures") are loaded from the layout's folder, its
-// design size recorded, and its "animation" handed to ActionManagerEx.
+// anchor point. The file's sprite sheets ("textures") are loaded from the layout's folder in a
+// JSON file and by their names as stored, through the search paths, in a binary one; its design
+// size is recorded, and its "animation" handed to ActionManagerEx.
 class WidgetPropertiesReader0300 : public WidgetPropertiesReader
 {
 public:

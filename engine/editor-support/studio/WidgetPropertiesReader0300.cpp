@@ -109,7 +109,7 @@ Widget* WidgetPropertiesReader0300::readLayoutBinary(BinaryUiLoader* loader, con
         if (std::strcmp(name, "textures") == 0) {
             const BinaryUiNode* textures = child->getChildren(loader);
             for (int t = 0; t < child->getChildCount(); ++t)
-                loadSpriteSheet(textures[t].getValue(loader));
+                loadStoredSpriteSheet(textures[t].getValue(loader));
         } else if (std::strcmp(name, "designWidth") == 0) {
             width = WidgetReader::convertToFloat(child->getValue(loader));
         } else if (std::strcmp(name, "designHeight") == 0) {

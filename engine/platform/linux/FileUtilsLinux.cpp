@@ -147,6 +147,14 @@ std::string FileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string
     return isFileExistInternal(fullPath) ? fullPath : std::string();
 }
 
+std::string FileUtilsLinux::fullPathOfSearchPath(const std::string& searchPath) const
+{
+    std::string fullPath = !searchPath.empty() && searchPath[0] == '/' ? searchPath : _resourceRoot + searchPath;
+    if (!fullPath.empty() && fullPath.back() != '/')
+        fullPath += '/';
+    return fullPath;
+}
+
 ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename)
 {
     ValueMap dict;

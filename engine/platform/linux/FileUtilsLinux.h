@@ -34,6 +34,8 @@ protected:
     bool isFileExistInternal(const std::string& path) const override;
     std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                    const std::string& filename) override;
+    // A relative search path lies under the resource root.
+    std::string fullPathOfSearchPath(const std::string& searchPath) const override;
 
 private:
     std::string _resourceRoot;

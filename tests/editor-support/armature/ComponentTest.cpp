@@ -34,7 +34,7 @@ namespace {
 
 // One component description in the form a test asks for: JSON, or a binary file whose root is
 // the component's node (children by position: 1 class, 2 name, 3 or 4 the file data, 5 the loop
-// flag, 6 the movement).
+// flag, 6 the movement), handed over as a scene reader hands it: its first child.
 struct Description
 {
     std::string className;
@@ -84,7 +84,7 @@ public:
         children.push_back(af::text("selectedactionname", d.movement ? d.movement : "null"));
         _bytes = af::toCsb(af::object("", children));
         EXPECT_TRUE(_loader.readData(_bytes.data(), _bytes.size()));
-        source.binary = _loader.getRootNode();
+        source.binary = _loader.getRootNode()->getChildren(&_loader);
         source.loader = &_loader;
     }
 
@@ -166,6 +166,38 @@ TEST_F(ComponentTest, AttributeComponentKeepsItsDocument)
         EXPECT_FALSE(attribute->serialize(&outside.source));
     }
     EXPECT_FALSE(ComAttribute::create()->serialize(nullptr));
+}
+
+// In a binary scene file the description is the component node's first child record: the
+// component reads the node's children from it by position, never past the last of them.
+TEST_F(ComponentTest, ABinaryDescriptionIsTheComponentNodesFirstChild)
+{
+    write("attributes.json", R"({"speed": 7})");
+    const af::Tree fileData =
+        af::object("fileData", {af::text("path", "attributes.json"), af::text("plistFile", ""), af::number("resourceType", 0)});
+    // Breadth first, the records of the second component's children follow the first's: its
+    // file data stands right after the first component's name.
+    const std::vector<unsigned char> bytes = af::toCsb(af::object(
+        "", {af::array("components",
+                       {af::object("", {af::text("__type", "ComAttribute"), af::text("classname", "KZAttr"),
+                                        af::text("name", "cut short")}),
+                        af::object("", {fileData, af::text("classname", "KZAttr"), af::text("name", "whole"), fileData})})}));
+    BinaryUiLoader loader;
+    ASSERT_TRUE(loader.readData(bytes.data(), bytes.size()));
+    const BinaryUiNode* components = loader.getRootNode()->getChildren(&loader);
+    const BinaryUiNode* nodes = components->getChildren(&loader);
+
+    ComAttribute* whole = ComAttribute::create();
+    SerializeSource source{nullptr, nodes[1].getChildren(&loader), &loader};
+    EXPECT_TRUE(whole->serialize(&source));
+    EXPECT_EQ(whole->getName(), "whole");
+    EXPECT_EQ(JsonAccessor::getInstance()->getIntValue(whole->getDocument(), "speed", 0), 7);
+
+    // The first component's node ends before its file data would stand.
+    ComAttribute* cut = ComAttribute::create();
+    source.binary = nodes[0].getChildren(&loader);
+    EXPECT_FALSE(cut->serialize(&source));
+    EXPECT_EQ(JsonAccessor::getInstance()->getIntValue(cut->getDocument(), "speed", 0), 0);
 }
 
 // Audio descriptions in both forms: music played looping, an effect preloaded, and the cases

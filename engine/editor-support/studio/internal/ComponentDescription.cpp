@@ -46,9 +46,11 @@ bool readComponentDescription(const SerializeSource* source, int fileDataIndex, 
     }
     if (source->binary == nullptr || source->loader == nullptr)
         return false;
+    // The first of the component node's children: the others follow it, as far as its
+    // parent's children go.
     description.loader = source->loader;
-    description.binaryChildren = source->binary->getChildren(source->loader);
-    description.binaryChildCount = source->binary->getChildCount();
+    description.binaryChildren = source->binary;
+    description.binaryChildCount = source->loader->recordsFrom(source->binary);
     const char* className = description.binaryText(1);
     if (className == nullptr)
         return false;

@@ -21,7 +21,8 @@ struct ComponentDescription
     std::string plist;
     // -1 when the description gives none.
     int resourceType = -1;
-    // The binary form's children, for the texts a component reads by position.
+    // The binary form's records, the component node's children, for the texts a component
+    // reads by position: from the first child to the last.
     const BinaryUiNode* binaryChildren = nullptr;
     int binaryChildCount = 0;
     const BinaryUiLoader* loader = nullptr;
