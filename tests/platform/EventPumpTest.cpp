@@ -150,7 +150,7 @@ TEST_F(EventPumpTest, ClosingFromTheBackgroundDoesNotGoThereTwice)
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(director.ends, 1);
     // With no Director left the loop has nothing to wait for.
-    PlatformDirector::set(nullptr);
+    PlatformDirector::setCurrent(nullptr);
     KZRunLoop::currentRunLoop()->run();
     EXPECT_FALSE(KZRunLoop::currentRunLoop()->isRunning());
 }

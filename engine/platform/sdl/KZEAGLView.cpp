@@ -216,7 +216,7 @@ void KZEAGLView::layoutSubviews()
         return;
     _renderer->resizeFromLayer(_window);
     _size = _renderer->backingSize();
-    if (PlatformDirector* director = PlatformDirector::get())
+    if (PlatformDirector* director = PlatformDirector::current())
         director->drawScene();
 }
 

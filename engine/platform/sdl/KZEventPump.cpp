@@ -225,7 +225,7 @@ void KZEventPump::close()
     enterBackground();
     terminate();
     g_closing = true;
-    if (PlatformDirector* director = PlatformDirector::get())
+    if (PlatformDirector* director = PlatformDirector::current())
         director->end();
 }
 
