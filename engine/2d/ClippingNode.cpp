@@ -136,21 +136,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     _afterDrawStencilCmd.func = [this] { onAfterDrawStencil(); };
     renderer->addCommand(&_afterDrawStencilCmd);
 
-    if (_children.empty()) {
-        draw(renderer, _modelViewTransform, flags);
-    } else {
-        sortAllChildren();
-        ptrdiff_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (!child || child->getLocalZOrder() >= 0)
-                break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i)
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
+    visitChildrenAndDraw(renderer, flags);
 
     _afterVisitCmd.init(_globalZOrder);
     _afterVisitCmd.func = [this] { onAfterVisit(); };

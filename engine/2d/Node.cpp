@@ -1080,37 +1080,44 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     const MatrixStackScope modelView = pushModelView();
+    visitChildrenAndDraw(renderer, flags);
+}
+
+void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags, ChildOrder order)
+{
     if (_children.empty()) {
         draw(renderer, _modelViewTransform, flags);
-    } else {
+        return;
+    }
+    if (order == ChildOrder::SORTED)
         sortAllChildren();
-        ptrdiff_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (!child || child->_localZOrder >= 0)
-                break;
-            child->visit(renderer, _modelViewTransform, flags);
+    ptrdiff_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (!child || child->_localZOrder >= 0)
+            break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    draw(renderer, _modelViewTransform, flags);
+    // The size is read at each step, so a child's visit that changes this list never sends the
+    // walk past its end.
+    for (; i < _children.size(); ++i) {
+        // Children live scattered through memory: ask for one a few places ahead (its table of
+        // virtual functions, its per-frame fields, and the first of its class's own, which
+        // follow them) while this one is visited.
+        if (i + kPrefetchDistance < _children.size()) {
+            const Node* ahead = _children.at(i + kPrefetchDistance);
+            const char* bytes = reinterpret_cast<const char*>(ahead);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->_modelViewTransform);
+            __builtin_prefetch(&ahead->_transform);
+            __builtin_prefetch(reinterpret_cast<const char*>(&ahead->_transform) + 63);
+            __builtin_prefetch(&ahead->_glProgramState);
+            __builtin_prefetch(&ahead->_position);
+            __builtin_prefetch(bytes + sizeof(Node) + 64);
+            __builtin_prefetch(bytes + sizeof(Node) + 128);
         }
-        draw(renderer, _modelViewTransform, flags);
-        const ptrdiff_t count = _children.size();
-        for (; i < count; ++i) {
-            // Children live scattered through memory: ask for one a few places ahead (its
-            // table of virtual functions, its per-frame fields, and the first of its class's
-            // own, which follow them) while this one is visited.
-            if (i + kPrefetchDistance < count) {
-                const Node* ahead = _children.at(i + kPrefetchDistance);
-                const char* bytes = reinterpret_cast<const char*>(ahead);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(&ahead->_modelViewTransform);
-                __builtin_prefetch(&ahead->_transform);
-                __builtin_prefetch(reinterpret_cast<const char*>(&ahead->_transform) + 63);
-                __builtin_prefetch(&ahead->_glProgramState);
-                __builtin_prefetch(&ahead->_position);
-                __builtin_prefetch(bytes + sizeof(Node) + 64);
-                __builtin_prefetch(bytes + sizeof(Node) + 128);
-            }
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
+        _children.at(i)->visit(renderer, _modelViewTransform, flags);
     }
 }
 

@@ -380,6 +380,19 @@ protected:
     {
         return MatrixStackScope(engineMatrixStacks(), MatrixStacks::MatrixStackType::MODELVIEW, _modelViewTransform);
     }
+    // How the walk of a visit takes the child list.
+    enum class ChildOrder
+    {
+        SORTED,    // sorted first (sortAllChildren), as a node's visit does
+        AS_STORED, // in the order it is stored
+    };
+    // The walk of a visit, after processParentFlags and pushModelView: a node without children
+    // only draws; with children, those of negative local z from the front of the list (stopping
+    // at the first that is not, or at a null entry) are visited, then the node draws, then the
+    // rest are visited in list order, each child with this node's model-view and `flags`; the
+    // children further down the list are fetched into the cache ahead of their visit. A visit of
+    // its own (a clipping node's, a scroll view's) calls it between its own steps.
+    void visitChildrenAndDraw(Renderer* renderer, uint32_t flags, ChildOrder order = ChildOrder::SORTED);
     // The scale, position and rotation hooks, in that order, for the node's scene.
     void updatePhysicsBodyForScale();
     // Adds to the body count of this node and of its ancestors.

@@ -1,7 +1,6 @@
 #include "2d/TextFieldTTF.h"
 
-#include "platform/GLView.h"
-#include "platform/internal/PlatformDirector.h"
+#include "platform/GLViewProtocol.h"
 
 namespace kaze {
 
@@ -25,15 +24,6 @@ int countCharacters(const char* text, size_t length)
     return count;
 }
 
-// Shows or hides the keyboard of the running GL view, when there is one.
-void setKeyboardState(bool open)
-{
-    PlatformDirector* director = PlatformDirector::get();
-    GLView* view = director ? director->getOpenGLView() : nullptr;
-    if (view)
-        view->setIMEKeyboardState(open);
-}
-
 } // namespace
 
 TextFieldTTF* TextFieldTTF::textFieldWithPlaceHolder(const std::string& placeholder, const std::string& fontName,
@@ -51,6 +41,12 @@ TextFieldTTF* TextFieldTTF::textFieldWithPlaceHolder(const std::string& placehol
 TextFieldTTF::TextFieldTTF() = default;
 
 TextFieldTTF::~TextFieldTTF() = default;
+
+void TextFieldTTF::setKeyboardState(bool open)
+{
+    if (GLViewProtocol* view = engineGLView())
+        view->setIMEKeyboardState(open);
+}
 
 bool TextFieldTTF::initWithPlaceHolder(const std::string& placeholder, const std::string& fontName, float fontSize)
 {

@@ -85,6 +85,8 @@ protected:
     ~TextFieldTTF() override;
 
     void showPlaceHolder();
+    // Shows or hides the keyboard through the engine's GL view, when there is one.
+    static void setKeyboardState(bool open);
 
     TextFieldDelegate* _delegate = nullptr;
     int _charCount = 0;

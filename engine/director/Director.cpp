@@ -122,7 +122,7 @@ bool Director::init()
     Console::setLogConsole(_console);
 
     _faces = std::make_unique<DirectorFaces>(*this);
-    _faces->install();
+    _faces->makeCurrent();
     return true;
 }
 

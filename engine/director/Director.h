@@ -28,8 +28,8 @@ class TextureCache;
 // The engine's central singleton. It owns the per-frame services (scheduler, action manager,
 // event dispatcher, texture cache, renderer, console), holds the GL view and the window size,
 // keeps the running scene and the one waiting to replace it, and draws one frame each time the
-// platform's frame source fires. The layers below reach it through faces of their own, which it
-// installs while it lives. Main thread only.
+// platform's frame source fires. The layers below reach it through faces of their own, which are
+// current while it lives. Main thread only.
 class Director : public Ref
 {
 public:
@@ -172,7 +172,7 @@ private:
     // statistics labels and GL defaults follow.
     void applyDesignResolution(const Size& designSize);
 
-    // The engine context and the platform's Director, installed from init to destruction.
+    // The engine context and the platform's Director, current from init to destruction.
     std::unique_ptr<DirectorFaces> _faces;
 
     MatrixStacks _matrixStacks;

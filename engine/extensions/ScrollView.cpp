@@ -338,20 +338,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     renderer->addCommand(&_beforeDrawCommand);
 
     // Children arrive only as the container, so there is no order to sort.
-    if (_children.empty()) {
-        draw(renderer, _modelViewTransform, flags);
-    } else {
-        ptrdiff_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0)
-                break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i)
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
+    visitChildrenAndDraw(renderer, flags, ChildOrder::AS_STORED);
 
     _afterDrawCommand.init(_globalZOrder);
     _afterDrawCommand.func = [this] { onAfterDraw(); };

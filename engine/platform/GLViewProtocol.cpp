@@ -57,7 +57,7 @@ bool dispatch(const std::vector<Touch*>& touches, EventTouch::EventCode code)
     EventTouch event;
     event.setTouches(touches);
     event.setEventCode(code);
-    if (PlatformDirector* director = PlatformDirector::get())
+    if (PlatformDirector* director = PlatformDirector::current())
         director->dispatchEvent(&event);
     return true;
 }
@@ -143,7 +143,7 @@ void GLViewProtocol::updateDesignResolutionSize()
     _viewPortRect.setRect((_screenSize.width - viewPortWidth) / 2,
                           (_screenSize.height - viewPortHeight) / 2, viewPortWidth,
                           viewPortHeight);
-    if (PlatformDirector* director = PlatformDirector::get())
+    if (PlatformDirector* director = PlatformDirector::current())
         director->applyDesignResolution(_designResolutionSize);
 }
 

@@ -6,6 +6,7 @@
 #include "2d/FontFreeType.h"
 #include "renderer/Texture2D.h"
 
+#include <cmath>
 #include <cstring>
 
 using kaze::FontAtlas;

@@ -1,5 +1,6 @@
 #include "2d/TextFieldTTF.h"
 #include "base/IMEDispatcher.h"
+#include "platform/GLViewProtocol.h"
 #include "support/EngineContextFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,18 @@ public:
     std::vector<std::string> deleted;
 };
 
+// The engine's GL view, noting every keyboard state it is asked for.
+class KeyboardView : public kaze::GLViewProtocol
+{
+public:
+    void end() override {}
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool open) override { states.push_back(open); }
+
+    std::vector<bool> states;
+};
+
 } // namespace
 
 class TextFieldTTFTest : public EngineContextTest
@@ -46,6 +59,7 @@ protected:
         field = TextFieldTTF::textFieldWithPlaceHolder("name", "DejaVu Sans", 20);
         ASSERT_NE(field, nullptr);
         field->setDelegate(&delegate);
+        engine->glView = &view;
     }
 
     // What the label shows, not the input.
@@ -54,6 +68,7 @@ protected:
 
     TextFieldTTF* field = nullptr;
     RecordingDelegate delegate;
+    KeyboardView view;
 };
 
 TEST_F(TextFieldTTFTest, TypingUpToANewlineAppendsAndThenDetaches)
@@ -145,4 +160,23 @@ TEST_F(TextFieldTTFTest, ADelegateCanVetoAttaching)
     ime()->dispatchInsertText("a", 1);
     EXPECT_EQ(field->getString(), "");
     EXPECT_TRUE(delegate.inserted.empty());
+    EXPECT_TRUE(view.states.empty()) << "the keyboard stays hidden";
+}
+
+TEST_F(TextFieldTTFTest, AttachingAndDetachingShowAndHideTheKeyboardOfTheEnginesGLView)
+{
+    ASSERT_TRUE(field->attachWithIME());
+    EXPECT_EQ(view.states, (std::vector<bool>{true}));
+    ime()->dispatchInsertText("a\n", 2); // the newline detaches
+    EXPECT_EQ(view.states, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(field->detachWithIME()) << "not attached";
+    EXPECT_EQ(view.states, (std::vector<bool>{true, false}));
+
+    // Without a GL view the field still attaches and detaches; only the keyboard is not asked.
+    engine->glView = nullptr;
+    ASSERT_TRUE(field->attachWithIME());
+    ime()->dispatchInsertText("b", 1);
+    EXPECT_EQ(field->getString(), "ab");
+    EXPECT_TRUE(field->detachWithIME());
+    EXPECT_EQ(view.states, (std::vector<bool>{true, false}));
 }

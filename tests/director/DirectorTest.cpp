@@ -423,7 +423,7 @@ TEST_F(DirectorFrameTest, TheLogConsoleAndTheEngineContextAreTheDirectorsWhileIt
 {
     EXPECT_EQ(Console::getLogConsole(), director->getConsole());
     EngineContext* engine = EngineContext::current();
-    PlatformDirector* platform = PlatformDirector::get();
+    PlatformDirector* platform = PlatformDirector::current();
     ASSERT_NE(engine, nullptr);
     ASSERT_NE(platform, nullptr);
 
@@ -448,7 +448,7 @@ TEST_F(DirectorFrameTest, TheLogConsoleAndTheEngineContextAreTheDirectorsWhileIt
     EXPECT_EQ(Director::getInstanceIfExists(), nullptr);
     EXPECT_EQ(Console::getLogConsole(), nullptr);
     EXPECT_EQ(EngineContext::current(), nullptr);
-    EXPECT_EQ(PlatformDirector::get(), nullptr);
+    EXPECT_EQ(PlatformDirector::current(), nullptr);
 }
 
 // kaze::log may run on any thread; it hands its line to the Director's console when there is

@@ -150,7 +150,7 @@ TEST_F(EventPumpTest, ClosingFromTheBackgroundDoesNotGoThereTwice)
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(director.ends, 1);
     // With no Director left the loop has nothing to wait for.
-    PlatformDirector::set(nullptr);
+    PlatformDirector::setCurrent(nullptr);
     KZRunLoop::currentRunLoop()->run();
     EXPECT_FALSE(KZRunLoop::currentRunLoop()->isRunning());
 }
@@ -277,4 +277,40 @@ TEST_F(EventPumpTest, ListenersSeeEventsFirstAndMayKeepThem)
     handleQueued();
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(app.backgrounds, 1);
+}
+
+// What the pump hands the view for each event: the touches of one window, as the window measures
+// them, turned by the view into its points and then into the GL view's pixels.
+TEST_F(EventPumpTest, OneHandOverCarriesAnEventsTouchesToTheViewOfItsWindow)
+{
+    KZWindowTouches event;
+    event.windowID = view->getWindowID();
+    event.count = 2;
+    event.touches[0] = KZPlatformTouch{21, 30, 40};
+    event.touches[1] = KZPlatformTouch{22, 10, 20};
+    ASSERT_TRUE(KZEAGLView::handleWindowTouches(event));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, EventTouch::EventCode::BEGAN);
+    EXPECT_EQ(events[0].ids, (std::vector<int>{0, 1}));
+    EXPECT_EQ(events[0].points[0], Vec2(30, 40));
+    EXPECT_EQ(events[0].points[1], Vec2(10, 20));
+
+    // Fractions of the window; an event that names no window goes to the newest view.
+    event.phase = KZTouchPhase::CANCELLED;
+    event.measure = KZWindowTouches::Measure::WINDOW_FRACTIONS;
+    event.windowID = 0;
+    event.touches[0] = KZPlatformTouch{21, 0.5f, 0.25f};
+    event.touches[1] = KZPlatformTouch{22, 0.1f, 0.1f};
+    ASSERT_TRUE(KZEAGLView::handleWindowTouches(event));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].code, EventTouch::EventCode::CANCELLED);
+    EXPECT_EQ(events[1].points, (std::vector<Vec2>{Vec2(50, 25), Vec2(10, 10)}));
+
+    // A window no view has takes nothing; in window coordinates, id 0 names no window.
+    event.windowID = view->getWindowID() + 1000;
+    EXPECT_FALSE(KZEAGLView::handleWindowTouches(event));
+    event.windowID = 0;
+    event.measure = KZWindowTouches::Measure::WINDOW_POINTS;
+    EXPECT_FALSE(KZEAGLView::handleWindowTouches(event));
+    EXPECT_EQ(events.size(), 2u);
 }

@@ -80,7 +80,7 @@ TEST_F(FrameDriverTest, AStoppedDriverRunsNothing)
     EXPECT_EQ(director.mainLoops, 0);
     // Without a Director a tick has nothing to do.
     caller->startMainLoop();
-    PlatformDirector::set(nullptr);
+    PlatformDirector::setCurrent(nullptr);
     loop()->stepFrames(1, &clock);
     EXPECT_EQ(director.mainLoops, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "platform/Screenshot.h"
+#include "platform/sdl/KZEAGLView.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

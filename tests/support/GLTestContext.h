@@ -1,11 +1,16 @@
 #pragma once
 
 #include "base/Types.h"
-#include "platform/sdl/KZEAGLView.h"
 #include "platform/sdl/KZScreen.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace kaze {
+// The SDL window behind the context: a test that works with it includes
+// "platform/sdl/KZEAGLView.h" itself, so that SDL's headers reach only such tests.
+class KZEAGLView;
+}
 
 // A current headless OpenGL ES 2 context for a test, made through the engine's own view: an SDL
 // offscreen window of width x height pixels (RGBA8, 24-bit depth, 8-bit stencil) whose default

@@ -16,14 +16,14 @@ class ScopedPlatformDirector : public kaze::PlatformDirector
 {
 public:
     ScopedPlatformDirector()
-        : _previous(get())
+        : _previous(current())
     {
-        set(this);
+        setCurrent(this);
     }
     ~ScopedPlatformDirector() override
     {
-        if (get() == this)
-            set(_previous);
+        if (current() == this)
+            setCurrent(_previous);
         kaze::safeRelease(view);
     }
     ScopedPlatformDirector(const ScopedPlatformDirector&) = delete;

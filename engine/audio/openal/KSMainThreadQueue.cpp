@@ -19,7 +19,7 @@ std::vector<std::function<void()>>& pending()
 
 Scheduler* KSMainThreadQueue::mainThreadScheduler()
 {
-    PlatformDirector* director = PlatformDirector::get();
+    PlatformDirector* director = PlatformDirector::current();
     return director ? director->getScheduler() : nullptr;
 }
 

@@ -18,11 +18,11 @@ class Scheduler;
 class TextureCache;
 
 // What the layers below the Director ask of the engine that runs them: its per-frame services,
-// its clock and its window. The Director implements it and installs itself while it lives;
-// tests install a stand-in. Every answer comes from the implementer's own state at the moment of
+// its clock and its window. The Director implements it and is the current context while it
+// lives; tests make a stand-in current. Every answer comes from the implementer's own state at the moment of
 // the call, so nothing is copied here or kept in step.
 //
-// Without an installed context nothing runs a frame: nodes made then have no scheduler and
+// Without a current context nothing runs a frame: nodes made then have no scheduler and
 // draw nowhere, and the platform's input has no one to go to.
 class EngineContext
 {
@@ -59,9 +59,10 @@ public:
     // box in points. Null while the engine has none.
     virtual GLViewProtocol* getGLView() const = 0;
 
-    // The installed context, or null. Main thread only.
+    // The current context, or null. Main thread only.
     static EngineContext* current() { return s_current; }
-    // Installs `context` (null: none). The implementer removes itself before it goes.
+    // Makes `context` the current one (null: none). The implementer stops being current before
+    // it goes.
     static void setCurrent(EngineContext* context) { s_current = context; }
 
 private:

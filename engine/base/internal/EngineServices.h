@@ -8,8 +8,8 @@
 
 namespace kaze {
 
-// The installed engine context's services, each fetched in this one place together with the
-// answer the engine gives while no context is installed (no frame runs then, see EngineContext).
+// The current engine context's services, each fetched in this one place together with the
+// answer the engine gives while no context is current (no frame runs then, see EngineContext).
 // Scene code that is not a node (caches, fonts, actions, the event dispatcher) and the renderer's
 // DirectorBridge read the engine through these; nodes use Node's own accessors, which come here.
 // Main thread only, like the context.

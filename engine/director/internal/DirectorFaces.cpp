@@ -8,16 +8,16 @@ namespace kaze {
 
 DirectorFaces::~DirectorFaces()
 {
-    if (PlatformDirector::get() == this)
-        PlatformDirector::set(nullptr);
+    if (PlatformDirector::current() == this)
+        PlatformDirector::setCurrent(nullptr);
     if (EngineContext::current() == this)
         EngineContext::setCurrent(nullptr);
 }
 
-void DirectorFaces::install()
+void DirectorFaces::makeCurrent()
 {
     EngineContext::setCurrent(this);
-    PlatformDirector::set(this);
+    PlatformDirector::setCurrent(this);
 }
 
 Scheduler* DirectorFaces::getScheduler() const

@@ -17,13 +17,14 @@ public:
         : _director(director)
     {
     }
-    // Takes itself out of the slots it is installed in.
+    // Stops being the current engine context and platform Director, where it still is.
     ~DirectorFaces() override;
     DirectorFaces(const DirectorFaces&) = delete;
     DirectorFaces& operator=(const DirectorFaces&) = delete;
 
-    // Becomes the installed engine context and the platform's Director.
-    void install();
+    // Becomes the current engine context and the current platform Director (setCurrent on
+    // both faces).
+    void makeCurrent();
 
     // ---- Both faces -----------------------------------------------------------------------
     // The Director's scheduler.

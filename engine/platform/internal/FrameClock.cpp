@@ -24,7 +24,7 @@ FrameClock* g_current = &g_monotonic;
 
 } // namespace
 
-FrameClock* FrameClock::getCurrent()
+FrameClock* FrameClock::current()
 {
     return g_current;
 }

@@ -6,8 +6,8 @@ namespace kaze {
 
 // The time source of the frame loop. Frame steps and timers are differences of its readings,
 // so it must never run backwards: the default reads CLOCK_MONOTONIC, which a wall-clock change
-// (NTP, the user setting the date) does not move. Tests and recordings install a clock of their
-// own to make every frame step exact.
+// (NTP, the user setting the date) does not move. Tests and recordings make a clock of their own
+// current to make every frame step exact.
 class FrameClock
 {
 public:
@@ -16,11 +16,12 @@ public:
     virtual bool read(int64_t& microseconds) = 0;
 
     // The clock every frame-loop reading goes through.
-    static FrameClock* getCurrent();
-    // Installs `clock` (not owned; it must outlive its use). Null restores the monotonic clock.
+    static FrameClock* current();
+    // Makes `clock` the current one (not owned; it must outlive its use). Null restores the
+    // monotonic clock.
     static void setCurrent(FrameClock* clock);
     // Reads the current clock.
-    static bool now(int64_t& microseconds) { return getCurrent()->read(microseconds); }
+    static bool now(int64_t& microseconds) { return current()->read(microseconds); }
 };
 
 // A clock that moves only when told to.

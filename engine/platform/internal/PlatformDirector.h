@@ -12,8 +12,9 @@ class Scheduler;
 // runs its frame, a resized surface is redrawn at once, closing the window ends it, the GL view
 // reports a new design resolution to it, input reaches its listeners and the sound system's
 // threads hand their work back through its scheduler. This is the platform's one way to the
-// Director. The Director installs an implementation when it initialises and removes it when it
-// is destroyed; with none installed these calls have nowhere to go and the platform skips them.
+// Director. The Director makes an implementation current when it initialises and takes it away
+// when it is destroyed; with none current these calls have nowhere to go and the platform skips
+// them.
 class PlatformDirector
 {
 public:
@@ -36,10 +37,11 @@ public:
     // thread at its next update.
     virtual Scheduler* getScheduler() const = 0;
 
-    // The installed implementation, or null. Main thread only.
-    static PlatformDirector* get() { return s_current; }
-    // Installs `director` (null: none). The implementer removes itself before it goes.
-    static void set(PlatformDirector* director) { s_current = director; }
+    // The current implementation, or null. Main thread only.
+    static PlatformDirector* current() { return s_current; }
+    // Makes `director` the current one (null: none). The implementer stops being current before
+    // it goes.
+    static void setCurrent(PlatformDirector* director) { s_current = director; }
 
 private:
     static inline PlatformDirector* s_current = nullptr;

@@ -83,7 +83,7 @@ void KZAccelerometerDispatcher::accelerometer(const KZAccelerometerData* data)
     if (!rotateToInterface(_acceleration->x, _acceleration->y, statusBarOrientation()))
         log("unknow orientation");
 
-    PlatformDirector* director = PlatformDirector::get();
+    PlatformDirector* director = PlatformDirector::current();
     if (director == nullptr)
         return;
     EventAcceleration event(*_acceleration);

@@ -63,7 +63,7 @@ void KZDirectorCaller::setAnimationInterval(double seconds)
 
 void KZDirectorCaller::doCaller(KZDisplayLink*)
 {
-    PlatformDirector* director = PlatformDirector::get();
+    PlatformDirector* director = PlatformDirector::current();
     if (director == nullptr)
         return;
     GLView* glview = director->getOpenGLView();

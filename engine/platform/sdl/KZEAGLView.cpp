@@ -216,7 +216,7 @@ void KZEAGLView::layoutSubviews()
         return;
     _renderer->resizeFromLayer(_window);
     _size = _renderer->backingSize();
-    if (PlatformDirector* director = PlatformDirector::get())
+    if (PlatformDirector* director = PlatformDirector::current())
         director->drawScene();
 }
 
@@ -257,6 +257,11 @@ Vec2 KZEAGLView::convertWindowPointToView(float x, float y) const
     int height = 0;
     if (_window != nullptr)
         SDL_GetWindowSize(_window, &width, &height);
+    return windowPointToView(x, y, width, height);
+}
+
+Vec2 KZEAGLView::windowPointToView(float x, float y, int width, int height) const
+{
     if (width <= 0 || height <= 0)
         return Vec2(x, y);
     // A shifted view shows its content moved by the shift.
@@ -381,57 +386,81 @@ void KZEAGLView::handleTouchesAfterKeyboardShow()
 
 void KZEAGLView::touchesBegan(const std::vector<KZPlatformTouch>& touches)
 {
-    if (_textInput.isKeyboardShown())
-        handleTouchesAfterKeyboardShow();
-    forwardTouches(Phase::BEGAN, touches);
+    handleTouches(KZTouchPhase::BEGAN, touches.data(), touches.size());
 }
 
 void KZEAGLView::touchesMoved(const std::vector<KZPlatformTouch>& touches)
 {
-    forwardTouches(Phase::MOVED, touches);
+    handleTouches(KZTouchPhase::MOVED, touches.data(), touches.size());
 }
 
 void KZEAGLView::touchesEnded(const std::vector<KZPlatformTouch>& touches)
 {
-    forwardTouches(Phase::ENDED, touches);
+    handleTouches(KZTouchPhase::ENDED, touches.data(), touches.size());
 }
 
 void KZEAGLView::touchesCancelled(const std::vector<KZPlatformTouch>& touches)
 {
-    forwardTouches(Phase::CANCELLED, touches);
+    handleTouches(KZTouchPhase::CANCELLED, touches.data(), touches.size());
 }
 
-void KZEAGLView::forwardTouches(Phase phase, const std::vector<KZPlatformTouch>& touches)
+bool KZEAGLView::handleWindowTouches(const KZWindowTouches& event)
 {
+    const bool fractions = event.measure == KZWindowTouches::Measure::WINDOW_FRACTIONS;
+    // Some touch devices report no window: their fingers go to the program's window.
+    KZEAGLView* view = fractions && event.windowID == 0 ? newestView() : viewForWindowID(event.windowID);
+    if (view == nullptr)
+        return false;
+    int width = 0;
+    int height = 0;
+    if (view->_window != nullptr)
+        SDL_GetWindowSize(view->_window, &width, &height);
+    KZPlatformTouch touches[KZWindowTouches::kMaxTouches];
+    const int count = std::min(std::max(event.count, 0), KZWindowTouches::kMaxTouches);
+    for (int i = 0; i < count; ++i) {
+        const KZPlatformTouch& touch = event.touches[i];
+        float x = touch.x;
+        float y = touch.y;
+        if (fractions) {
+            x *= static_cast<float>(width);
+            y *= static_cast<float>(height);
+        }
+        const Vec2 point = view->windowPointToView(x, y, width, height);
+        touches[i] = KZPlatformTouch{touch.id, point.x, point.y};
+    }
+    view->handleTouches(event.phase, touches, static_cast<size_t>(count));
+    return true;
+}
+
+void KZEAGLView::handleTouches(KZTouchPhase phase, const KZPlatformTouch* touches, size_t count)
+{
+    if (phase == KZTouchPhase::BEGAN && _textInput.isKeyboardShown())
+        handleTouchesAfterKeyboardShow();
     GLView* glview = _glview;
     if (glview == nullptr)
         return;
     // At most ten touches per event; more fingers than that are dropped.
-    constexpr int kMaxPlatformTouches = 10;
-    intptr_t ids[kMaxPlatformTouches] = {};
-    float xs[kMaxPlatformTouches] = {};
-    float ys[kMaxPlatformTouches] = {};
-    int count = 0;
-    for (const KZPlatformTouch& touch : touches) {
-        if (count == kMaxPlatformTouches)
-            break;
-        ids[count] = touch.id;
-        xs[count] = touch.x * _contentScaleFactor;
-        ys[count] = touch.y * _contentScaleFactor;
-        ++count;
+    intptr_t ids[KZWindowTouches::kMaxTouches] = {};
+    float xs[KZWindowTouches::kMaxTouches] = {};
+    float ys[KZWindowTouches::kMaxTouches] = {};
+    const int taken = static_cast<int>(std::min(count, static_cast<size_t>(KZWindowTouches::kMaxTouches)));
+    for (int i = 0; i < taken; ++i) {
+        ids[i] = touches[i].id;
+        xs[i] = touches[i].x * _contentScaleFactor;
+        ys[i] = touches[i].y * _contentScaleFactor;
     }
     switch (phase) {
-    case Phase::BEGAN:
-        glview->handleTouchesBegin(count, ids, xs, ys);
+    case KZTouchPhase::BEGAN:
+        glview->handleTouchesBegin(taken, ids, xs, ys);
         break;
-    case Phase::MOVED:
-        glview->handleTouchesMove(count, ids, xs, ys);
+    case KZTouchPhase::MOVED:
+        glview->handleTouchesMove(taken, ids, xs, ys);
         break;
-    case Phase::ENDED:
-        glview->handleTouchesEnd(count, ids, xs, ys);
+    case KZTouchPhase::ENDED:
+        glview->handleTouchesEnd(taken, ids, xs, ys);
         break;
-    case Phase::CANCELLED:
-        glview->handleTouchesCancel(count, ids, xs, ys);
+    case KZTouchPhase::CANCELLED:
+        glview->handleTouchesCancel(taken, ids, xs, ys);
         break;
     }
 }

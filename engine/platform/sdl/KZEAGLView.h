@@ -32,6 +32,39 @@ struct KZPlatformTouch
     float y = 0;
 };
 
+// Where a platform touch event is in a finger's life.
+enum class KZTouchPhase
+{
+    BEGAN,
+    MOVED,
+    ENDED,
+    CANCELLED,
+};
+
+// The touches of one input event as the event pump reads them, positions still in the terms of
+// their window: what the pump hands the view in one call (KZEAGLView::handleWindowTouches).
+struct KZWindowTouches
+{
+    // What a position is measured in.
+    enum class Measure
+    {
+        // SDL window coordinates (the mouse). The event must name a view's window.
+        WINDOW_POINTS,
+        // Fractions of the window's size (touch devices). An event that names no window (id 0)
+        // goes to the newest view.
+        WINDOW_FRACTIONS,
+    };
+    // The most touches an event carries: the GL view takes no more.
+    static constexpr int kMaxTouches = 10;
+
+    uint32_t windowID = 0;
+    KZTouchPhase phase = KZTouchPhase::BEGAN;
+    Measure measure = Measure::WINDOW_POINTS;
+    int count = 0;
+    // Ids, and positions in `measure`.
+    KZPlatformTouch touches[kMaxTouches];
+};
+
 // The view the engine draws into: one SDL window with its OpenGL ES 2.0 context (owned through
 // the renderer). Its frame is in points; the window is frame x content scale factor pixels. It
 // presents frames, tracks the drawable's size and hands the platform's touches to its GL view in
@@ -86,12 +119,17 @@ public:
     GLView* getGLView() const { return _glview; }
     void setGLView(GLView* glview) { _glview = glview; }
 
-    // Touches in view points, handed to the GL view (nothing happens without one). A touch that
-    // begins while the keyboard is shown first takes the keyboard from the text field holding it.
+    // Touches in view points, handed to the GL view in pixels, at most ten (nothing happens
+    // without a GL view). A touch that begins while the keyboard is shown first takes the
+    // keyboard from the text field holding it.
     void touchesBegan(const std::vector<KZPlatformTouch>& touches);
     void touchesMoved(const std::vector<KZPlatformTouch>& touches);
     void touchesEnded(const std::vector<KZPlatformTouch>& touches);
     void touchesCancelled(const std::vector<KZPlatformTouch>& touches);
+    // The event pump's one hand-over: finds the view of the event's window, turns the positions
+    // into its view points and hands them on as touchesBegan and the rest do. False when no view
+    // takes them.
+    static bool handleWindowTouches(const KZWindowTouches& event);
 
     // The view's place in its window, in points (bounds origin 0, 0): the frame it was made
     // with, or that frame shifted to clear the keyboard.
@@ -147,8 +185,10 @@ private:
     bool setupSurface(SDL_GLContext sharegroup);
     bool createWindowAndRenderer(SDL_GLContext sharegroup);
     void destroyWindowAndRenderer();
-    enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
-    void forwardTouches(Phase phase, const std::vector<KZPlatformTouch>& touches);
+    // The touches path: the keyboard check of a beginning touch, then the GL view's call.
+    void handleTouches(KZTouchPhase phase, const KZPlatformTouch* touches, size_t count);
+    // convertWindowPointToView for a window whose size (SDL_GetWindowSize) the caller read.
+    Vec2 windowPointToView(float x, float y, int width, int height) const;
     void advanceFrameAnimation();
 
     KZES2Renderer* _renderer = nullptr;

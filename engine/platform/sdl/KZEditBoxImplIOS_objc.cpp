@@ -17,7 +17,7 @@ namespace {
 // The EAGL view of the Director's GL view, or null.
 KZEAGLView* directorsView()
 {
-    PlatformDirector* director = PlatformDirector::get();
+    PlatformDirector* director = PlatformDirector::current();
     GLView* glview = director != nullptr ? director->getOpenGLView() : nullptr;
     return glview != nullptr ? glview->getEAGLView() : nullptr;
 }
@@ -87,7 +87,7 @@ bool KZEditBoxImplIOS_objc::textFieldShouldBeginEditing(KZCustomUITextField*)
 {
     _editState = true;
     KZEAGLView* view = directorsView();
-    PlatformDirector* director = PlatformDirector::get();
+    PlatformDirector* director = PlatformDirector::current();
     Scheduler* scheduler = director != nullptr ? director->getScheduler() : nullptr;
     if (view != nullptr && view->getTextInput().isKeyboardShown() && scheduler != nullptr) {
         // On the next turn of the frame loop, once this box holds the keyboard: the view is

@@ -20,55 +20,51 @@ bool g_mouseDown = false;
 int g_nextListenerId = 1;
 std::vector<std::pair<int, std::function<bool(const SDL_Event&)>>> g_listeners;
 
-KZEAGLView* viewFor(uint32_t windowID)
+// Hands one touch of an event to the view of its window: the pump's one call into the view per
+// touch event. False when no view takes it.
+bool handOver(uint32_t windowID, KZTouchPhase phase, KZWindowTouches::Measure measure, intptr_t id, float x,
+              float y)
 {
-    return KZEAGLView::viewForWindowID(windowID);
-}
-
-// Some touch devices report no window: their fingers go to the program's window.
-KZEAGLView* viewForFinger(uint32_t windowID)
-{
-    return windowID != 0 ? viewFor(windowID) : KZEAGLView::newestView();
-}
-
-std::vector<KZPlatformTouch> oneTouch(KZEAGLView* view, intptr_t id, float windowX, float windowY)
-{
-    const Vec2 point = view->convertWindowPointToView(windowX, windowY);
-    return {KZPlatformTouch{id, point.x, point.y}};
+    KZWindowTouches touches;
+    touches.windowID = windowID;
+    touches.phase = phase;
+    touches.measure = measure;
+    touches.count = 1;
+    touches.touches[0] = KZPlatformTouch{id, x, y};
+    return KZEAGLView::handleWindowTouches(touches);
 }
 
 bool handleMouse(const SDL_Event& event)
 {
+    constexpr auto kWindowPoints = KZWindowTouches::Measure::WINDOW_POINTS;
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const SDL_MouseButtonEvent& button = event.button;
         if (button.which == SDL_TOUCH_MOUSEID || button.button != SDL_BUTTON_LEFT)
             return false;
-        KZEAGLView* view = viewFor(button.windowID);
-        if (view == nullptr)
-            return false;
-        const auto touches = oneTouch(view, KZEventPump::kMouseTouchId,
-                                      static_cast<float>(button.x), static_cast<float>(button.y));
+        const float x = static_cast<float>(button.x);
+        const float y = static_cast<float>(button.y);
         if (event.type == SDL_MOUSEBUTTONDOWN) {
+            if (!handOver(button.windowID, KZTouchPhase::BEGAN, kWindowPoints, KZEventPump::kMouseTouchId, x, y))
+                return false;
             g_mouseDown = true;
-            view->touchesBegan(touches);
-        } else if (g_mouseDown) {
-            g_mouseDown = false;
-            view->touchesEnded(touches);
+            return true;
         }
+        // A release without a press handed over ends no touch: it is taken when it is in a view.
+        if (!g_mouseDown)
+            return KZEAGLView::viewForWindowID(button.windowID) != nullptr;
+        if (!handOver(button.windowID, KZTouchPhase::ENDED, kWindowPoints, KZEventPump::kMouseTouchId, x, y))
+            return false;
+        g_mouseDown = false;
         return true;
     }
     case SDL_MOUSEMOTION: {
         const SDL_MouseMotionEvent& motion = event.motion;
         if (motion.which == SDL_TOUCH_MOUSEID || !g_mouseDown)
             return false;
-        KZEAGLView* view = viewFor(motion.windowID);
-        if (view == nullptr)
-            return false;
-        view->touchesMoved(oneTouch(view, KZEventPump::kMouseTouchId,
-                                    static_cast<float>(motion.x), static_cast<float>(motion.y)));
-        return true;
+        return handOver(motion.windowID, KZTouchPhase::MOVED, kWindowPoints, KZEventPump::kMouseTouchId,
+                        static_cast<float>(motion.x), static_cast<float>(motion.y));
     }
     default:
         return false;
@@ -77,23 +73,12 @@ bool handleMouse(const SDL_Event& event)
 
 bool handleFinger(const SDL_TouchFingerEvent& finger, uint32_t type)
 {
-    KZEAGLView* view = viewForFinger(finger.windowID);
-    if (view == nullptr)
-        return false;
-    // Finger positions come normalised to the window.
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(view->getWindow(), &width, &height);
-    const auto touches =
-        oneTouch(view, static_cast<intptr_t>(finger.fingerId), finger.x * static_cast<float>(width),
-                 finger.y * static_cast<float>(height));
-    if (type == SDL_FINGERDOWN)
-        view->touchesBegan(touches);
-    else if (type == SDL_FINGERMOTION)
-        view->touchesMoved(touches);
-    else
-        view->touchesEnded(touches);
-    return true;
+    const KZTouchPhase phase = type == SDL_FINGERDOWN     ? KZTouchPhase::BEGAN
+                               : type == SDL_FINGERMOTION ? KZTouchPhase::MOVED
+                                                          : KZTouchPhase::ENDED;
+    // Finger positions come as fractions of the window.
+    return handOver(finger.windowID, phase, KZWindowTouches::Measure::WINDOW_FRACTIONS,
+                    static_cast<intptr_t>(finger.fingerId), finger.x, finger.y);
 }
 
 bool handleWindow(const SDL_WindowEvent& window)
@@ -116,7 +101,7 @@ bool handleWindow(const SDL_WindowEvent& window)
         KSNotificationCenter::defaultCenter()->postNotification(kKSApplicationDidBecomeActiveNotification);
         return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (KZEAGLView* view = viewFor(window.windowID)) {
+        if (KZEAGLView* view = KZEAGLView::viewForWindowID(window.windowID)) {
             view->layoutSubviews();
             return true;
         }
@@ -225,7 +210,7 @@ void KZEventPump::close()
     enterBackground();
     terminate();
     g_closing = true;
-    if (PlatformDirector* director = PlatformDirector::get())
+    if (PlatformDirector* director = PlatformDirector::current())
         director->end();
 }
 

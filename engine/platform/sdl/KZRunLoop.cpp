@@ -87,7 +87,7 @@ void KZRunLoop::run()
     while (!_stopRequested) {
         runOnce(true);
         if (KZEventPump::isClosing()) {
-            if (_links.empty() || PlatformDirector::get() == nullptr ||
+            if (_links.empty() || PlatformDirector::current() == nullptr ||
                 ++closingPasses > kClosingPasses)
                 break;
         }
