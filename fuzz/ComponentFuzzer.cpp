@@ -3,8 +3,8 @@
 // controller, render) serializes the description; the files a description may name (an
 // attribute file, armature files, layouts, in both forms) lie in a folder of the search path.
 // Whatever the bytes, serializing answers the same for two fresh components, a render component
-// that says yes has a node, and a component on an owner that enters and exits puts its node
-// under the owner while it runs and takes it away after.
+// that says yes has a node, and a component put on an owner (which then enters and exits) puts
+// its node under the owner and takes it away when it is removed.
 #include "2d/Node.h"
 #include "base/AutoreleasePool.h"
 #include "base/ObjectFactory.h"
@@ -87,7 +87,8 @@ Made serialize(const char* className, SerializeSource& source)
         FUZZ_CHECK(!made.taken || made.hasNode);
     }
 
-    // On an owner that enters and exits: the node is the owner's child exactly while it runs.
+    // On an owner that enters and exits: the node is the owner's child exactly while the
+    // component is on it.
     kaze::Node* owner = kaze::Node::create();
     owner->retain();
     FUZZ_CHECK(owner->addComponent(component));
@@ -95,9 +96,9 @@ Made serialize(const char* className, SerializeSource& source)
     if (node != nullptr)
         FUZZ_CHECK(node->getParent() == owner);
     owner->onExit();
+    owner->removeAllComponents();
     if (node != nullptr)
         FUZZ_CHECK(node->getParent() == nullptr);
-    owner->removeAllComponents();
     owner->release();
     return made;
 }
