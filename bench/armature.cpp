@@ -1,7 +1,10 @@
 // Skeletal armatures: 100 armatures of 30 bones each playing a looping movement, timed for the
 // update alone (the animation, the bones' tweens and transforms, the skins' matrices) and for a
-// whole headless frame with drawing; and the reading of a 200-bone armature file in each of its
-// three forms (XML, JSON, binary), records registered and unloaded again every time.
+// whole headless frame with drawing; the reading of a 200-bone armature file in each of its
+// three forms (XML, JSON, binary), records registered and unloaded again every time; and a
+// chain of bones, each the parent of the next, read from XML or JSON and made into an armature
+// (its first update included): 4,096 bones, the most one armature of a file makes, and 30,000
+// (cut to 4,096 by the readers).
 // Figures only; nothing here is checked.
 #include "DrawingEngine.h"
 
@@ -166,8 +169,75 @@ void BM_LoadFile(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 
+// An armature "chain" of `bones` bones, each the parent of the next, with a movement whose
+// track of the first bone has two keyframes: as XML (0) or JSON (1). (A binary file's lists
+// hold 255 elements at most: no armature of it has a longer chain.)
+std::string chainFile(int bones, int format)
+{
+    if (format == 0) {
+        std::string xml = "<skeleton version=\"2.0\"><armatures><armature name=\"chain\">";
+        for (int i = 0; i < bones; ++i)
+            xml += "<b name=\"b" + std::to_string(i) + "\"" + (i == 0 ? "" : " parent=\"b" + std::to_string(i - 1) + "\"")
+                   + " z=\"" + std::to_string(i) + "\"/>";
+        return xml + "</armature></armatures><animations><animation name=\"chain\"><mov name=\"m\" dr=\"2\">"
+                     "<b name=\"b0\"><f x=\"1\" dr=\"1\" dI=\"-1\"/><f x=\"2\" dr=\"1\" dI=\"-1\"/></b></mov></animation></animations></skeleton>";
+    }
+    std::vector<af::Tree> boneData;
+    for (int i = 0; i < bones; ++i)
+        boneData.push_back(af::object("", {af::text("name", "b" + std::to_string(i)),
+                                           af::text("parent", i == 0 ? "" : "b" + std::to_string(i - 1)),
+                                           af::number("x", 1), af::number("z", i)}));
+    const af::Tree track = af::object(
+        "", {af::text("name", "b0"),
+             af::array("frame_data", {af::object("", {af::number("fi", 0), af::number("dI", -1)}),
+                                      af::object("", {af::number("fi", 1), af::number("dI", -1)})})});
+    const af::Tree tree = af::object(
+        "", {af::array("armature_data", {af::armature("chain", 0.3, std::move(boneData))}),
+             af::array("animation_data",
+                       {af::object("", {af::text("name", "chain"),
+                                        af::array("mov_data", {af::object("", {af::text("name", "m"), af::number("dr", 2),
+                                                                               af::array("mov_bone_data", {track})})})})})});
+    return af::toJson(tree);
+}
+
+// Reads the chain file and makes its armature, both undone after.
+void BM_LoadBoneChain(benchmark::State& state)
+{
+    if (!benchgl::requireContext(state))
+        return;
+    const int bones = static_cast<int>(state.range(0));
+    const int format = static_cast<int>(state.range(1));
+    const std::string text = chainFile(bones, format);
+    Engine engine;
+    DataReaderHelper* reader = DataReaderHelper::getInstance();
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    int made = 0;
+    for (auto _ : state) {
+        DataReadContext context;
+        context.filename = "chain";
+        if (format == 0)
+            reader->addDataFromXml(text, context);
+        else
+            reader->addDataFromJson(text, context);
+        Armature* armature = Armature::create("chain");
+        if (armature == nullptr) {
+            state.SkipWithError("no armature");
+            return;
+        }
+        made = static_cast<int>(armature->getBoneList().size());
+        state.PauseTiming();
+        benchgl::DrawingEngine::pool()->clear();
+        manager->removeArmatureFileInfo("chain");
+        state.ResumeTiming();
+    }
+    state.SetLabel(format == 0 ? "xml" : "json");
+    state.counters["bones_made"] = made;
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadBoneChain)->ArgsProduct({{4096, 30000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,12 @@
 // the binary form, raw and compressed: the milliseconds and heap allocations of one whole load
 // (container read, widgets made and set), and of the container read alone (the JSON parse, or
 // the binary file's checks). Files are in memory, so no disk time is counted.
+// Then two loads that used to grow faster than their files: the first frame (entering the scene,
+// which lays the tree out, and drawing it) of a tree of one class nested 20 to 64 levels deep,
+// and loading 10,000 to 80,000 layouts kept alive together (each takes a render group), from
+// compressed binary files of at most 16,000 layouts each (a file makes 16,384 widgets at most).
 // Figures only; nothing here is checked.
+#include "DrawingEngine.h"
 #include "HeadlessGL.h"
 
 #include "CsbWriter.h"
@@ -202,8 +207,128 @@ void BM_ReadContainer(benchmark::State& state)
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
+// A file of one class nested `depth` levels deep, each 10 x 10, as the tester's JSON.
+std::string nestedFile(const std::string& className, int depth)
+{
+    Node tree;
+    for (int level = 0; level < depth; ++level) {
+        std::vector<Node> children;
+        if (level > 0)
+            children.push_back(std::move(tree));
+        tree = csb::object("", "WidgetNode",
+                           {text("classname", className),
+                            csb::object("options", className + "Options",
+                                        {text("name", "n"), number("width", "10"), number("height", "10")}),
+                            csb::array("children", std::move(children))});
+    }
+    tree.key = "widgetTree";
+    return csb::writeJson(csb::object("", "CSParseBinary",
+                                      {text("version", "1.2.0.0"), number("designWidth", "320"),
+                                       number("designHeight", "480"), tree}));
+}
+
+const char* const kNestedClasses[] = {"Layout", "ImageView", "Button", "ScrollView"};
+
+// The first frame of a nested tree: added to a running node (which enters it, laying it out) and
+// drawn. The load is not counted.
+void BM_FirstFrameOfNestedTree(benchmark::State& state)
+{
+    if (!benchgl::requireContext(state))
+        return;
+    const char* className = kNestedClasses[state.range(0)];
+    const int depth = static_cast<int>(state.range(1));
+    const std::string bytes = nestedFile(className, depth);
+    benchgl::DrawingEngine drawing;
+    kaze::Node* stage = kaze::Node::create();
+    stage->retain();
+    stage->onEnter();
+    for (auto _ : state) {
+        state.PauseTiming();
+        kaze::ui::Widget* root = kazestudio::loadLayoutFromJsonText(bytes.data(), bytes.size(), "bench/nested.json");
+        if (!root) {
+            state.SkipWithError("the layout read no widget");
+            break;
+        }
+        state.ResumeTiming();
+        stage->addChild(root);
+        stage->visit(drawing.renderer(), kaze::Mat4::IDENTITY, kaze::Node::FLAGS_TRANSFORM_DIRTY);
+        drawing.renderer()->render();
+        benchgl::finishFrame();
+        state.PauseTiming();
+        stage->removeAllChildren();
+        benchgl::DrawingEngine::pool()->clear();
+        state.ResumeTiming();
+    }
+    stage->onExit();
+    stage->release();
+    state.SetLabel(std::string(className) + " x " + std::to_string(depth));
+}
+
+// `layouts` layouts in files of at most 16,000 (a root and its children), loaded and kept alive
+// together: each holds a render group while it lives.
+constexpr int kLayoutsPerFile = 16000;
+
+Node layoutNode(std::vector<Node> children)
+{
+    return csb::object("", "WidgetNode",
+                       {text("classname", "Layout"),
+                        csb::object("options", "LayoutOptions", {number("width", "4"), number("height", "4")}),
+                        csb::array("children", std::move(children))});
+}
+
+// A root holding groups of up to 250 layouts (a group and its children; a binary list holds 255
+// elements at most): `layouts` in all.
+std::vector<unsigned char> layoutsFile(int layouts)
+{
+    std::vector<Node> groups;
+    for (int left = layouts - 1; left > 0;) {
+        const int group = left < 250 ? left : 250;
+        groups.push_back(layoutNode(std::vector<Node>(static_cast<size_t>(group - 1), layoutNode({}))));
+        left -= group;
+    }
+    Node tree = layoutNode(std::move(groups));
+    tree.key = "widgetTree";
+    return csb::write(csb::object("", "CSParseBinary", {text("version", "1.2.0.0"), tree}), true);
+}
+
+void BM_LoadManyLayouts(benchmark::State& state)
+{
+    if (!benchgl::requireContext(state))
+        return;
+    const int total = static_cast<int>(state.range(0));
+    std::vector<std::vector<unsigned char>> files;
+    for (int left = total; left > 0; left -= kLayoutsPerFile)
+        files.push_back(layoutsFile(left < kLayoutsPerFile ? left : kLayoutsPerFile));
+    benchgl::DrawingEngine drawing;
+    for (auto _ : state) {
+        std::vector<kaze::ui::Widget*> roots;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string name = "bench/layouts" + std::to_string(i) + ".csb";
+            kaze::ui::Widget* root = kazestudio::loadLayoutFromBinaryData(files[i].data(), files[i].size(), name, name);
+            if (!root) {
+                state.SkipWithError("the layout read no widget");
+                return;
+            }
+            root->retain();
+            roots.push_back(root);
+        }
+        state.PauseTiming();
+        for (kaze::ui::Widget* root : roots)
+            root->release();
+        benchgl::DrawingEngine::pool()->clear();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(files.size()) + " compressed csb files");
+    state.counters["layouts"] = total;
+}
+
 } // namespace
 
+BENCHMARK(BM_FirstFrameOfNestedTree)
+    ->ArgsProduct({{0, 1, 2, 3}, {20, 22, 24, 64}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LoadManyLayouts)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLayout)->Arg(JSON)->Arg(BINARY)->Arg(BINARY_COMPRESSED)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadContainer)->Arg(JSON)->Arg(BINARY)->Arg(BINARY_COMPRESSED)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -310,6 +310,50 @@ int main(int argc, char** argv)
     });
     write("armature_json", "old.json", af::toJson(old));
     write("armature_csb", "old.csb", af::toCsbText(old));
+    // Scene component descriptions, one of each kind the components make, naming the files the
+    // target writes (attribute.json, hero.json and .csb, ui.json and .csb) or files that are not
+    // there; as JSON objects and as binary nodes (children by position: 1 the class, 2 the name,
+    // 3 or 4 the file data, 5 the loop flag, 6 the movement).
+    {
+        struct Component
+        {
+            const char* name;
+            const char* className;
+            const char* path;
+            const char* plist;
+            int resourceType;
+            int fileDataIndex;
+        };
+        const Component components[] = {
+            {"attribute", "ComAttribute", "attribute.json", "", 0, 3},
+            {"music", "KZBackgroundAudio", "music.ogg", "", 0, 4},
+            {"effect", "KZComAudio", "hit.wav", "", 0, 4},
+            {"sprite", "KZSprite", "s.png", "", 0, 4},
+            {"frame", "KZSprite", "s.png", "sheet.plist", 1, 4},
+            {"map", "KZTMXTiledMap", "map.tmx", "", 0, 4},
+            {"particles", "KZParticleSystemQuad", "p.plist", "", 0, 4},
+            {"armature", "KZArmature", "hero.json", "", 0, 4},
+            {"armature-csb", "KZArmature", "hero.csb", "", 0, 4},
+            {"layout", "GUIComponent", "ui.json", "", 0, 4},
+            {"layout-csb", "GUIComponent", "ui.csb", "", 0, 4},
+        };
+        for (const Component& c : components) {
+            const af::Tree fileData = af::object("fileData", {af::text("path", c.path), af::text("plistFile", c.plist),
+                                                              af::number("resourceType", c.resourceType)});
+            write("component_json", std::string(c.name) + ".json",
+                  af::toJson(af::object("", {af::text("classname", c.className), af::text("name", c.name), fileData,
+                                             af::number("loop", 1), af::text("selectedactionname", "walk")})));
+            std::vector<af::Tree> children = {af::text("__type", "Component"), af::text("classname", c.className),
+                                              af::text("name", c.name)};
+            if (c.fileDataIndex == 4)
+                children.push_back(af::text("spare", ""));
+            children.push_back(fileData);
+            children.push_back(af::number("loop", 1));
+            children.push_back(af::text("selectedactionname", "walk"));
+            write("component_csb", std::string(c.name) + ".csb", af::toCsbText(af::object("", children)));
+        }
+    }
+
     write("armature_xml", "old.xml",
           R"(<skeleton version="1.0"><armatures><armature name="old"><b name="a"/><b name="b" parent="a" z="1">)"
           R"(<d name="s.png"/><d name="kid" isArmature="1"/></b></armature></armatures><animations><animation name="old">)"

@@ -11,11 +11,11 @@ GroupCommandManager::GroupCommandManager(Renderer* renderer)
 
 int GroupCommandManager::getGroupID()
 {
-    for (auto& entry : _groupMapping) {
-        if (!entry.second) {
-            entry.second = true;
-            return entry.first;
-        }
+    if (!_freeIDs.empty()) {
+        const int id = _freeIDs.back();
+        _freeIDs.pop_back();
+        _groupMapping[id] = true;
+        return id;
     }
     const int newID = _renderer->createRenderQueue();
     _groupMapping[newID] = true;
@@ -25,8 +25,10 @@ int GroupCommandManager::getGroupID()
 void GroupCommandManager::releaseGroupID(int groupID)
 {
     auto it = _groupMapping.find(groupID);
-    if (it != _groupMapping.end())
-        it->second = false;
+    if (it == _groupMapping.end() || !it->second)
+        return;
+    it->second = false;
+    _freeIDs.push_back(groupID);
 }
 
 } // namespace kaze

@@ -148,7 +148,8 @@ void Widget::setContentSize(const Size& size)
         const Size parent = parentSizeOf(this);
         _sizePercent = Vec2(fraction(_customSize.width, parent.width), fraction(_customSize.height, parent.height));
     }
-    onSizeChanged();
+    if (!_sizeChangeFollows)
+        onSizeChanged();
 }
 
 void Widget::setSizePercent(const Vec2& percent)
@@ -186,6 +187,10 @@ void Widget::updateSizeAndPosition()
 
 void Widget::updateSizeAndPosition(const Size& parentSize)
 {
+    // One onSizeChanged for the new size, after the custom size or the percent is stored:
+    // each one re-lays the whole subtree, so a second from setContentSize would make every
+    // level lay out the levels below it twice, time doubling with each level of nesting.
+    _sizeChangeFollows = true;
     if (_sizeType == SizeType::PERCENT) {
         const Size size(parentSize.width * _sizePercent.x, parentSize.height * _sizePercent.y);
         setContentSize(_ignoreSize ? getVirtualRendererSize() : size);
@@ -195,6 +200,7 @@ void Widget::updateSizeAndPosition(const Size& parentSize)
         _sizePercent = Vec2(fraction(_customSize.width, parentSize.width),
                             fraction(_customSize.height, parentSize.height));
     }
+    _sizeChangeFollows = false;
     onSizeChanged();
 
     Vec2 position = _position;

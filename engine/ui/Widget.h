@@ -282,6 +282,10 @@ protected:
     static Widget* s_focusedWidget;
 
 private:
+    // Set while updateSizeAndPosition resizes the widget: setContentSize then leaves
+    // onSizeChanged to it.
+    bool _sizeChangeFollows = false;
+
     void deliverTouchEvent(TouchEventType type);
 };
 

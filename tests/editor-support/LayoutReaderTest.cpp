@@ -1,6 +1,8 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/LayoutFiles.h"
+#include "base/AutoreleasePool.h"
+#include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/GUIReader.h"
 #include "platform/FileUtils.h"
 #include "support/LogCapture.h"
@@ -13,6 +15,8 @@
 #include "ui/ListView.h"
 #include "ui/PageView.h"
 #include "ui/ScrollView.h"
+#include "ui/Text.h"
+#include "ui/TextAtlas.h"
 
 #include <rapidjson/document.h>
 
@@ -513,6 +517,132 @@ TEST_F(LayoutReaderTest, TreesDeeperThanTheReadersGoAreCut)
         ASSERT_NE(root, nullptr) << name(form);
         EXPECT_EQ(child(root, "deepest"), nullptr);
         EXPECT_TRUE(log.contains("deeper than")) << name(form);
+    }
+}
+
+// A tree as deep as the readers go is laid out and drawn in its first frame, whatever the class
+// nested: laying out a widget once re-laid the levels below it twice, and a tree of 26 levels
+// took seconds.
+TEST_F(LayoutReaderTest, TreesAsDeepAsTheReadersGoAreShown)
+{
+    for (const char* className : {"Layout", "ImageView", "Button", "ScrollView"}) {
+        Node tree = sized(className, 10, 10, {text("name", "deepest")});
+        for (int level = 1; level < 64; ++level)
+            tree = sized(className, 10, 10, {}, {tree});
+        for (const Form form : allForms()) {
+            SCOPED_TRACE(std::string(className) + " " + name(form));
+            LogCapture log;
+            Widget* root = load(layout(tree), form);
+            ASSERT_NE(root, nullptr);
+            EXPECT_FALSE(log.contains("deeper than"));
+            scene->removeAllChildren();
+            scene->addChild(root);
+            frames();
+            Widget* deepest = child(root, "deepest");
+            ASSERT_NE(deepest, nullptr);
+            EXPECT_TRUE(deepest->isRunning());
+            scene->removeAllChildren();
+        }
+    }
+}
+
+// The widgets below `node`, itself included.
+int widgetsIn(kaze::Node* node)
+{
+    int count = dynamic_cast<Widget*>(node) ? 1 : 0;
+    for (kaze::Node* child : node->getChildren())
+        count += widgetsIn(child);
+    return count;
+}
+
+// A file makes at most 16,384 widgets: the nodes after them are left out, and the file says
+// so once, by name. (A binary file's lists hold 255 elements at most.)
+TEST_F(LayoutReaderTest, AFileMakesNoMoreWidgetsThanItsCap)
+{
+    const Node group = sized("Layout", 50, 50, {}, std::vector<Node>(128, sized("ImageView", 4, 4)));
+    const Node tree = sized("Layout", 100, 100, {}, std::vector<Node>(128, group));
+    for (const Form form : allForms()) {
+        SCOPED_TRACE(name(form));
+        LogCapture log;
+        Widget* root = load(layout(tree), form, "ui/many.json");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(widgetsIn(root), 16384) << "of 16,513";
+        EXPECT_EQ(log.count("ui/many.json: more than 16384 widgets"), 1u);
+        kaze::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// A text a file gives a widget is cut past 65,536 bytes, at a character's start; the texts of a
+// file together stop at 1 MiB.
+TEST_F(LayoutReaderTest, AFileGivesItsWidgetsTextsWithinTheirCaps)
+{
+    std::string long3;
+    while (long3.size() < 65536 + 2)
+        long3 += "\xE3\x81\x82"; // a three-byte character
+    const auto atlas = [](const std::string& string) {
+        return sized("TextAtlas", 4, 4,
+                     {resource("charMapFileData", "missing.png"), text("stringValue", string), number("itemWidth", "4"),
+                      number("itemHeight", "8"), text("startCharMap", "0")});
+    };
+    std::vector<Node> atlases(17, atlas(std::string(65536, 'a')));
+    const Node tree = sized("Layout", 100, 100, {},
+                            {sized("Text", 4, 4, {text("name", "long"), text("text", long3)}), sized("Layout", 4, 4, {}, atlases)});
+    for (const Form form : allForms()) {
+        SCOPED_TRACE(name(form));
+        LogCapture log;
+        Widget* root = load(layout(tree), form, "ui/texts.json");
+        ASSERT_NE(root, nullptr);
+        const auto* label = dynamic_cast<ui::Text*>(child(root, "long"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString().size(), 65535u);
+        EXPECT_EQ(label->getString(), long3.substr(0, 65535));
+        // The label's text and 15 whole strings, then the rest of the 1 MiB, then nothing.
+        const kaze::Vector<kaze::Node*>& read = root->getChildren().at(1)->getChildren();
+        ASSERT_EQ(read.size(), 17);
+        for (int i = 0; i < 17; ++i) {
+            const size_t expected = i < 15 ? 65536 : i == 15 ? 65536 - 65535 : 0;
+            EXPECT_EQ(dynamic_cast<ui::TextAtlas*>(read.at(i))->getStringValue().size(), expected) << i;
+        }
+        EXPECT_EQ(log.count("ui/texts.json: texts longer than 65536 bytes"), 1u);
+        kaze::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// A file's animation makes at most 65,536 timelines, tracks and key frames together. (A binary
+// file's lists hold 255 elements at most.)
+TEST_F(LayoutReaderTest, AFilesTimelineMakesNoMoreThanItsCap)
+{
+    std::vector<Node> frames;
+    for (int i = 0; i < 255; ++i)
+        frames.push_back(csb::object("", "ActionFrame",
+                                     {number("frameid", std::to_string(i)), number("positionx", "1"), number("positiony", "2")}));
+    const Node track =
+        csb::object("", "ActionNode", {number("ActionTag", "1"), csb::array("actionframelist", frames)});
+    const Node timeline = csb::object("", "ActionObject", {text("name", "move"), number("unittime", "0.1"),
+                                                           csb::array("actionnodelist", std::vector<Node>(255, track))});
+    const Node animation = csb::object("animation", "Animation", {csb::array("actionlist", {timeline, timeline})});
+    const Node tree = sized("Layout", 100, 100, {number("actiontag", "1")});
+    for (const Form form : allForms()) {
+        SCOPED_TRACE(name(form));
+        const std::string file = std::string("ui/timeline-") + name(form) + ".json";
+        LogCapture log;
+        ASSERT_NE(load(layout(tree, {animation}), form, file), nullptr);
+        const kaze::Vector<kazestudio::ActionObject*>* objects = kazestudio::ActionManagerEx::getInstance()->getActionObjects(file);
+        ASSERT_NE(objects, nullptr);
+        ASSERT_EQ(objects->size(), 2);
+        size_t tracks = 0;
+        size_t keyFrames = 0;
+        for (kazestudio::ActionObject* object : *objects) {
+            tracks += object->getActionNodes().size();
+            for (kazestudio::ActionNode* node : object->getActionNodes())
+                keyFrames += node->getFrames(kazestudio::ActionFrame::MOVE).size();
+        }
+        // The first timeline whole; of the second, one track and the first 253 of its frames.
+        EXPECT_EQ(tracks, 256u);
+        EXPECT_EQ(keyFrames, 255u * 255u + 253u);
+        EXPECT_EQ(objects->size() + tracks + keyFrames, 65536u);
+        EXPECT_EQ(log.count(file + ": more than 65536 timelines, tracks and key frames"), 1u);
+        kaze::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     }
 }
 

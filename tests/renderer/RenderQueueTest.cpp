@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <vector>
 
 using kaze::CustomCommand;
@@ -113,6 +114,35 @@ TEST(RendererWithoutGLView, RenderDrawsNothingAndDropsTheQueuedCommands)
     renderer.render();
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(renderer.getDrawnBatches(), 0);
+}
+
+// Layouts take a group id each: taking one must not cost more with more ids out. With 2^17 ids
+// out, each given back and taken again in turn 2^23 times, a manager that looked through the ids
+// out for a free one would make 2^39 steps (far past the tests' time limit); each take finds the
+// one given back at once.
+TEST(RendererWithoutGLView, ManyGroupIdsAreTakenAndGivenBackAtOnce)
+{
+    kaze::Renderer renderer;
+    auto* manager = renderer.getGroupCommandManager();
+    constexpr int kOut = 1 << 17;
+    std::vector<int> ids;
+    for (int i = 0; i < kOut; ++i)
+        ids.push_back(manager->getGroupID());
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), static_cast<size_t>(kOut));
+    for (int round = 0; round < (1 << 23); ++round) {
+        const int id = ids[static_cast<size_t>(round) % kOut];
+        manager->releaseGroupID(id);
+        ASSERT_EQ(manager->getGroupID(), id);
+    }
+    // No queue was made for them.
+    EXPECT_EQ(renderer.createRenderQueue(), kOut + 1);
+
+    // A release of an id not out, or of one given back already, hands nothing out twice.
+    manager->releaseGroupID(ids[0]);
+    manager->releaseGroupID(ids[0]);
+    manager->releaseGroupID(-1);
+    EXPECT_EQ(manager->getGroupID(), ids[0]);
+    EXPECT_EQ(manager->getGroupID(), kOut + 2);
 }
 
 TEST(RendererWithoutGLView, GroupIdsAreReusedOnceReleased)

@@ -1,5 +1,8 @@
+#include "ui/Button.h"
 #include "ui/Helper.h"
+#include "ui/ImageView.h"
 #include "ui/Layout.h"
+#include "ui/ScrollView.h"
 #include "ui/Widget.h"
 
 #include "base/ObjectFactory.h"
@@ -7,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -480,4 +484,104 @@ TEST_F(WidgetTest, FactoryCreatesTheRegisteredContainersByName)
     EXPECT_EQ(static_cast<Layout*>(layout)->getDescription(), "Layout");
     // The plain widget is not registered.
     EXPECT_EQ(ObjectFactory::getInstance()->createObject("Widget"), nullptr);
+}
+
+namespace {
+
+// A widget of class W that counts its size changes.
+template <class W>
+class Counting : public W
+{
+public:
+    static Counting* make(int* sizeChanges)
+    {
+        auto* widget = new Counting();
+        widget->_sizeChanges = sizeChanges;
+        widget->init();
+        widget->autorelease();
+        return widget;
+    }
+
+protected:
+    void onSizeChanged() override
+    {
+        ++*_sizeChanges;
+        W::onSizeChanged();
+    }
+
+private:
+    int* _sizeChanges = nullptr;
+};
+
+// A chain of `depth` counting widgets, each 90 % of its parent's size and placed at its
+// parent's centre; counts[k] counts the size changes of the widget at level k.
+template <class W>
+std::vector<Widget*> nestedChain(int depth, std::vector<int>& counts)
+{
+    counts.assign(static_cast<size_t>(depth), 0);
+    std::vector<Widget*> chain;
+    for (int level = 0; level < depth; ++level) {
+        Widget* widget = Counting<W>::make(&counts[static_cast<size_t>(level)]);
+        widget->ignoreContentAdaptWithSize(false);
+        if (level == 0) {
+            widget->setContentSize(Size(200, 100));
+        } else {
+            widget->setSizeType(Widget::SizeType::PERCENT);
+            widget->setSizePercent(Vec2(0.9f, 0.9f));
+            widget->setPositionType(Widget::PositionType::PERCENT);
+            widget->setPositionPercent(Vec2(0.5f, 0.5f));
+            chain.back()->addChild(widget);
+        }
+        chain.push_back(widget);
+    }
+    return chain;
+}
+
+} // namespace
+
+// Every level of a nested tree is laid out once when a size above it changes, whatever the
+// class: a widget that re-laid its subtree twice made each level cost twice the one below.
+TEST_F(WidgetTest, ASizeChangeLaysOutEachWidgetOfANestedTreeOnce)
+{
+    constexpr int kDepth = 24;
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<Widget*>(std::vector<int>&)> build;
+    };
+    const Case cases[] = {
+        {"Layout", [](std::vector<int>& counts) { return nestedChain<Layout>(kDepth, counts); }},
+        {"ImageView", [](std::vector<int>& counts) { return nestedChain<ImageView>(kDepth, counts); }},
+        {"Button", [](std::vector<int>& counts) { return nestedChain<Button>(kDepth, counts); }},
+        {"ScrollView", [](std::vector<int>& counts) { return nestedChain<ScrollView>(kDepth, counts); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> counts;
+        const std::vector<Widget*> chain = c.build(counts);
+        std::fill(counts.begin(), counts.end(), 0);
+        scene->addChild(chain.front());
+
+        // Entering lays out each widget once for itself and once for each widget above it.
+        for (size_t level = 0; level < counts.size(); ++level)
+            EXPECT_LE(counts[level], 2 * static_cast<int>(level + 1)) << "level " << level;
+
+        std::fill(counts.begin(), counts.end(), 0);
+        chain.front()->setContentSize(Size(400, 200));
+        for (size_t level = 0; level < counts.size(); ++level)
+            EXPECT_EQ(counts[level], 1) << "level " << level;
+
+        // Sizes and places as before: 90 % of the parent, at its centre.
+        float width = 400;
+        float height = 200;
+        for (size_t level = 1; level < chain.size(); ++level) {
+            width *= 0.9f;
+            height *= 0.9f;
+            const Widget* widget = chain[level];
+            EXPECT_NEAR(widget->getContentSize().width, width, 1e-3f * width) << "level " << level;
+            EXPECT_NEAR(widget->getContentSize().height, height, 1e-3f * height) << "level " << level;
+            EXPECT_NEAR(widget->getPosition().x, width / 0.9f / 2, 1e-3f * width) << "level " << level;
+        }
+        chain.front()->removeFromParent();
+    }
 }

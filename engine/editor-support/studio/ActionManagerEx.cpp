@@ -4,6 +4,7 @@
 #include "editor-support/studio/BinaryFlags.h"
 #include "editor-support/studio/BinaryUiLoader.h"
 #include "editor-support/studio/JsonAccessor.h"
+#include "editor-support/studio/internal/LayoutSupport.h"
 #include "math/TextParsers.h"
 #include "ui/Helper.h"
 #include "ui/Widget.h"
@@ -22,6 +23,9 @@ using kaze::FiniteTimeAction;
 using kaze::ui::Widget;
 
 namespace {
+
+// What a timeline read on its own calls itself in its log line.
+const char* const kLoneTimeline = "a layout timeline";
 
 float toFloat(const char* text)
 {
@@ -88,6 +92,12 @@ void ActionNode::addFrame(ActionFrame* frame)
 
 void ActionNode::loadFromJson(const rapidjson::Value& track, Widget* root)
 {
+    TimelineBudget budget(kLoneTimeline);
+    loadFromJson(track, root, budget);
+}
+
+void ActionNode::loadFromJson(const rapidjson::Value& track, Widget* root, TimelineBudget& budget)
+{
     const JsonAccessor& json = *JsonAccessor::getInstance();
     _actionTag = json.getIntValue(track, "ActionTag", 0);
     const int frames = json.getArrayCount(track, "actionframelist", 0);
@@ -104,29 +114,30 @@ void ActionNode::loadFromJson(const rapidjson::Value& track, Widget* root)
             addFrame(frameMade);
             frameMade->release();
         };
-        if (json.hasMember(frame, "positionx")) {
+        // Each kind present makes a frame, within the budget.
+        if (json.hasMember(frame, "positionx") && budget.take()) {
             auto* move = newFrame<ActionMoveFrame>(index, easing, parameters);
             move->setPosition(
                 kaze::Vec2(json.getFloatValue(frame, "positionx", 0.0f), json.getFloatValue(frame, "positiony", 0.0f)));
             made(move);
         }
-        if (json.hasMember(frame, "scalex")) {
+        if (json.hasMember(frame, "scalex") && budget.take()) {
             auto* scale = newFrame<ActionScaleFrame>(index, easing, parameters);
             scale->setScaleX(json.getFloatValue(frame, "scalex", 0.0f));
             scale->setScaleY(json.getFloatValue(frame, "scaley", 0.0f));
             made(scale);
         }
-        if (json.hasMember(frame, "rotation")) {
+        if (json.hasMember(frame, "rotation") && budget.take()) {
             auto* rotation = newFrame<ActionRotationFrame>(index, easing, parameters);
             rotation->setRotation(json.getFloatValue(frame, "rotation", 0.0f));
             made(rotation);
         }
-        if (json.hasMember(frame, "opacity")) {
+        if (json.hasMember(frame, "opacity") && budget.take()) {
             auto* fade = newFrame<ActionFadeFrame>(index, easing, parameters);
             fade->setOpacity(json.getIntValue(frame, "opacity", 0));
             made(fade);
         }
-        if (json.hasMember(frame, "colorr")) {
+        if (json.hasMember(frame, "colorr") && budget.take()) {
             auto* tint = newFrame<ActionTintFrame>(index, easing, parameters);
             tint->setColor(kaze::Color3B(static_cast<uint8_t>(json.getIntValue(frame, "colorr", 0)),
                                          static_cast<uint8_t>(json.getIntValue(frame, "colorg", 0)),
@@ -138,6 +149,13 @@ void ActionNode::loadFromJson(const rapidjson::Value& track, Widget* root)
 }
 
 void ActionNode::loadFromBinary(BinaryUiLoader* loader, const BinaryUiNode* track, Widget* root)
+{
+    TimelineBudget budget(kLoneTimeline);
+    loadFromBinary(loader, track, root, budget);
+}
+
+void ActionNode::loadFromBinary(BinaryUiLoader* loader, const BinaryUiNode* track, Widget* root,
+                                TimelineBudget& budget)
 {
     const BinaryUiNode* list = nullptr;
     const BinaryUiNode* children = track->getChildren(loader);
@@ -205,7 +223,9 @@ void ActionNode::loadFromBinary(BinaryUiLoader* loader, const BinaryUiNode* trac
                     made = tint;
                 }
                 if (made) {
-                    addFrame(made);
+                    // Made before it is counted: the binary form builds a frame as its keys come.
+                    if (budget.take())
+                        addFrame(made);
                     made->release();
                 }
             }
@@ -382,20 +402,33 @@ void ActionObject::addNode(ActionNode* node)
 
 void ActionObject::loadFromJson(const rapidjson::Value& object, Widget* root)
 {
+    TimelineBudget budget(kLoneTimeline);
+    loadFromJson(object, root, budget);
+}
+
+void ActionObject::loadFromJson(const rapidjson::Value& object, Widget* root, TimelineBudget& budget)
+{
     const JsonAccessor& json = *JsonAccessor::getInstance();
     _name = json.getStringValue(object, "name", "");
     _loop = json.getBoolValue(object, "loop", false);
     setUnitTime(json.getFloatValue(object, "unittime", _unitTime));
     const int tracks = json.getArrayCount(object, "actionnodelist", 0);
-    for (int i = 0; i < tracks; ++i) {
+    for (int i = 0; i < tracks && budget.take(); ++i) {
         auto* node = new ActionNode();
-        node->loadFromJson(json.getArrayElement(object, "actionnodelist", i), root);
+        node->loadFromJson(json.getArrayElement(object, "actionnodelist", i), root, budget);
         addNode(node);
         node->release();
     }
 }
 
 void ActionObject::loadFromBinary(BinaryUiLoader* loader, const BinaryUiNode* object, Widget* root)
+{
+    TimelineBudget budget(kLoneTimeline);
+    loadFromBinary(loader, object, root, budget);
+}
+
+void ActionObject::loadFromBinary(BinaryUiLoader* loader, const BinaryUiNode* object, Widget* root,
+                                  TimelineBudget& budget)
 {
     const BinaryUiNode* list = nullptr;
     const BinaryUiNode* children = object->getChildren(loader);
@@ -414,9 +447,9 @@ void ActionObject::loadFromBinary(BinaryUiLoader* loader, const BinaryUiNode* ob
     if (!list)
         return;
     const BinaryUiNode* tracks = list->getChildren(loader);
-    for (int i = 0; i < list->getChildCount(); ++i) {
+    for (int i = 0; i < list->getChildCount() && budget.take(); ++i) {
         auto* node = new ActionNode();
-        node->loadFromBinary(loader, &tracks[i], root);
+        node->loadFromBinary(loader, &tracks[i], root, budget);
         addNode(node);
         node->release();
     }
@@ -452,10 +485,11 @@ void ActionManagerEx::loadActionsFromJson(const std::string& fileName, const rap
     const JsonAccessor& json = *JsonAccessor::getInstance();
     kaze::Vector<ActionObject*> objects;
     if (_actions.find(fileKey(fileName)) == _actions.end()) {
+        TimelineBudget budget(fileName);
         const int count = json.getArrayCount(animation, "actionlist", 0);
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && budget.take(); ++i) {
             auto* object = new ActionObject();
-            object->loadFromJson(json.getArrayElement(animation, "actionlist", i), root);
+            object->loadFromJson(json.getArrayElement(animation, "actionlist", i), root, budget);
             objects.pushBack(object);
             object->release();
         }
@@ -474,9 +508,10 @@ void ActionManagerEx::loadActionsFromBinary(const std::string& fileName, Widget*
                 continue;
             const BinaryUiNode* list = &children[i];
             const BinaryUiNode* entries = list->getChildren(loader);
-            for (int j = 0; j < list->getChildCount(); ++j) {
+            TimelineBudget budget(fileName);
+            for (int j = 0; j < list->getChildCount() && budget.take(); ++j) {
                 auto* object = new ActionObject();
-                object->loadFromBinary(loader, &entries[j], root);
+                object->loadFromBinary(loader, &entries[j], root, budget);
                 objects.pushBack(object);
                 object->release();
             }

@@ -21,6 +21,7 @@ namespace kazestudio {
 
 class BinaryUiLoader;
 struct BinaryUiNode;
+class TimelineBudget;
 
 // One track of a layout's timeline: the key frames of one widget (found in the layout's tree by
 // its action tag), a list per kind of frame. From them it builds one action that tweens every
@@ -47,9 +48,15 @@ public:
     // Stops the action last played on the widget.
     virtual void stopAction();
     // The frames of a JSON track object ("ActionTag", "actionframelist") or binary track node,
-    // then binds the track in the tree of `root`.
+    // then binds the track in the tree of `root`. A track read alone makes at most as many
+    // frames as a layout file's whole animation may.
     virtual void loadFromJson(const rapidjson::Value& track, kaze::ui::Widget* root);
     virtual void loadFromBinary(BinaryUiLoader* loader, const BinaryUiNode* track, kaze::ui::Widget* root);
+    // The same, each frame counted against the file's budget (internal/LayoutSupport.h): the
+    // frames past it are left out.
+    void loadFromJson(const rapidjson::Value& track, kaze::ui::Widget* root, TimelineBudget& budget);
+    void loadFromBinary(BinaryUiLoader* loader, const BinaryUiNode* track, kaze::ui::Widget* root,
+                        TimelineBudget& budget);
     // Whether the action last played is done; true when none was.
     virtual bool isActionDone();
     // The widget the track moves, or null.
@@ -99,9 +106,13 @@ class ActionObject : public kaze::Ref
 {
 public:
     // A JSON action object ("name", "loop", "unittime", "actionnodelist") or binary object node,
-    // its tracks bound in the tree of `root`.
+    // its tracks bound in the tree of `root`; the second pair counts each track and frame
+    // against the file's budget, and leaves out those past it.
     void loadFromJson(const rapidjson::Value& object, kaze::ui::Widget* root);
     void loadFromBinary(BinaryUiLoader* loader, const BinaryUiNode* object, kaze::ui::Widget* root);
+    void loadFromJson(const rapidjson::Value& object, kaze::ui::Widget* root, TimelineBudget& budget);
+    void loadFromBinary(BinaryUiLoader* loader, const BinaryUiNode* object, kaze::ui::Widget* root,
+                        TimelineBudget& budget);
     // Stores the unit time and sets it on every track.
     void setUnitTime(float seconds);
     float getUnitTime() const { return _unitTime; }
@@ -133,7 +144,8 @@ public:
     // Reads the "animation" object of a JSON layout, or its binary node, into action objects
     // bound in the tree of `root`, and keeps them under the file's key. A key that already holds
     // a list keeps it: its tracks are bound anew in the tree of `root` instead, so that a layout
-    // loaded again animates its new tree.
+    // loaded again animates its new tree. Past kMaxTimelineEntries (internal/LayoutSupport.h)
+    // timelines, tracks and key frames of one file, the rest are left out with a log line.
     void loadActionsFromJson(const std::string& fileName, const rapidjson::Value& animation, kaze::ui::Widget* root);
     void loadActionsFromBinary(const std::string& fileName, kaze::ui::Widget* root, BinaryUiLoader* loader,
                                const BinaryUiNode* animation);

@@ -10,6 +10,7 @@
 #include "editor-support/studio/DisplayManager.h"
 #include "editor-support/studio/Skin.h"
 #include "editor-support/studio/Tween.h"
+#include "editor-support/studio/internal/ArmatureReading.h"
 #include "math/AffineTransform.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgram.h"
@@ -73,6 +74,7 @@ Armature* Armature::create(const std::string& name, Bone* parentBone)
 
 Armature::~Armature()
 {
+    dropBoneTree();
     // Particle displays point at the armature as their parent without being its children.
     for (Bone* bone : _boneList) {
         for (DecorativeDisplay* display : bone->getDisplayManager()->getDecorativeDisplayList()) {
@@ -91,8 +93,20 @@ bool Armature::init(const std::string& name, Bone* parentBone)
     return init(name);
 }
 
+void Armature::dropBoneTree()
+{
+    // Every bone is held by the armature's lists: with the bones' own child lists emptied
+    // first, releasing them destroys one bone at a time, where a parent destroyed before its
+    // children would destroy the whole chain below it, one call inside the other.
+    for (Bone* bone : _boneList) {
+        bone->_childBones.clear();
+        bone->setParentBone(nullptr);
+    }
+}
+
 bool Armature::init(const std::string& name)
 {
+    dropBoneTree();
     removeAllChildren();
     kaze::safeRelease(_animation);
     _animation = new ArmatureAnimation();
@@ -108,6 +122,11 @@ bool Armature::init(const std::string& name)
         const std::vector<std::string>& building = armaturesBeingBuilt();
         if (std::find(building.begin(), building.end(), name) != building.end()) {
             kaze::log("armature %s: shown inside itself", name.c_str());
+            return false;
+        }
+        if (building.size() >= static_cast<size_t>(armaturereading::kMaxArmatureNesting)) {
+            kaze::log("armature %s: shown more than %d armatures deep, left out", name.c_str(),
+                      armaturereading::kMaxArmatureNesting);
             return false;
         }
         const BuildingArmature guard(name);

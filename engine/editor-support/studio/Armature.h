@@ -100,6 +100,9 @@ protected:
     void transformChanged() override { _armatureTransformDirty = true; }
 
 private:
+    // Takes every bone out of the bone tree: no child bones, no parent bone.
+    void dropBoneTree();
+
     ArmatureData* _armatureData = nullptr;
     kaze::Node* _batchNode = nullptr; // not retained
     Bone* _parentBone = nullptr;      // not retained

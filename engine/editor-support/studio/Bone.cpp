@@ -8,6 +8,7 @@
 #include "math/AffineTransform.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kazestudio {
 
@@ -113,6 +114,32 @@ void Bone::setLocalZOrder(int localZOrder)
 
 void Bone::update(float dt)
 {
+    // The bone, then its subtree depth first in list order, each bone before its children; a
+    // bone's transform stays dirty until its whole subtree is done, so that its children see
+    // it. The walk keeps its own stack: a chain of bones is as deep as a file makes it.
+    struct Visit
+    {
+        Bone* bone;
+        ptrdiff_t next;
+    };
+    std::vector<Visit> stack;
+    updateOwnTransform(dt);
+    stack.push_back({this, 0});
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (top.next < top.bone->_childBones.size()) {
+            Bone* child = top.bone->_childBones.at(top.next++);
+            child->updateOwnTransform(dt);
+            stack.push_back({child, 0});
+        } else {
+            top.bone->_boneTransformDirty = false;
+            stack.pop_back();
+        }
+    }
+}
+
+void Bone::updateOwnTransform(float dt)
+{
     if (_parentBone)
         _boneTransformDirty = _boneTransformDirty || _parentBone->isTransformDirty();
     if (_armatureParentBone && !_boneTransformDirty)
@@ -145,11 +172,6 @@ void Bone::update(float dt)
 
     DisplayBuilder::updateDisplay(this, dt,
                                   _boneTransformDirty || (_armature && _armature->getArmatureTransformDirty()));
-
-    for (ptrdiff_t i = 0; i < _childBones.size(); ++i)
-        _childBones.at(i)->update(dt);
-
-    _boneTransformDirty = false;
 }
 
 void Bone::applyParentTransform(const Bone* parent)
@@ -228,14 +250,33 @@ void Bone::removeChildBone(Bone* child, bool recursion)
 {
     if (!_childBones.contains(child))
         return;
-    if (recursion) {
-        const kaze::Vector<Bone*> grandChildren = child->_childBones;
-        for (Bone* grandChild : grandChildren)
-            child->removeChildBone(grandChild, recursion);
+    // With recursion the child's subtree leaves first, each bone after its own children, each
+    // list walked over a copy (which keeps its bones alive meanwhile); the walk keeps its own
+    // stack, as deep as the chain of bones.
+    struct Removal
+    {
+        Bone* parent;
+        Bone* child;
+        kaze::Vector<Bone*> grandChildren;
+        ptrdiff_t next;
+    };
+    std::vector<Removal> stack;
+    stack.push_back({this, child, recursion ? child->_childBones : kaze::Vector<Bone*>(), 0});
+    while (!stack.empty()) {
+        Removal& top = stack.back();
+        if (top.next < top.grandChildren.size()) {
+            Bone* grandChild = top.grandChildren.at(top.next++);
+            if (top.child->_childBones.contains(grandChild))
+                stack.push_back({top.child, grandChild, grandChild->_childBones, 0});
+            continue;
+        }
+        Bone* parent = top.parent;
+        Bone* leaving = top.child;
+        leaving->setParentBone(nullptr);
+        leaving->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
+        stack.pop_back();
+        parent->_childBones.eraseObject(leaving);
     }
-    child->setParentBone(nullptr);
-    child->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
-    _childBones.eraseObject(child);
 }
 
 void Bone::removeFromParent(bool recursion)

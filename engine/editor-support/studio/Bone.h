@@ -70,8 +70,9 @@ public:
     // ---- Node ----------------------------------------------------------------------------
     // Moves the node among its siblings only when the value changes.
     void setLocalZOrder(int localZOrder) override;
-    // Recomputes the transform when it or a parent moved, updates the shown display, then the
-    // child bones in order.
+    // Recomputes the transform when it or a parent moved and updates the shown display, then
+    // does the same for each bone of its subtree, depth first in list order, each bone before
+    // its children (the subtree's bones are walked here, not through their own update).
     void update(float dt) override;
     // The armature's node-to-world transform times the bone's armature-space transform.
     kaze::Mat4 getNodeToWorldTransform() const override;
@@ -109,6 +110,8 @@ private:
 
     // The parent's transform onto the world record.
     void applyParentTransform(const Bone* parent);
+    // The bone's own part of update: its transform when dirty, then its display.
+    void updateOwnTransform(float dt);
 
     BoneData* _boneData = nullptr;
     Armature* _armature = nullptr;

@@ -1,6 +1,7 @@
 // The binary form of armature data files (".csb"): the key tree of the JSON form in the
 // editor's binary container, every value a text.
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "editor-support/studio/ArmatureData.h"
 #include "editor-support/studio/ArmatureDataManager.h"
 #include "editor-support/studio/BinaryFlags.h"
@@ -16,12 +17,15 @@ namespace kazestudio {
 
 namespace {
 
+using armaturereading::FileCap;
+
 class BinaryReader
 {
 public:
     BinaryReader(const BinaryUiLoader& loader, DataReadContext& context)
         : _loader(loader)
         , _context(context)
+        , _budget(context.filename)
     {
     }
 
@@ -36,20 +40,20 @@ public:
             if (std::strcmp(key, "content_scale") == 0) {
                 _context.contentScale = number(child);
             } else if (std::strcmp(key, "armature_data") == 0) {
-                eachChild(child, [&](const BinaryUiNode& value) {
+                eachCounted(child, FileCap::ARMATURES, [&](const BinaryUiNode& value) {
                     if (ArmatureData* armature = readArmature(value)) {
                         manager->addArmatureData(armature->name, armature, _context.filename);
                         armature->release();
                     }
                 });
             } else if (std::strcmp(key, "animation_data") == 0) {
-                eachChild(child, [&](const BinaryUiNode& value) {
+                eachCounted(child, FileCap::ANIMATIONS, [&](const BinaryUiNode& value) {
                     AnimationData* animation = readAnimation(value);
                     manager->addAnimationData(animation->name, animation, _context.filename);
                     animation->release();
                 });
             } else if (std::strcmp(key, "texture_data") == 0) {
-                eachChild(child, [&](const BinaryUiNode& value) {
+                eachCounted(child, FileCap::TEXTURES, [&](const BinaryUiNode& value) {
                     TextureData* texture = readTexture(value);
                     manager->addTextureData(texture->name, texture, _context.filename);
                     texture->release();
@@ -64,7 +68,7 @@ public:
             eachChild(children[i], [&](const BinaryUiNode& value) {
                 const char* sheet = value.getValue(&_loader);
                 if (sheet[0] != '\0')
-                    armaturereading::loadSpriteSheet(sheet, _context);
+                    armaturereading::loadSpriteSheet(sheet, _context, _budget);
             });
         }
     }
@@ -75,6 +79,15 @@ private:
     {
         const BinaryUiNode* children = node.getChildren(&_loader);
         for (int i = 0; i < node.getChildCount(); ++i)
+            visit(children[i]);
+    }
+
+    // Calls visit(child) for each child for as long as the file may make one more of `cap`.
+    template <class Visit>
+    void eachCounted(const BinaryUiNode& node, FileCap cap, Visit visit)
+    {
+        const BinaryUiNode* children = node.getChildren(&_loader);
+        for (int i = 0; i < node.getChildCount() && _budget.take(cap); ++i)
             visit(children[i]);
     }
 
@@ -144,7 +157,8 @@ private:
     ArmatureData* readArmature(const BinaryUiNode& value)
     {
         if (value.getChildCount() < 4) {
-            kaze::log("armature file %s: an armature record has %d of its 4 fields", _context.filename.c_str(),
+            kaze::log("armature file %s: an armature record has %d of its 4 fields",
+                      kaze::StringUtils::escapeForMessage(_context.filename).c_str(),
                       value.getChildCount());
             return nullptr;
         }
@@ -153,7 +167,11 @@ private:
         armature->dataVersion = number(children[1]);
         _context.dataVersion = armature->dataVersion;
         armature->name = this->value(children[2]);
+        int64_t bones = 0;
         eachChild(children[3], [&](const BinaryUiNode& boneValue) {
+            if (!_budget.room(FileCap::ARMATURE_BONES, bones) || !_budget.take(FileCap::BONES))
+                return;
+            ++bones;
             BoneData* bone = readBone(boneValue);
             armature->addBoneData(bone);
             bone->release();
@@ -173,7 +191,7 @@ private:
             else if (std::strcmp(key, "parent") == 0)
                 bone->parentName = this->value(child);
             else if (std::strcmp(key, "display_data") == 0)
-                eachChild(child, [&](const BinaryUiNode& displayValue) {
+                eachCounted(child, FileCap::DISPLAYS, [&](const BinaryUiNode& displayValue) {
                     if (DisplayData* display = readDisplay(displayValue)) {
                         bone->addDisplayData(display);
                         display->release();
@@ -240,7 +258,7 @@ private:
             if (std::strcmp(key, "name") == 0)
                 animation->name = this->value(child);
             else if (std::strcmp(key, "mov_data") == 0)
-                eachChild(child, [&](const BinaryUiNode& movementValue) {
+                eachCounted(child, FileCap::MOVEMENTS, [&](const BinaryUiNode& movementValue) {
                     MovementData* movement = readMovement(movementValue);
                     animation->addMovement(movement);
                     movement->release();
@@ -268,7 +286,7 @@ private:
             else if (std::strcmp(key, "twE") == 0)
                 movement->tweenEasing = integer(child);
             else if (std::strcmp(key, "mov_bone_data") == 0)
-                eachChild(child, [&](const BinaryUiNode& trackValue) {
+                eachCounted(child, FileCap::TRACKS, [&](const BinaryUiNode& trackValue) {
                     MovementBoneData* track = readTrack(trackValue);
                     movement->addMovementBoneData(track);
                     track->release();
@@ -287,7 +305,8 @@ private:
                 track->delay = number(child);
             else if (std::strcmp(key, "frame_data") == 0)
                 eachChild(child, [&](const BinaryUiNode& frameValue) {
-                    armaturereading::addFrame(*track, readFrame(frameValue), _context.dataVersion);
+                    if (armaturereading::roomForFrame(*track, _budget))
+                        armaturereading::addFrame(*track, readFrame(frameValue), _context.dataVersion);
                 });
         });
         armaturereading::finishTrack(*track, _context.dataVersion);
@@ -320,7 +339,8 @@ private:
                 frame->frameID = integer(child);
             else if (std::strcmp(key, "twEP") == 0) {
                 frame->easingParams.clear();
-                eachChild(child, [&](const BinaryUiNode& parameter) { frame->easingParams.push_back(number(parameter)); });
+                eachCounted(child, FileCap::EASING_PARAMETERS,
+                            [&](const BinaryUiNode& parameter) { frame->easingParams.push_back(number(parameter)); });
             }
         });
         return frame;
@@ -341,7 +361,7 @@ private:
             else if (std::strcmp(key, "pY") == 0)
                 texture->pivotY = number(child);
             else if (std::strcmp(key, "contour_data") == 0)
-                eachChild(child, [&](const BinaryUiNode& contourValue) {
+                eachCounted(child, FileCap::CONTOURS, [&](const BinaryUiNode& contourValue) {
                     ContourData* contour = readContour(contourValue);
                     texture->addContourData(contour);
                     contour->release();
@@ -363,6 +383,8 @@ private:
             for (int j = children[i].getChildCount() - 1; j >= 0; --j) {
                 if (points[j].getChildCount() < 2)
                     continue;
+                if (!_budget.take(FileCap::VERTICES))
+                    break;
                 const BinaryUiNode* coordinates = points[j].getChildren(&_loader);
                 contour->addVertex(kaze::Vec2(number(coordinates[0]), number(coordinates[1])));
             }
@@ -373,6 +395,7 @@ private:
 
     const BinaryUiLoader& _loader;
     DataReadContext& _context;
+    armaturereading::FileBudget _budget;
 };
 
 } // namespace

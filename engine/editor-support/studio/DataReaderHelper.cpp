@@ -1,5 +1,7 @@
 #include "editor-support/studio/DataReaderHelper.h"
 
+#include "base/Log.h"
+#include "base/StringUtils.h"
 #include "editor-support/studio/ArmatureData.h"
 #include "editor-support/studio/ArmatureDataManager.h"
 #include "editor-support/studio/internal/ArmatureReading.h"
@@ -139,8 +141,45 @@ void finishTrack(MovementBoneData& track, float dataVersion)
         appendClosingFrame(track);
 }
 
-void loadSpriteSheet(const std::string& sheet, const DataReadContext& context)
+bool roomForFrame(const MovementBoneData& track, FileBudget& budget)
 {
+    return budget.room(FileCap::TRACK_FRAMES, track.frameList.size()) && budget.take(FileCap::FRAMES);
+}
+
+bool FileBudget::take(FileCap cap)
+{
+    int64_t& made = _made[static_cast<size_t>(cap)];
+    if (made >= mostOf(cap)) {
+        cut(cap);
+        return false;
+    }
+    ++made;
+    return true;
+}
+
+bool FileBudget::room(FileCap cap, int64_t held)
+{
+    if (held < mostOf(cap))
+        return true;
+    cut(cap);
+    return false;
+}
+
+void FileBudget::cut(FileCap cap)
+{
+    const uint32_t bit = uint32_t(1) << static_cast<uint32_t>(cap);
+    if ((_said & bit) != 0)
+        return;
+    _said |= bit;
+    const FileCapRow& row = kFileCaps[static_cast<size_t>(cap)];
+    kaze::log("armature file %s: more than %lld %s: the rest are left out",
+              kaze::StringUtils::escapeForMessage(_fileName).c_str(), static_cast<long long>(row.most), row.what);
+}
+
+void loadSpriteSheet(const std::string& sheet, const DataReadContext& context, FileBudget& budget)
+{
+    if (!budget.take(FileCap::SPRITE_SHEETS))
+        return;
     const size_t dot = sheet.find_last_of('.');
     const std::string base = dot != std::string::npos ? sheet.substr(0, dot) : sheet;
     const std::string plist = kaze::pathInsideFolder(context.basePath, base + ".plist", context.filename);

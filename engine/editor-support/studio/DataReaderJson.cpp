@@ -11,6 +11,7 @@ namespace kazestudio {
 
 namespace {
 
+using armaturereading::FileCap;
 using rapidjson::Value;
 
 class JsonReader
@@ -18,6 +19,7 @@ class JsonReader
 public:
     explicit JsonReader(DataReadContext& context)
         : _context(context)
+        , _budget(context.filename)
     {
     }
 
@@ -33,17 +35,20 @@ public:
 
         _context.contentScale = _json.getFloatValue(root, "content_scale", 1.0f);
         ArmatureDataManager* manager = ArmatureDataManager::getInstance();
-        for (int i = 0, n = _json.getArrayCount(root, "armature_data", 0); i < n; ++i) {
+        for (int i = 0, n = _json.getArrayCount(root, "armature_data", 0); i < n && _budget.take(FileCap::ARMATURES);
+             ++i) {
             ArmatureData* armature = readArmature(_json.getArrayElement(root, "armature_data", i));
             manager->addArmatureData(armature->name, armature, _context.filename);
             armature->release();
         }
-        for (int i = 0, n = _json.getArrayCount(root, "animation_data", 0); i < n; ++i) {
+        for (int i = 0, n = _json.getArrayCount(root, "animation_data", 0); i < n && _budget.take(FileCap::ANIMATIONS);
+             ++i) {
             AnimationData* animation = readAnimation(_json.getArrayElement(root, "animation_data", i));
             manager->addAnimationData(animation->name, animation, _context.filename);
             animation->release();
         }
-        for (int i = 0, n = _json.getArrayCount(root, "texture_data", 0); i < n; ++i) {
+        for (int i = 0, n = _json.getArrayCount(root, "texture_data", 0); i < n && _budget.take(FileCap::TEXTURES);
+             ++i) {
             TextureData* texture = readTexture(_json.getArrayElement(root, "texture_data", i));
             manager->addTextureData(texture->name, texture, _context.filename);
             texture->release();
@@ -53,7 +58,7 @@ public:
                 const char* sheet = _json.getStringFromArray(root, "config_file_path", i, nullptr);
                 if (sheet == nullptr)
                     break;
-                armaturereading::loadSpriteSheet(sheet, _context);
+                armaturereading::loadSpriteSheet(sheet, _context, _budget);
             }
         }
     }
@@ -94,7 +99,8 @@ private:
         armature->name = text(value, "name");
         armature->dataVersion = _json.getFloatValue(value, "version", 0.1f);
         _context.dataVersion = armature->dataVersion;
-        for (int i = 0, n = _json.getArrayCount(value, "bone_data", 0); i < n; ++i) {
+        for (int i = 0, n = _json.getArrayCount(value, "bone_data", 0);
+             i < n && _budget.room(FileCap::ARMATURE_BONES, i) && _budget.take(FileCap::BONES); ++i) {
             BoneData* bone = readBone(_json.getArrayElement(value, "bone_data", i));
             armature->addBoneData(bone);
             bone->release();
@@ -108,7 +114,8 @@ private:
         readNode(value, *bone);
         bone->name = text(value, "name");
         bone->parentName = text(value, "parent");
-        for (int i = 0, n = _json.getArrayCount(value, "display_data", 0); i < n; ++i) {
+        for (int i = 0, n = _json.getArrayCount(value, "display_data", 0); i < n && _budget.take(FileCap::DISPLAYS);
+             ++i) {
             DisplayData* display = readDisplay(_json.getArrayElement(value, "display_data", i));
             bone->addDisplayData(display);
             display->release();
@@ -153,7 +160,8 @@ private:
     {
         auto* animation = new AnimationData();
         animation->name = text(value, "name");
-        for (int i = 0, n = _json.getArrayCount(value, "mov_data", 0); i < n; ++i) {
+        for (int i = 0, n = _json.getArrayCount(value, "mov_data", 0); i < n && _budget.take(FileCap::MOVEMENTS);
+             ++i) {
             MovementData* movement = readMovement(_json.getArrayElement(value, "mov_data", i));
             animation->addMovement(movement);
             movement->release();
@@ -171,7 +179,8 @@ private:
         movement->scale = _json.hasMember(value, "dr") ? _json.getFloatValue(value, "sc", 1.0f) : 1.0f;
         movement->tweenEasing = _json.getIntValue(value, "twE", 0);
         movement->name = text(value, "name");
-        for (int i = 0, n = _json.getArrayCount(value, "mov_bone_data", 0); i < n; ++i) {
+        for (int i = 0, n = _json.getArrayCount(value, "mov_bone_data", 0); i < n && _budget.take(FileCap::TRACKS);
+             ++i) {
             MovementBoneData* track = readTrack(_json.getArrayElement(value, "mov_bone_data", i));
             movement->addMovementBoneData(track);
             track->release();
@@ -184,7 +193,8 @@ private:
         auto* track = new MovementBoneData();
         track->delay = _json.getFloatValue(value, "dl", 0.0f);
         track->name = text(value, "name");
-        for (int i = 0, n = _json.getArrayCount(value, "frame_data", 0); i < n; ++i)
+        for (int i = 0, n = _json.getArrayCount(value, "frame_data", 0);
+             i < n && armaturereading::roomForFrame(*track, _budget); ++i)
             armaturereading::addFrame(*track, readFrame(_json.getArrayElement(value, "frame_data", i)),
                                       _context.dataVersion);
         armaturereading::finishTrack(*track, _context.dataVersion);
@@ -207,7 +217,7 @@ private:
         else
             frame->frameID = _json.getIntValue(value, "fi", 0);
         const int parameters = _json.getArrayCount(value, "twEP", 0);
-        for (int i = 0; i < parameters; ++i)
+        for (int i = 0; i < parameters && _budget.take(FileCap::EASING_PARAMETERS); ++i)
             frame->easingParams.push_back(_json.getFloatFromArray(value, "twEP", i, 0.0f));
         return frame;
     }
@@ -220,10 +230,12 @@ private:
         texture->height = _json.getFloatValue(value, "height", 0.0f);
         texture->pivotX = _json.getFloatValue(value, "pX", 0.0f);
         texture->pivotY = _json.getFloatValue(value, "pY", 0.0f);
-        for (int i = 0, n = _json.getArrayCount(value, "contour_data", 0); i < n; ++i) {
+        for (int i = 0, n = _json.getArrayCount(value, "contour_data", 0); i < n && _budget.take(FileCap::CONTOURS);
+             ++i) {
             const Value& contourValue = _json.getArrayElement(value, "contour_data", i);
             auto* contour = new ContourData();
-            for (int j = _json.getArrayCount(contourValue, "vertex", 0) - 1; j >= 0; --j) {
+            for (int j = _json.getArrayCount(contourValue, "vertex", 0) - 1; j >= 0 && _budget.take(FileCap::VERTICES);
+                 --j) {
                 const Value& point = _json.getArrayElement(contourValue, "vertex", j);
                 contour->addVertex(kaze::Vec2(_json.getFloatValue(point, "x", 0.0f), _json.getFloatValue(point, "y", 0.0f)));
             }
@@ -234,6 +246,7 @@ private:
     }
 
     DataReadContext& _context;
+    armaturereading::FileBudget _budget;
     const JsonAccessor& _json = *JsonAccessor::getInstance();
 };
 

@@ -1,5 +1,6 @@
 // The XML form of armature data files.
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "editor-support/studio/ArmatureData.h"
 #include "editor-support/studio/ArmatureDataManager.h"
 #include "editor-support/studio/DataReaderHelper.h"
@@ -10,12 +11,13 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <unordered_map>
 
 namespace kazestudio {
 
 namespace {
 
+using armaturereading::FileCap;
 using tinyxml2::XMLElement;
 
 constexpr float kDegreesToRadians = 0.017453292f;
@@ -68,6 +70,7 @@ class XmlReader
 public:
     explicit XmlReader(DataReadContext& context)
         : _context(context)
+        , _budget(context.filename)
     {
     }
 
@@ -87,22 +90,22 @@ public:
         _pivotYKey = ownKeys ? "kaze_pY" : "pY";
 
         ArmatureDataManager* manager = ArmatureDataManager::getInstance();
-        for (const XMLElement* e = firstChild(root->FirstChildElement("armatures"), "armature"); e;
-             e = e->NextSiblingElement("armature")) {
+        for (const XMLElement* e = firstChild(root->FirstChildElement("armatures"), "armature");
+             e && _budget.take(FileCap::ARMATURES); e = e->NextSiblingElement("armature")) {
             ArmatureData* armature = readArmature(e);
             manager->addArmatureData(armature->name, armature, _context.filename);
             armature->release();
         }
-        for (const XMLElement* e = firstChild(root->FirstChildElement("animations"), "animation"); e;
-             e = e->NextSiblingElement("animation")) {
+        for (const XMLElement* e = firstChild(root->FirstChildElement("animations"), "animation");
+             e && _budget.take(FileCap::ANIMATIONS); e = e->NextSiblingElement("animation")) {
             AnimationData* animation = readAnimation(e);
             if (animation == nullptr)
                 continue;
             manager->addAnimationData(animation->name, animation, _context.filename);
             animation->release();
         }
-        for (const XMLElement* e = firstChild(root->FirstChildElement("TextureAtlas"), "SubTexture"); e;
-             e = e->NextSiblingElement("SubTexture")) {
+        for (const XMLElement* e = firstChild(root->FirstChildElement("TextureAtlas"), "SubTexture");
+             e && _budget.take(FileCap::TEXTURES); e = e->NextSiblingElement("SubTexture")) {
             TextureData* texture = readTexture(e);
             manager->addTextureData(texture->name, texture, _context.filename);
             texture->release();
@@ -119,12 +122,16 @@ private:
     {
         auto* armature = new ArmatureData();
         armature->name = text(element, "name");
-        for (const XMLElement* e = element->FirstChildElement("b"); e; e = e->NextSiblingElement("b")) {
+        int64_t bones = 0;
+        for (const XMLElement* e = element->FirstChildElement("b");
+             e && _budget.room(FileCap::ARMATURE_BONES, bones) && _budget.take(FileCap::BONES);
+             e = e->NextSiblingElement("b"), ++bones) {
             auto* bone = new BoneData();
             bone->name = text(e, "name");
             bone->parentName = text(e, "parent");
             e->QueryIntAttribute("z", &bone->zOrder);
-            for (const XMLElement* d = e->FirstChildElement("d"); d; d = d->NextSiblingElement("d")) {
+            for (const XMLElement* d = e->FirstChildElement("d"); d && _budget.take(FileCap::DISPLAYS);
+                 d = d->NextSiblingElement("d")) {
                 int isArmature = 0;
                 d->QueryIntAttribute("isArmature", &isArmature);
                 DisplayData* display = isArmature != 0 ? static_cast<DisplayData*>(new ArmatureDisplayData())
@@ -146,12 +153,15 @@ private:
         const std::string name = text(element, "name");
         ArmatureData* armature = ArmatureDataManager::getInstance()->getArmatureData(name);
         if (armature == nullptr) {
-            kaze::log("armature file %s: animation %s has no armature", _context.filename.c_str(), name.c_str());
+            kaze::log("armature file %s: animation %s has no armature",
+                      kaze::StringUtils::escapeForMessage(_context.filename).c_str(),
+                      kaze::StringUtils::escapeForMessage(name).c_str());
             return nullptr;
         }
         auto* animation = new AnimationData();
         animation->name = name;
-        for (const XMLElement* e = element->FirstChildElement("mov"); e; e = e->NextSiblingElement("mov")) {
+        for (const XMLElement* e = element->FirstChildElement("mov"); e && _budget.take(FileCap::MOVEMENTS);
+             e = e->NextSiblingElement("mov")) {
             MovementData* movement = readMovement(e, *armature);
             animation->addMovement(movement);
             movement->release();
@@ -171,24 +181,31 @@ private:
             movement->loop = loop != 0;
         readEasing(element, movement->tweenEasing);
 
+        // The first track element of each name, for the tracks of child bones to find their
+        // parent's by.
+        std::unordered_map<std::string, const XMLElement*> firstTracks;
+        for (const XMLElement* e = element->FirstChildElement("b"); e; e = e->NextSiblingElement("b"))
+            firstTracks.emplace(text(e, "name"), e);
+
         for (const XMLElement* e = element->FirstChildElement("b"); e; e = e->NextSiblingElement("b")) {
             const std::string boneName = text(e, "name");
             if (movement->getMovementBoneData(boneName) != nullptr)
                 continue;
             const BoneData* bone = armature.getBoneData(boneName);
             if (bone == nullptr) {
-                kaze::log("armature file %s: movement %s names no bone %s", _context.filename.c_str(),
-                          movement->name.c_str(), boneName.c_str());
+                kaze::log("armature file %s: movement %s names no bone %s",
+                          kaze::StringUtils::escapeForMessage(_context.filename).c_str(),
+                          kaze::StringUtils::escapeForMessage(movement->name).c_str(),
+                          kaze::StringUtils::escapeForMessage(boneName).c_str());
                 continue;
             }
+            if (!_budget.take(FileCap::TRACKS))
+                break;
             const XMLElement* parentTrack = nullptr;
             if (!bone->parentName.empty()) {
-                for (const XMLElement* p = element->FirstChildElement("b"); p; p = p->NextSiblingElement("b")) {
-                    if (text(p, "name") == bone->parentName) {
-                        parentTrack = p;
-                        break;
-                    }
-                }
+                const auto found = firstTracks.find(bone->parentName);
+                if (found != firstTracks.end())
+                    parentTrack = found->second;
             }
             MovementBoneData* track = readTrack(e, parentTrack);
             movement->addMovementBoneData(track);
@@ -206,23 +223,21 @@ private:
             track->delay = delay > 0.0f ? delay - 1.0f : delay;
         track->name = text(element, "name");
 
-        std::vector<const XMLElement*> parentFrames;
-        for (const XMLElement* f = firstChild(parentTrack, "f"); f; f = f->NextSiblingElement("f"))
-            parentFrames.push_back(f);
-
         // Frame counts add up in 64 bits: the file's durations are any ints.
         int64_t totalDuration = 0;
-        size_t parentIndex = 0;
+        const XMLElement* nextParentFrame = firstChild(parentTrack, "f");
         int64_t parentTotal = 0;
         int parentDuration = 0;
         const XMLElement* parentFrame = nullptr;
-        for (const XMLElement* f = element->FirstChildElement("f"); f; f = f->NextSiblingElement("f")) {
+        for (const XMLElement* f = element->FirstChildElement("f");
+             f && armaturereading::roomForFrame(*track, _budget); f = f->NextSiblingElement("f")) {
             // The parent keyframe whose span holds this keyframe's start.
-            while (parentIndex < parentFrames.size()
+            while (nextParentFrame != nullptr
                    && (parentFrame == nullptr || totalDuration < parentTotal
                        || totalDuration >= parentTotal + parentDuration)) {
                 parentTotal += parentDuration;
-                parentFrame = parentFrames[parentIndex++];
+                parentFrame = nextParentFrame;
+                nextParentFrame = nextParentFrame->NextSiblingElement("f");
                 parentFrame->QueryIntAttribute("dr", &parentDuration);
             }
             FrameData* frame = readFrame(f, parentFrame);
@@ -320,9 +335,11 @@ private:
             texture->pivotX = pivotX / texture->width;
         if (texture->height != 0.0f)
             texture->pivotY = (texture->height - pivotY) / texture->height;
-        for (const XMLElement* c = element->FirstChildElement("con"); c; c = c->NextSiblingElement("con")) {
+        for (const XMLElement* c = element->FirstChildElement("con"); c && _budget.take(FileCap::CONTOURS);
+             c = c->NextSiblingElement("con")) {
             auto* contour = new ContourData();
-            for (const XMLElement* v = c->FirstChildElement("con_vt"); v; v = v->NextSiblingElement("con_vt")) {
+            for (const XMLElement* v = c->FirstChildElement("con_vt"); v && _budget.take(FileCap::VERTICES);
+                 v = v->NextSiblingElement("con_vt")) {
                 kaze::Vec2 vertex;
                 v->QueryFloatAttribute("x", &vertex.x);
                 v->QueryFloatAttribute("y", &vertex.y);
@@ -336,6 +353,7 @@ private:
     }
 
     DataReadContext& _context;
+    armaturereading::FileBudget _budget;
     const char* _xKey = "x";
     const char* _yKey = "y";
     const char* _pivotXKey = "pX";

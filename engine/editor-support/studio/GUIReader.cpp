@@ -3,6 +3,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/StringUtils.h"
 #include "base/internal/EngineServices.h"
 #include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/BinaryUiLoader.h"
@@ -162,6 +163,14 @@ void GUIReader::applyCustomProperties(const std::string& className, kaze::ui::Wi
         (found->second.parser->*found->second.callback)(className, widget, document);
 }
 
+void GUIReader::beginLoad(const std::string& fileName, const std::string& filePath)
+{
+    _fileName = fileName;
+    _filePath = filePath;
+    _textLength = 0;
+    _textCutSaid = false;
+}
+
 Size GUIReader::getFileDesignSize(const std::string& fileName) const
 {
     const auto width = _fileDesignSizes.find(fileName + "width");
@@ -206,8 +215,7 @@ Widget* GUIReader::loadWidgetFromBinaryFile(const std::string& fileName)
 Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName)
 {
     GUIReader* gui = GUIReader::getInstance();
-    gui->_fileName = fileName;
-    gui->_filePath = kaze::folderOfPath(fileName);
+    gui->beginLoad(fileName, kaze::folderOfPath(fileName));
 
     rapidjson::Document document;
     parseJsonDocument(document, text, length);
@@ -225,14 +233,13 @@ Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size, const 
                                  const std::string& fullPath)
 {
     GUIReader* gui = GUIReader::getInstance();
-    gui->_fileName = fileName;
-    gui->_filePath = kaze::folderOfPath(fullPath);
+    gui->beginLoad(fileName, kaze::folderOfPath(fullPath));
     if (!bytes || size == 0)
         return nullptr;
 
     BinaryUiLoader loader;
     if (!loader.readData(bytes, size)) {
-        kaze::log("%s: not a sound binary layout file", fileName.c_str());
+        kaze::log("%s: not a sound binary layout file", kaze::StringUtils::escapeForMessage(fileName).c_str());
         return nullptr;
     }
     const BinaryUiNode* root = loader.getRootNode();
@@ -357,9 +364,24 @@ WidgetPropertiesReader::WidgetLevel::WidgetLevel(WidgetPropertiesReader* reader)
         ++_reader->_depth;
     } else if (!_reader->_depthReported) {
         _reader->_depthReported = true;
-        kaze::log("%s: widgets nested deeper than %d levels are left out", GUIReader::getInstance()->getFileName().c_str(),
-                  kMaxWidgetDepth);
+        kaze::log("%s: widgets nested deeper than %d levels are left out",
+                  kaze::StringUtils::escapeForMessage(GUIReader::getInstance()->getFileName()).c_str(), kMaxWidgetDepth);
     }
+}
+
+bool WidgetPropertiesReader::takeWidget()
+{
+    if (_widgets < kMaxWidgets) {
+        ++_widgets;
+        return true;
+    }
+    if (!_widgetsReported) {
+        _widgetsReported = true;
+        kaze::log("%s: more than %lld widgets: the rest are left out",
+                  kaze::StringUtils::escapeForMessage(GUIReader::getInstance()->getFileName()).c_str(),
+                  static_cast<long long>(kMaxWidgets));
+    }
+    return false;
 }
 
 WidgetPropertiesReader::WidgetLevel::~WidgetLevel()

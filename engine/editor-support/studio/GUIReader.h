@@ -6,8 +6,10 @@
 
 #include <rapidjson/fwd.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace kaze::ui {
 class Widget;
@@ -88,9 +90,15 @@ private:
     friend kaze::ui::Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName);
     friend kaze::ui::Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size,
                                                       const std::string& fileName, const std::string& fullPath);
+    friend std::string layoutText(std::string_view text);
+    // A new file's load begins: its name, its folder, nothing counted yet.
+    void beginLoad(const std::string& fileName, const std::string& filePath);
 
     std::string _filePath;
     std::string _fileName;
+    // Bytes of text the file being loaded has given its widgets, and whether a cut was said.
+    int64_t _textLength = 0;
+    bool _textCutSaid = false;
     kaze::ValueMap _fileDesignSizes;
 };
 
@@ -169,11 +177,17 @@ protected:
         bool _entered;
     };
 
+    // Whether the file may make one more widget (and counts it): false past kMaxWidgets
+    // (internal/LayoutSupport.h), with one log line for the file.
+    bool takeWidget();
+
     std::string _filePath;
 
 private:
     int _depth = 0;
     bool _depthReported = false;
+    int64_t _widgets = 0;
+    bool _widgetsReported = false;
 };
 
 // The tree reader of JSON files of versions above 249 and of every binary file: each widget

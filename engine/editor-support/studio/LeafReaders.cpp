@@ -121,7 +121,7 @@ void ButtonReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::V
                                             json.getFloatValue(options, "scale9Height", 0.0f)));
         }
         if (const char* text = json.getStringValue(options, "text", nullptr))
-            button->setTitleText(text);
+            button->setTitleText(layoutText(text));
         button->setTitleColor(Color3B(static_cast<uint8_t>(json.getIntValue(options, "textColorR", 255)),
                                       static_cast<uint8_t>(json.getIntValue(options, "textColorG", 255)),
                                       static_cast<uint8_t>(json.getIntValue(options, "textColorB", 255))));
@@ -160,7 +160,7 @@ void ButtonReader::setPropsFromBinary(Widget* widget, BinaryUiLoader* loader, co
         } else if (is(name, "scale9Height")) {
             scale9Size.height = convertToFloat(value);
         } else if (is(name, "text")) {
-            button->setTitleText(value);
+            button->setTitleText(layoutText(value));
         } else if (is(name, "textColorR")) {
             titleColor.r = static_cast<uint8_t>(convertToInt(value));
         } else if (is(name, "textColorG")) {
@@ -418,7 +418,7 @@ void TextReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Val
     if (auto* text = dynamic_cast<ui::Text*>(widget)) {
         const JsonAccessor& json = *JsonAccessor::getInstance();
         text->setTouchScaleChangeEnabled(json.getBoolValue(options, "touchScaleEnable", false));
-        text->setString(json.getStringValue(options, "text", "Text Label"));
+        text->setString(layoutText(json.getStringValue(options, "text", "Text Label")));
         text->setFontSize(json.getIntValue(options, "fontSize", 20));
         setTextFont(text, json.getStringValue(options, "fontName", kDefaultFontName));
         if (hasBoth(options, "areaWidth", "areaHeight"))
@@ -444,7 +444,7 @@ void TextReader::setPropsFromBinary(Widget* widget, BinaryUiLoader* loader, cons
         if (is(name, "touchScaleEnable")) {
             text->setTouchScaleChangeEnabled(convertToBool(value));
         } else if (is(name, "text")) {
-            text->setString(value);
+            text->setString(layoutText(value));
         } else if (is(name, "fontSize")) {
             text->setFontSize(convertToInt(value));
         } else if (is(name, "fontName")) {
@@ -474,7 +474,7 @@ void TextAtlasReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson
         // A map given as a sprite frame is not applied; nor is one whose file or first character
         // the file leaves out.
         if (charMap.type == Widget::TextureSource::LOCAL_FILE && !charMap.name.empty() && start) {
-            atlas->setProperty(json.getStringValue(options, "stringValue", "12345678"), charMap.name,
+            atlas->setProperty(layoutText(json.getStringValue(options, "stringValue", "12345678")), charMap.name,
                                json.getIntValue(options, "itemWidth", 24), json.getIntValue(options, "itemHeight", 32),
                                start);
         }
@@ -511,7 +511,7 @@ void TextAtlasReader::setPropsFromBinary(Widget* widget, BinaryUiLoader* loader,
         }
     });
     if (hasCharMap && charMap.type == Widget::TextureSource::LOCAL_FILE)
-        atlas->setProperty(stringValue, charMap.name, truncateToInt(itemWidth), truncateToInt(itemHeight), startCharMap);
+        atlas->setProperty(layoutText(stringValue), charMap.name, truncateToInt(itemWidth), truncateToInt(itemHeight), startCharMap);
     endSetBasicProperties(widget);
 }
 
@@ -525,7 +525,7 @@ void TextBMFontReader::setPropsFromJsonDictionary(Widget* widget, const rapidjso
         const Resource font = resourceFromJson(options, "fileNameData");
         if (font.type == Widget::TextureSource::LOCAL_FILE && !font.name.empty())
             text->setFntFile(font.name);
-        text->setString(json.getStringValue(options, "text", "Text Label"));
+        text->setString(layoutText(json.getStringValue(options, "text", "Text Label")));
     }
     setColorPropsFromJsonDictionary(widget, options);
 }
@@ -544,7 +544,7 @@ void TextBMFontReader::setPropsFromBinary(Widget* widget, BinaryUiLoader* loader
             if (font.type == Widget::TextureSource::LOCAL_FILE && !font.name.empty())
                 text->setFntFile(font.name);
         } else if (is(name, "text")) {
-            text->setString(value);
+            text->setString(layoutText(value));
         }
     });
     endSetBasicProperties(widget);
@@ -558,8 +558,8 @@ void TextFieldReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson
     if (auto* field = dynamic_cast<ui::TextField*>(widget)) {
         const JsonAccessor& json = *JsonAccessor::getInstance();
         if (json.hasMember(options, "placeHolder"))
-            field->setPlaceHolder(json.getStringValue(options, "placeHolder", "input words here"));
-        field->setText(json.getStringValue(options, "text", "Text Tield"));
+            field->setPlaceHolder(layoutText(json.getStringValue(options, "placeHolder", "input words here")));
+        field->setText(layoutText(json.getStringValue(options, "text", "Text Tield")));
         field->setFontSize(json.getIntValue(options, "fontSize", 20));
         field->setFontName(json.getStringValue(options, "fontName", kDefaultFontName));
         if (hasBoth(options, "touchSizeWidth", "touchSizeHeight"))
@@ -587,9 +587,9 @@ void TextFieldReader::setPropsFromBinary(Widget* widget, BinaryUiLoader* loader,
     beginSetBasicProperties(widget);
     walkOptions(widget, loader, options, false, [&](const char* name, const char* value, const BinaryUiNode*) {
         if (is(name, "placeHolder")) {
-            field->setPlaceHolder(value);
+            field->setPlaceHolder(layoutText(value));
         } else if (is(name, "text")) {
-            field->setText(value);
+            field->setText(layoutText(value));
         } else if (is(name, "fontSize")) {
             field->setFontSize(convertToInt(value));
         } else if (is(name, "fontName")) {

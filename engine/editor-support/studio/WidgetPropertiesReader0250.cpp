@@ -131,7 +131,7 @@ Widget* WidgetPropertiesReader0250::readWidgetJson(const rapidjson::Value& node)
          &WidgetPropertiesReader0250::setScrollViewProperties},
     };
     const char* className = json().getStringValue(node, "classname", nullptr);
-    if (!className)
+    if (!className || !takeWidget())
         return nullptr;
     Widget* widget = nullptr;
     for (const auto& known : kClasses) {
@@ -218,7 +218,7 @@ void WidgetPropertiesReader0250::setButtonProperties(Widget* widget, const rapid
                                         json().getFloatValue(options, "scale9Height", 0.0f)));
     }
     if (const char* title = json().getStringValue(options, "text", nullptr))
-        button->setTitleText(title);
+        button->setTitleText(layoutText(title));
     button->setTitleColor(color(options, "textColorR", "textColorG", "textColorB", 255));
     if (json().hasMember(options, "fontSize"))
         button->setTitleFontSize(static_cast<float>(json().getIntValue(options, "fontSize", 0)));
@@ -259,7 +259,7 @@ void WidgetPropertiesReader0250::setLabelProperties(Widget* widget, const rapidj
     setWidgetProperties(widget, options);
     auto* label = as<ui::Text>(widget);
     label->setTouchScaleChangeEnabled(json().getBoolValue(options, "touchScaleEnable", false));
-    label->setString(text(options, "text"));
+    label->setString(layoutText(text(options, "text")));
     if (json().hasMember(options, "fontSize"))
         label->setFontSize(json().getIntValue(options, "fontSize", 0));
     if (const char* font = json().getStringValue(options, "fontName", nullptr))
@@ -288,7 +288,7 @@ void WidgetPropertiesReader0250::setLabelAtlasProperties(Widget* widget, const r
         const float factor = kaze::engineServices::contentScaleFactor();
         const float scale = factor > 0.0f ? factor : 1.0f;
         if (!file.empty())
-            atlas->setProperty(text(options, "stringValue"), file,
+            atlas->setProperty(layoutText(text(options, "stringValue")), file,
                                truncateToInt(static_cast<float>(json().getIntValue(options, "itemWidth", 0)) / scale),
                                truncateToInt(static_cast<float>(json().getIntValue(options, "itemHeight", 0)) / scale),
                                text(options, "startCharMap"));
@@ -304,7 +304,7 @@ void WidgetPropertiesReader0250::setLabelBMFontProperties(Widget* widget, const 
     const std::string file = kaze::pathInsideFolder(_filePath, font, GUIReader::getInstance()->getFileName());
     if (!file.empty())
         label->setFntFile(file);
-    label->setString(text(options, "text"));
+    label->setString(layoutText(text(options, "text")));
     setColorProperties(widget, options);
 }
 
@@ -342,8 +342,8 @@ void WidgetPropertiesReader0250::setTextFieldProperties(Widget* widget, const ra
     setWidgetProperties(widget, options);
     auto* field = as<ui::TextField>(widget);
     if (const char* placeHolder = json().getStringValue(options, "placeHolder", nullptr))
-        field->setPlaceHolder(placeHolder);
-    field->setText(text(options, "text"));
+        field->setPlaceHolder(layoutText(placeHolder));
+    field->setText(layoutText(text(options, "text")));
     if (json().hasMember(options, "fontSize"))
         field->setFontSize(json().getIntValue(options, "fontSize", 0));
     if (const char* font = json().getStringValue(options, "fontName", nullptr))

@@ -66,7 +66,7 @@ Widget* WidgetPropertiesReader0300::readWidgetJson(const rapidjson::Value& node)
         return nullptr;
     const JsonAccessor& json = *JsonAccessor::getInstance();
     const char* className = json.getStringValue(node, "classname", nullptr);
-    if (!className)
+    if (!className || !takeWidget())
         return nullptr;
     Widget* widget = createWidgetForClass(className);
     if (!widget)
@@ -146,7 +146,7 @@ Widget* WidgetPropertiesReader0300::readWidgetBinary(BinaryUiLoader* loader, con
         const char* name = children[i].getName(loader);
         if (std::strcmp(name, "classname") == 0) {
             const char* value = children[i].getValue(loader);
-            if (*value) {
+            if (*value && takeWidget()) {
                 className = value;
                 widget = createWidgetForClass(className);
             }

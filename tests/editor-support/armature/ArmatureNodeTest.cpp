@@ -5,6 +5,11 @@
 #include "editor-support/studio/Skin.h"
 #include "support/LogCapture.h"
 
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+
 using namespace kazestudio;
 using namespace armaturetest;
 
@@ -319,4 +324,107 @@ TEST_F(ArmatureTest, CollidersFollowTheirBone)
     armature->setPosition(kaze::Vec2(0, 0));
     armature->update(1.0f / 60);
     EXPECT_NEAR(outline[0].y, 1052.0f, 1e-3) << "hidden: the last points stay";
+}
+
+namespace {
+
+// Runs `work` on a thread of a 256 KiB stack and waits for it: a walk that took stack for each
+// bone of a chain of thousands would overflow it.
+void onSmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    auto* call = new std::function<void()>(work);
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                      auto* run = static_cast<std::function<void()>*>(argument);
+                      (*run)();
+                      delete run;
+                      return nullptr;
+                  },
+                  call),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// An armature of `length` bones, each the child of the one before and one point to the right
+// of it, the deeper ones first among the armature's children; retained, the pool emptied.
+Armature* boneChain(int length)
+{
+    Armature* armature = Armature::create();
+    std::string parent;
+    for (int i = 0; i < length; ++i) {
+        Bone* bone = Bone::create("b" + std::to_string(i));
+        bone->setPosition(kaze::Vec2(1, 0));
+        armature->addBone(bone, parent);
+        bone->setLocalZOrder(-i);
+        parent = bone->getName();
+    }
+    armature->sortAllChildren();
+    armature->retain();
+    kaze::AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    return armature;
+}
+
+} // namespace
+
+// A chain of bones is updated, taken apart and destroyed without a call for each bone inside
+// the call for its parent.
+TEST_F(ArmatureTest, LongBoneChainsAreWalkedWithoutTheStack)
+{
+    constexpr int kLength = 20000;
+    Armature* armature = boneChain(kLength);
+    Bone* last = armature->getBone("b" + std::to_string(kLength - 1));
+    onSmallStack([&] { armature->update(0); });
+    EXPECT_EQ(last->getNodeToArmatureTransform().m[12], static_cast<float>(kLength));
+    EXPECT_EQ(armature->getBone("b0")->getNodeToArmatureTransform().m[12], 1.0f);
+    // The update leaves every transform clean: a second one moves nothing.
+    EXPECT_FALSE(last->isTransformDirty());
+
+    // Removing the second bone with its subtree takes each bone below out of the tree.
+    Bone* second = armature->getBone("b1");
+    onSmallStack([&] { armature->removeBone(second, true); });
+    EXPECT_EQ(armature->getBone("b1"), nullptr);
+    EXPECT_TRUE(armature->getBone("b0")->getChildBones().empty());
+    EXPECT_EQ(last->getParentBone(), nullptr);
+    EXPECT_TRUE(armature->getBone("b2")->getChildBones().empty());
+    onSmallStack([&] { armature->release(); });
+
+    // Destroyed whole, deepest bones released first.
+    Armature* whole = boneChain(kLength);
+    onSmallStack([&] { whole->release(); });
+}
+
+// An armature shown by a bone of an armature shown by a bone of ... is built 64 armatures deep at
+// most: each level is built inside the call building the level above.
+TEST_F(ArmatureTest, ArmaturesShownInsideEachOtherStopAtTheirDepth)
+{
+    constexpr int kArmatures = 80;
+    std::vector<af::Tree> armatures;
+    for (int i = 0; i < kArmatures; ++i) {
+        std::vector<af::Tree> displays;
+        if (i + 1 < kArmatures)
+            displays.push_back(af::object("", {af::text("name", "n" + std::to_string(i + 1)), af::number("displayType", 1)}));
+        armatures.push_back(af::armature("n" + std::to_string(i), 0.3, {bone("b", "", {}, std::move(displays))}));
+    }
+    LogCapture log;
+    load(af::object("", {af::array("armature_data", std::move(armatures))}), "nested.json");
+    Armature* armature = Armature::create("n0");
+    ASSERT_NE(armature, nullptr);
+    int levels = 1;
+    for (Armature* level = armature;;) {
+        const auto& displays = level->getBone("b")->getDisplayManager()->getDecorativeDisplayList();
+        if (displays.empty())
+            break;
+        level = dynamic_cast<Armature*>(displays.at(0)->getDisplay());
+        if (level == nullptr)
+            break;
+        ++levels;
+    }
+    EXPECT_EQ(levels, 64);
+    EXPECT_EQ(log.count("armatures deep"), 1u);
 }

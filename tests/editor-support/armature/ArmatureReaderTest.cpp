@@ -366,3 +366,105 @@ TEST_F(ArmatureReaderTest, FilesAreReadOncePerPath)
     manager->removeArmatureFileInfo("never added");
     EXPECT_EQ(manager->getRelativeData("never added"), nullptr);
 }
+
+namespace {
+
+// An armature "name" of `bones` bones, each the parent of the next, and one movement whose
+// track of the first bone has `frames` keyframes: as a key tree (data version 0.3) and as XML.
+af::Tree longArmature(const std::string& name, int bones, int frames)
+{
+    std::vector<af::Tree> boneData;
+    for (int i = 0; i < bones; ++i)
+        boneData.push_back(af::object("", {af::text("name", "b" + std::to_string(i)),
+                                           af::text("parent", i == 0 ? "" : "b" + std::to_string(i - 1))}));
+    std::vector<af::Tree> keyframes;
+    for (int f = 0; f < frames; ++f)
+        keyframes.push_back(af::object("", {af::number("fi", f)}));
+    const af::Tree track = af::object("", {af::text("name", "b0"), af::array("frame_data", std::move(keyframes))});
+    const af::Tree movement =
+        af::object("", {af::text("name", "m"), af::number("dr", frames), af::array("mov_bone_data", {track})});
+    return af::object("", {af::array("armature_data", {af::armature(name, 0.3, std::move(boneData))}),
+                           af::array("animation_data", {af::object("", {af::text("name", name),
+                                                                        af::array("mov_data", {movement})})})});
+}
+
+std::string longArmatureXml(const std::string& name, int bones, int frames)
+{
+    std::string xml = "<skeleton version=\"2.0\"><armatures><armature name=\"" + name + "\">";
+    for (int i = 0; i < bones; ++i)
+        xml += "<b name=\"b" + std::to_string(i) + "\"" + (i == 0 ? "" : " parent=\"b" + std::to_string(i - 1) + "\"")
+               + "/>";
+    xml += "</armature></armatures><animations><animation name=\"" + name + "\"><mov name=\"m\"><b name=\"b0\">";
+    for (int f = 0; f < frames; ++f)
+        xml += "<f dr=\"1\"/>";
+    return xml + "</b></mov></animation></animations></skeleton>";
+}
+
+} // namespace
+
+// A file makes at most so many bones in one armature, keyframes in one track and bones in all,
+// whatever its form; the rest is left out and the file says so once, by name. (A binary file's
+// lists hold 255 elements at most.)
+TEST_F(ArmatureReaderTest, FilesMakeNoMoreThanTheirCaps)
+{
+    struct Case
+    {
+        const char* what;
+        int armatures;
+        int bones; // in each armature
+        int frames;
+        const char* logged;
+        int bonesRead;     // over all the file's armatures
+        int keyframesRead; // of the first track, without a closing keyframe
+        bool binary;
+    };
+    const Case cases[] = {
+        {"a chain of bones", 1, 4097, 2, "more than 4096 bones in one armature", 4096, 2, false},
+        {"a long track", 1, 1, 16385, "more than 16384 keyframes in one track", 1, 16384, false},
+        {"bones over armatures", 70, 250, 1, "more than 16384 bones:", 16384, 1, true},
+        {"within the caps", 1, 4096, 16384, "the rest are left out", 4096, 16384, false},
+        {"within the caps of a binary file", 65, 250, 255, "the rest are left out", 16250, 255, true},
+    };
+    for (const Case& c : cases) {
+        for (const std::string format : {"xml", "json", "csb"}) {
+            if (format == "csb" && !c.binary)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + " " + format);
+            std::vector<af::Tree> armatures;
+            std::string xml = "<skeleton version=\"2.0\"><armatures>";
+            for (int a = 0; a < c.armatures; ++a) {
+                const std::string name = "a" + std::to_string(a);
+                armatures.push_back(longArmature(name, c.bones, c.frames).children[0].children[0]);
+                const std::string text = longArmatureXml(name, c.bones, c.frames);
+                xml += text.substr(text.find("<armature "), text.find("</armatures>") - text.find("<armature "));
+            }
+            // Only the first armature has an animation.
+            const std::string xmlAnimations = longArmatureXml("a0", 0, c.frames);
+            xml += xmlAnimations.substr(xmlAnimations.find("</armatures>"));
+            af::Tree tree = longArmature("a0", 0, c.frames);
+            tree.children[0].children = armatures;
+
+            const std::string file = "caps/" + std::string(c.what) + "." + format;
+            LogCapture log;
+            read(file, format == "xml" ? xml : format == "json" ? af::toJson(tree) : af::toCsbText(tree), format);
+            const bool cut = std::string(c.logged) != "the rest are left out";
+            EXPECT_EQ(log.count(c.logged), cut ? 1u : 0u);
+            if (cut) {
+                EXPECT_TRUE(log.contains("armature file " + file + ": more than"));
+            }
+            int bones = 0;
+            for (int a = 0; a < c.armatures; ++a) {
+                if (const ArmatureData* armature = manager->getArmatureData("a" + std::to_string(a)))
+                    bones += static_cast<int>(armature->boneDataDic.size());
+            }
+            EXPECT_EQ(bones, c.bonesRead);
+            const AnimationData* animation = manager->getAnimationData("a0");
+            ASSERT_NE(animation, nullptr);
+            const MovementBoneData* track = animation->getMovement("m")->getMovementBoneData("b0");
+            ASSERT_NE(track, nullptr);
+            // XML closes every track with a copy of its last keyframe.
+            EXPECT_EQ(track->frameList.size(), c.keyframesRead + (format == "xml" ? 1 : 0));
+            manager->removeArmatureFileInfo(file);
+        }
+    }
+}

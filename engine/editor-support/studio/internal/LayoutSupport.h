@@ -1,5 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace kazestudio {
 
 // What the layout readers share besides their public classes.
@@ -8,10 +14,49 @@ namespace kazestudio {
 // into ints without the undefined conversion of a float out of range.
 int truncateToInt(double value);
 
+// ---- What one layout file may make ---------------------------------------------------------
+// Past each of these the readers leave the rest out and say so in one log line for the file,
+// naming it. They lie far above what the editor writes for a screen (hundreds of widgets, texts
+// of a few lines, timelines of hundreds of key frames), and keep what a file of a few megabytes
+// can make to tens of megabytes, where a widget costs kilobytes and every byte of a text a
+// hundred bytes of glyphs.
+
 // How deep the widget readers go into a tree of widgets: nodes below this many levels are left
-// out, with one log line, so that a file cannot exhaust the stack of the readers (or of the
-// scene graph's walks that follow).
+// out, so that a file cannot exhaust the stack of the readers (or of the scene graph's walks
+// that follow).
 constexpr int kMaxWidgetDepth = 64;
+// Widgets of one file's tree: the nodes after them are left out with their children.
+constexpr int64_t kMaxWidgets = 16384;
+// Bytes of one text a widget shows (a label's text, a button's title, a text field's text or
+// place holder, a character map's string): a longer one is cut at the last whole UTF-8
+// character within it.
+constexpr size_t kMaxTextLength = 65536;
+// Bytes of all those texts of one file together: the texts after them are cut or left empty.
+constexpr int64_t kMaxFileTextLength = int64_t(1) << 20;
+// Timelines, tracks and key frames of one file's animation, together.
+constexpr int64_t kMaxTimelineEntries = 65536;
+
+// The text a layout file gives a widget, within the caps above, counted against the file being
+// loaded (GUIReader's).
+std::string layoutText(std::string_view text);
+
+// Counts the entries of one file's animation against kMaxTimelineEntries.
+class TimelineBudget
+{
+public:
+    // `fileName` names the file in the log line.
+    explicit TimelineBudget(std::string fileName)
+        : _fileName(std::move(fileName))
+    {
+    }
+    // Whether one more entry may be made (and counts it); false once the count is made.
+    bool take();
+
+private:
+    std::string _fileName;
+    int64_t _made = 0;
+    bool _said = false;
+};
 
 } // namespace kazestudio
 
