@@ -83,6 +83,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/GroupCommandManager.h"
 #include "renderer/MeshCommand.h"
