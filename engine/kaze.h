@@ -66,6 +66,7 @@
 #include "platform/Image.h"
 #include "platform/InputScript.h"
 #include "platform/KZEditBoxImplIOS_objc.h"
+#include "platform/KZTextInputTypes.h"
 #include "platform/PathInsideFolder.h"
 #include "platform/PixelFormat.h"
 #include "platform/PlatformPaths.h"
