@@ -12,7 +12,7 @@
 #include "platform/Configuration.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "support/ScopedEngineContext.h"

@@ -18,7 +18,7 @@
 #include "platform/Configuration.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "support/ArmatureFiles.h"

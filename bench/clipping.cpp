@@ -13,7 +13,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
 #include "support/ScopedEngineContext.h"

@@ -16,7 +16,7 @@
 #include "platform/FileUtils.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"

@@ -3,7 +3,7 @@
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>

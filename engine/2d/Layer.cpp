@@ -9,7 +9,7 @@
 #include "platform/Device.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 
 #include <GLES2/gl2.h>

@@ -27,7 +27,7 @@
 #include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -469,7 +469,7 @@ void Director::createStatsLabel()
         _textureCache->removeTextureForKey(kStatsTextureKey);
         FileUtils::getInstance()->purgeCachedEntries();
     }
-    if (_textureCache == nullptr || !_displayStats)
+    if (_textureCache == nullptr)
         return;
     // New labels show their first texts: the next counts are written over them whatever they are.
     _prevCalls = 0;
@@ -505,13 +505,6 @@ void Director::createStatsLabel()
     _drawnVerticesLabel->setPosition(origin + Vec2(0, spacing * 2));
     _drawnBatchesLabel->setPosition(origin + Vec2(0, spacing));
     _FPSLabel->setPosition(origin);
-}
-
-void Director::setDisplayStats(bool displayStats)
-{
-    _displayStats = displayStats;
-    if (_displayStats && !_FPSLabel)
-        createStatsLabel();
 }
 
 void Director::showStats()

@@ -130,12 +130,10 @@ public:
     float getDeltaTime() const { return _deltaTime; }
     uint32_t getTotalFrames() const { return _totalFrames; }
     bool isDisplayStats() const { return _displayStats; }
-    // Turning statistics on builds their labels when there are none yet.
-    void setDisplayStats(bool displayStats);
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
-    // (Re)builds the three statistics labels from the compiled-in character image while
-    // statistics are shown, else lets go of them: a game that never shows them never makes
-    // their texture. Without a decodable image there are none and nothing is shown.
+    // (Re)builds the three statistics labels from the compiled-in character image, whether
+    // statistics are shown or not; without a decodable image there are none and nothing is shown.
     void createStatsLabel();
     // The frame-rate, draw-call and vertex labels (null until built).
     LabelAtlas* getFPSLabel() const { return _FPSLabel; }

@@ -1,7 +1,7 @@
 #include "renderer/BatchCommand.h"
 
 #include "renderer/GLProgram.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 

@@ -3,7 +3,7 @@
 #include "renderer/internal/DirectorBridge.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 
 #include <GLES2/gl2.h>

@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "base/Formatter.h"
 #include "renderer/internal/DirectorBridge.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 
 #include <cmath>
 #include <cstdlib>

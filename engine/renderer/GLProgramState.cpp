@@ -3,7 +3,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 
 #include <cstring>
 

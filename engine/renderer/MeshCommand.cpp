@@ -4,7 +4,7 @@
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 
 namespace kaze {

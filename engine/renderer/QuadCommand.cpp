@@ -2,7 +2,7 @@
 
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 
 #include <xxhash.h>
 

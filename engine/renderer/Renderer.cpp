@@ -5,7 +5,7 @@
 #include "renderer/internal/DirectorBridge.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/GroupCommandManager.h"
 #include "renderer/MeshCommand.h"

@@ -7,7 +7,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/internal/DirectorBridge.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "renderer/internal/DirectorBridge.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 

@@ -1,5 +1,6 @@
 // A small interactive program on the installed engine alone: a square sprite that glides to
-// wherever it is tapped (or clicked), under a label that keeps fading in and out.
+// wherever it is tapped (or clicked), under a label that keeps fading in and out, over a strip
+// along the bottom that draws itself with GL calls of its own.
 //
 //   kaze_sdk_example                      a window; runs until it is closed
 //   kaze_sdk_example --headless --frames N [--input FILE] [--screenshot FILE]
@@ -27,6 +28,8 @@ constexpr float kDesignHeight = 480;
 constexpr int kSquareSide = 40;
 const Color4B kBackground(24, 40, 72, 255);
 const Color4B kSquareColour(255, 160, 32, 255);
+constexpr float kStripHeight = 16;
+const Color4F kStripColour(90 / 255.0f, 200 / 255.0f, 120 / 255.0f, 1);
 
 // A square of one colour, from pixels made here rather than an image file.
 Sprite* makeSquare()
@@ -41,6 +44,57 @@ Sprite* makeSquare()
     return sprite;
 }
 
+// A rectangle of one colour drawn by its own GL calls, queued as a custom command so that it runs
+// in its place among the engine's drawing. The program, blending and vertex arrays are set
+// through the engine's GL state functions, never with GL's own calls: the engine keeps what it
+// last set in a cache, and whatever draws next relies on the cache being true.
+class Strip : public Node
+{
+public:
+    static Strip* create(const Size& size, const Color4F& colour)
+    {
+        auto* strip = new Strip();
+        strip->setContentSize(size);
+        strip->_colour = colour;
+        strip->autorelease();
+        return strip;
+    }
+
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) override
+    {
+        _command.init(getGlobalZOrder());
+        _command.func = [this, transform] { onDraw(transform); };
+        renderer->addCommand(&_command);
+    }
+
+private:
+    void onDraw(const Mat4& transform)
+    {
+        GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR);
+        if (program == nullptr)
+            return;
+        glStateUseProgram(program->getProgram());
+        program->setUniformsForBuiltins(transform);
+        program->setUniformLocationWith4f(program->getUniformLocation("u_color"), _colour.r, _colour.g, _colour.b,
+                                          _colour.a);
+        glStateBlendFunc(GL_ONE, GL_ZERO); // opaque: blending off
+        glStateEnableVertexAttribs(VERTEX_ATTRIB_FLAG_POSITION);
+
+        const Size& size = getContentSize();
+        const GLfloat corners[] = {0, 0, size.width, 0, 0, size.height, size.width, size.height};
+        glBindBuffer(GL_ARRAY_BUFFER, 0); // the corners come from client memory
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, corners);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(4);
+    }
+
+    CustomCommand _command;
+    Color4F _colour;
+};
+
 class ExampleApp : public Application
 {
 public:
@@ -51,6 +105,7 @@ public:
 
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::createWithColor(kBackground));
+        scene->addChild(Strip::create(Size(kDesignWidth, kStripHeight), kStripColour));
 
         Label* label = Label::create();
         label->setSystemFontName("Sans");

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace kaze;
 
@@ -73,6 +75,38 @@ TEST_F(DirectorStatsTest, LabelsStackInTheLowerLeftCornerAtEveryScale)
     EXPECT_FLOAT_EQ(director->getFPSLabel()->getScaleX(), 0.5f);
 }
 
+// Every character of a label comes from its cell of the compiled-in image: a letter or digit
+// draws ink, and the space of "GL calls:", which comes before the image's first character, none.
+TEST_F(DirectorStatsTest, LabelsDrawTheirCharactersFromTheImage)
+{
+    step(0.05);
+    step(0.05);
+    ASSERT_EQ(director->getDrawnBatchesLabel()->getString(), "GL calls:     1");
+    const std::vector<uint8_t> pixels = context.readPixels();
+    // Lit pixels in the 12 x 32 cell of character `index` of the draw-calls label, which sits at
+    // (0, 22) at scale 1 over the black of an empty scene.
+    const auto inkInCell = [&](int index) {
+        int lit = 0;
+        for (int y = 22; y < 22 + 32; ++y) {
+            const int row = context.height() - 1 - y;
+            for (int x = index * 12; x < index * 12 + 12; ++x)
+                lit += pixels[size_t(row * context.width() + x) * 4] > 128 ? 1 : 0;
+        }
+        return lit;
+    };
+    struct Cell
+    {
+        int index;
+        char character;
+    };
+    for (const Cell& cell : {Cell{0, 'G'}, Cell{1, 'L'}, Cell{3, 'c'}, Cell{8, ':'}, Cell{14, '1'}}) {
+        SCOPED_TRACE(std::string(1, cell.character));
+        EXPECT_GT(inkInCell(cell.index), 10);
+    }
+    EXPECT_EQ(inkInCell(2), 0) << "the space";
+    EXPECT_EQ(inkInCell(9), 0) << "the padding before the count";
+}
+
 // A Director over a real headless GL context, statistics left off.
 class DirectorStatsOffTest : public DirectorFixture
 {
@@ -81,23 +115,57 @@ protected:
     {
         ASSERT_TRUE(context.isReady());
         DirectorFixture::SetUp();
-        director->setOpenGLView(GLView::createWithEAGLView(context.view()));
+        view = GLView::createWithEAGLView(context.view());
+        ASSERT_NE(view, nullptr);
     }
 
+    Texture2D* statsTexture() const { return director->getTextureCache()->getTextureForKey("/kz_fps_images"); }
+
     GLTestContext context{320, 480};
+    GLView* view = nullptr;
 };
 
-// Without statistics neither their labels nor their texture are made; turning them on makes both.
-TEST_F(DirectorStatsOffTest, LabelsAndTheirTextureAreMadeOnlyWhenStatisticsAreShown)
+// The labels and their texture are there from the view on, shown or not, and every change of
+// the content scale factor or the design resolution makes them anew for it.
+TEST_F(DirectorStatsOffTest, LabelsAndTheirTextureAreMadeWithTheViewAndRemadeOnEveryChange)
 {
     ASSERT_FALSE(director->isDisplayStats());
-    director->setContentScaleFactor(2);
-    EXPECT_EQ(director->getFPSLabel(), nullptr);
-    EXPECT_EQ(director->getTextureCache()->getTextureForKey("/kz_fps_images"), nullptr);
-
-    director->setDisplayStats(true);
+    EXPECT_EQ(director->getFPSLabel(), nullptr) << "nothing to make them for before the view";
+    director->setOpenGLView(view);
     ASSERT_NE(director->getFPSLabel(), nullptr);
-    EXPECT_NE(director->getDrawnVerticesLabel(), nullptr);
-    EXPECT_NE(director->getTextureCache()->getTextureForKey("/kz_fps_images"), nullptr);
+    ASSERT_NE(director->getDrawnBatchesLabel(), nullptr);
+    ASSERT_NE(director->getDrawnVerticesLabel(), nullptr);
+    ASSERT_NE(statsTexture(), nullptr);
+    EXPECT_EQ(director->getFPSLabel()->getTexture(), statsTexture());
+    EXPECT_EQ(director->getDrawnVerticesLabel()->getPosition(), Vec2(0, 44));
+
+    // Only a change makes them anew: the same factor keeps them.
+    const LabelAtlas* before = director->getFPSLabel();
+    director->setContentScaleFactor(1);
+    EXPECT_EQ(director->getFPSLabel(), before);
+
+    director->setContentScaleFactor(2);
+    ASSERT_NE(director->getFPSLabel(), nullptr);
+    ASSERT_NE(director->getDrawnVerticesLabel(), nullptr);
+    ASSERT_NE(statsTexture(), nullptr);
+    EXPECT_EQ(director->getDrawnVerticesLabel()->getTexture(), statsTexture());
     EXPECT_FLOAT_EQ(director->getFPSLabel()->getScaleX(), 0.5f);
+    EXPECT_EQ(director->getDrawnBatchesLabel()->getPosition(), Vec2(0, 11));
+    EXPECT_EQ(director->getDrawnVerticesLabel()->getPosition(), Vec2(0, 22));
+
+    // A design resolution whose visible area starts off the window's corner moves them with it.
+    view->setDesignResolutionSize(480, 480, ResolutionPolicy::NO_BORDER);
+    const Vec2 origin = director->getVisibleOrigin();
+    ASSERT_GT(origin.x, 0.0f);
+    ASSERT_NE(director->getFPSLabel(), nullptr);
+    EXPECT_EQ(director->getFPSLabel()->getPosition(), origin);
+    EXPECT_EQ(director->getDrawnVerticesLabel()->getPosition(), origin + Vec2(0, 22));
+
+    // Turned on, they show at once.
+    director->setDisplayStats(true);
+    director->runWithScene(Scene::create());
+    step();
+    step(0.05);
+    step(0.05);
+    EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "GL calls:     1");
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +164,139 @@ TEST(TextInput, DestroyingTheFirstResponderStopsTakingEvents)
     listener.journal.clear();
     EXPECT_FALSE(KZEventPump::handleEvent(textEvent(SDL_TEXTINPUT, "x")));
     EXPECT_TRUE(listener.journal.empty());
+}
+
+namespace {
+
+std::string answerOf(const std::optional<KZTextPosition>& position)
+{
+    return position ? "at " + std::to_string(position->offset) : "none";
+}
+
+std::string answerOf(const KZTextRange& range)
+{
+    return "[" + std::to_string(range.start.offset) + ", " + std::to_string(range.end.offset) + ")";
+}
+
+std::string answerOf(const std::optional<KZTextRange>& range)
+{
+    return range ? answerOf(*range) : "none";
+}
+
+std::string answerOf(const Rect& rect)
+{
+    if (KZRectIsNull(rect))
+        return rect.size.width == 0 && rect.size.height == 0 ? "null" : "null with a size";
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g, %g, %g)", double(rect.origin.x), double(rect.origin.y),
+                  double(rect.size.width), double(rect.size.height));
+    return text;
+}
+
+// Counts what it is told.
+class CountingTextInputDelegate : public KZTextInputDelegate
+{
+public:
+    void selectionWillChange() override { ++calls; }
+    void selectionDidChange() override { ++calls; }
+    void textWillChange() override { ++calls; }
+    void textDidChange() override { ++calls; }
+    int calls = 0;
+};
+
+class NoTokenizer : public KZTextInputTokenizer
+{
+};
+
+} // namespace
+
+// The view keeps no text of its own: the input system's questions about it find an empty text
+// with nothing selected or marked (whatever is being composed), its requests to change the text,
+// the selection, the marking or the writing direction change none of the answers, and what it
+// keeps on the view comes back as it was stored, untouched by typing.
+TEST(TextInput, TheInputSystemFindsAnEmptyTextItCannotChange)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.attachWithIME());
+    KZTextInput input(nullptr);
+    const KZTextPosition two{2};
+    const KZTextPosition five{5};
+    const KZTextRange range{two, five};
+    const Vec2 point(10, 20);
+
+    input.setMarkedText("ab");
+    input.setSelectedTextRange(range);
+    input.replaceRange(range, "xyz");
+    input.setMarkedTextRange(range);
+    input.setMarkedTextStyle(KZTextStyle{{"colour", Value("red")}});
+    input.setBaseWritingDirection(KZWritingDirection::RIGHT_TO_LEFT, range);
+
+    struct Question
+    {
+        const char* what;
+        std::function<std::string()> answer;
+        const char* expected;
+    };
+    const Question questions[] = {
+        {"autocapitalizationType", [&] { return std::to_string(int(input.autocapitalizationType())); }, "0"},
+        {"hasText", [&] { return input.hasText() ? "yes" : "no"; }, "no"},
+        {"selectedTextRange", [&] { return answerOf(input.selectedTextRange()); }, "[0, 0)"},
+        {"textInRange", [&] { return "'" + input.textInRange(range) + "'"; }, "''"},
+        {"markedTextRange", [&] { return answerOf(input.markedTextRange()); }, "none"},
+        {"markedTextStyle", [&] { return input.markedTextStyle() ? "a style" : "none"; }, "none"},
+        {"textRangeFromPosition", [&] { return answerOf(input.textRangeFromPosition(two, five)); }, "none"},
+        {"positionFromPosition by an offset", [&] { return answerOf(input.positionFromPosition(two, 1)); }, "none"},
+        {"positionFromPosition in a direction",
+         [&] { return answerOf(input.positionFromPosition(two, KZTextLayoutDirection::RIGHT, 1)); }, "none"},
+        {"positionWithinRange",
+         [&] { return answerOf(input.positionWithinRange(range, KZTextLayoutDirection::LEFT)); }, "none"},
+        {"characterRangeByExtendingPosition",
+         [&] { return answerOf(input.characterRangeByExtendingPosition(two, KZTextLayoutDirection::DOWN)); }, "none"},
+        {"closestPositionToPoint", [&] { return answerOf(input.closestPositionToPoint(point)); }, "none"},
+        {"closestPositionToPoint within a range",
+         [&] { return answerOf(input.closestPositionToPoint(point, range)); }, "none"},
+        {"characterRangeAtPoint", [&] { return answerOf(input.characterRangeAtPoint(point)); }, "none"},
+        {"selectionRectsForRange",
+         [&] { return std::to_string(input.selectionRectsForRange(range).size()) + " rectangles"; }, "0 rectangles"},
+        {"comparePosition", [&] { return std::to_string(int(input.comparePosition(two, five))); }, "0"},
+        {"offsetFromPosition", [&] { return std::to_string(input.offsetFromPosition(two, five)); }, "0"},
+        {"baseWritingDirectionForPosition",
+         [&] {
+             return std::to_string(int(input.baseWritingDirectionForPosition(two, KZTextStorageDirection::BACKWARD)));
+         },
+         "-1"},
+        {"firstRectForRange", [&] { return answerOf(input.firstRectForRange(range)); }, "null"},
+        {"caretRectForPosition, no keyboard yet", [&] { return answerOf(input.caretRectForPosition(two)); },
+         "(0, 0, 0, 0)"},
+        {"the text being composed", [&] { return input.markedText().value_or("nothing"); }, "ab"},
+        {"beginningOfDocument", [&] { return answerOf(input.beginningOfDocument()); }, "none"},
+        {"endOfDocument", [&] { return answerOf(input.endOfDocument()); }, "none"},
+        {"inputDelegate", [&] { return input.inputDelegate() ? "a delegate" : "none"; }, "none"},
+        {"tokenizer", [&] { return input.tokenizer() ? "a tokenizer" : "none"; }, "none"},
+    };
+    for (const Question& question : questions) {
+        SCOPED_TRACE(question.what);
+        EXPECT_EQ(question.answer(), question.expected);
+    }
+    EXPECT_TRUE(listener.journal.empty()) << "none of it reached the attached delegate";
+
+    CountingTextInputDelegate delegate;
+    NoTokenizer tokenizer;
+    input.setBeginningOfDocument(two);
+    input.setEndOfDocument(five);
+    input.setInputDelegate(&delegate);
+    input.setTokenizer(&tokenizer);
+    input.insertText("c");
+    input.deleteBackward();
+    input.setMarkedText("d");
+    input.unmarkText();
+    EXPECT_EQ(answerOf(input.beginningOfDocument()), "at 2");
+    EXPECT_EQ(answerOf(input.endOfDocument()), "at 5");
+    EXPECT_EQ(input.inputDelegate(), &delegate);
+    EXPECT_EQ(input.tokenizer(), &tokenizer);
+    EXPECT_EQ(delegate.calls, 0);
+    EXPECT_EQ(answerOf(input.selectedTextRange()), "[0, 0)") << "typing selects nothing either";
+    EXPECT_EQ(listener.journal, (Journal{"+c", "<", "+d"}));
 }
 
 namespace {

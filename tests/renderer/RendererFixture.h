@@ -10,7 +10,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
-#include "renderer/internal/GLStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "support/GLTestContext.h"
 #include "support/ScopedEngineContext.h"

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Writes engine/director/internal/StatsImage.cpp: the PNG the Director's statistics labels draw from.
 
-One row of 12 x 32 cells, white letters on transparent ground, the characters from '.' (0x2E)
-onwards in ASCII order; the image is 999 x 54 pixels, so the rows below the cells are empty and
-a character before '.' (the space of "GL calls:") lands on nothing.
+One row of 12 x 32 cells, white letters on transparent ground, the characters from '.' (0x2E) to
+'~' (0x7E) in ASCII order: 972 x 32 pixels and nothing more, since every byte of it is decoded,
+converted and uploaded each time the Director makes the labels. A character before '.' (the
+space of "GL calls:") maps past the row, where sampling clamps to the cells' bottom edge, which
+is empty: it lands on nothing.
 
     /usr/bin/python3 tools/stats-image/build.py
 """
@@ -14,9 +16,9 @@ from PIL import Image, ImageDraw, ImageFont
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"
 CELL_W, CELL_H = 12, 32
-WIDTH, HEIGHT = 999, 54
 FIRST = 0x2E
 LAST = 0x7E
+WIDTH, HEIGHT = CELL_W * (LAST - FIRST + 1), CELL_H
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "engine", "director", "internal", "StatsImage.cpp")
 
 

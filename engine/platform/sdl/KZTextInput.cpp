@@ -212,6 +212,116 @@ void KZTextInput::onKeyboardNotification(const KZKeyboardNotification& notificat
     }
 }
 
+// ---- The input system's questions and requests ---------------------------------------------
+
+std::string KZTextInput::textInRange(const KZTextRange& /*range*/) const
+{
+    return std::string();
+}
+
+std::optional<KZTextRange> KZTextInput::markedTextRange() const
+{
+    return std::nullopt;
+}
+
+std::optional<KZTextStyle> KZTextInput::markedTextStyle() const
+{
+    return std::nullopt;
+}
+
+std::optional<KZTextRange> KZTextInput::textRangeFromPosition(const KZTextPosition& /*from*/,
+                                                              const KZTextPosition& /*to*/) const
+{
+    return std::nullopt;
+}
+
+std::optional<KZTextPosition> KZTextInput::positionFromPosition(const KZTextPosition& /*position*/,
+                                                                int64_t /*offset*/) const
+{
+    return std::nullopt;
+}
+
+std::optional<KZTextPosition> KZTextInput::positionFromPosition(const KZTextPosition& /*position*/,
+                                                                KZTextLayoutDirection /*direction*/,
+                                                                int64_t /*offset*/) const
+{
+    return std::nullopt;
+}
+
+std::optional<KZTextPosition> KZTextInput::positionWithinRange(const KZTextRange& /*range*/,
+                                                               KZTextLayoutDirection /*farthestInDirection*/) const
+{
+    return std::nullopt;
+}
+
+std::optional<KZTextRange> KZTextInput::characterRangeByExtendingPosition(const KZTextPosition& /*position*/,
+                                                                          KZTextLayoutDirection /*direction*/) const
+{
+    return std::nullopt;
+}
+
+std::optional<KZTextPosition> KZTextInput::closestPositionToPoint(const Vec2& /*point*/) const
+{
+    return std::nullopt;
+}
+
+std::optional<KZTextPosition> KZTextInput::closestPositionToPoint(const Vec2& /*point*/,
+                                                                  const KZTextRange& /*within*/) const
+{
+    return std::nullopt;
+}
+
+std::optional<KZTextRange> KZTextInput::characterRangeAtPoint(const Vec2& /*point*/) const
+{
+    return std::nullopt;
+}
+
+std::vector<KZTextSelectionRect> KZTextInput::selectionRectsForRange(const KZTextRange& /*range*/) const
+{
+    return {};
+}
+
+KZTextOrder KZTextInput::comparePosition(const KZTextPosition& /*position*/, const KZTextPosition& /*other*/) const
+{
+    return KZTextOrder::SAME;
+}
+
+int64_t KZTextInput::offsetFromPosition(const KZTextPosition& /*from*/, const KZTextPosition& /*to*/) const
+{
+    return 0;
+}
+
+KZWritingDirection KZTextInput::baseWritingDirectionForPosition(const KZTextPosition& /*position*/,
+                                                                KZTextStorageDirection /*direction*/) const
+{
+    return KZWritingDirection::NATURAL;
+}
+
+Rect KZTextInput::firstRectForRange(const KZTextRange& /*range*/) const
+{
+    return kKZRectNull;
+}
+
+void KZTextInput::setSelectedTextRange(const std::optional<KZTextRange>& /*range*/)
+{
+}
+
+void KZTextInput::replaceRange(const KZTextRange& /*range*/, const std::string& /*text*/)
+{
+}
+
+void KZTextInput::setMarkedTextRange(const std::optional<KZTextRange>& /*range*/)
+{
+}
+
+void KZTextInput::setMarkedTextStyle(const std::optional<KZTextStyle>& /*style*/)
+{
+}
+
+void KZTextInput::setBaseWritingDirection(KZWritingDirection /*direction*/, const KZTextRange& /*range*/)
+{
+}
+
 KZKeyboardGeometry KZTextInput::currentGeometry() const
 {
     KZKeyboardGeometry geometry;

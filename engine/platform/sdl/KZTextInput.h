@@ -3,12 +3,16 @@
 #include "base/IMEDelegate.h"
 #include "math/Rect.h"
 #include "math/Size.h"
+#include "math/Vec2.h"
+#include "platform/KZTextInputTypes.h"
 #include "platform/sdl/KZInterfaceOrientation.h"
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kaze {
 
@@ -49,6 +53,11 @@ struct KZKeyboardGeometry
 // marked text. A desktop keyboard covers nothing of the view, so becoming (resigning) first
 // responder posts keyboard will-show and did-show (will-hide and did-hide) notifications of a
 // keyboard with no height at the bottom edge of the view.
+//
+// The view keeps no text of its own: what is typed goes straight to the IME dispatcher. So the
+// input system's questions about the view's text find an empty text with nothing selected or
+// marked, and its requests to change that text or its selection, marking or writing direction
+// change nothing.
 class KZTextInput
 {
 public:
@@ -75,6 +84,60 @@ public:
     const std::optional<std::string>& markedText() const { return _markedText; }
 
     const Rect& caretRect() const { return _caretRect; }
+    // The caret rectangle whatever the place: the one the last keyboard notification set.
+    const Rect& caretRectForPosition(const KZTextPosition& /*position*/) const { return _caretRect; }
+
+    // ---- The input system's questions about the text: the answers of an empty text --------
+    KZTextAutocapitalizationType autocapitalizationType() const { return KZTextAutocapitalizationType::NONE; }
+    // A new empty range.
+    KZTextRange selectedTextRange() const { return KZTextRange(); }
+    // The empty string.
+    std::string textInRange(const KZTextRange& range) const;
+    // None, whether text is marked or not.
+    std::optional<KZTextRange> markedTextRange() const;
+    std::optional<KZTextStyle> markedTextStyle() const;
+    // None for every place, range, direction and point.
+    std::optional<KZTextRange> textRangeFromPosition(const KZTextPosition& from, const KZTextPosition& to) const;
+    std::optional<KZTextPosition> positionFromPosition(const KZTextPosition& position, int64_t offset) const;
+    std::optional<KZTextPosition> positionFromPosition(const KZTextPosition& position, KZTextLayoutDirection direction,
+                                                       int64_t offset) const;
+    std::optional<KZTextPosition> positionWithinRange(const KZTextRange& range,
+                                                      KZTextLayoutDirection farthestInDirection) const;
+    std::optional<KZTextRange> characterRangeByExtendingPosition(const KZTextPosition& position,
+                                                                 KZTextLayoutDirection direction) const;
+    std::optional<KZTextPosition> closestPositionToPoint(const Vec2& point) const;
+    std::optional<KZTextPosition> closestPositionToPoint(const Vec2& point, const KZTextRange& within) const;
+    std::optional<KZTextRange> characterRangeAtPoint(const Vec2& point) const;
+    // No rectangles.
+    std::vector<KZTextSelectionRect> selectionRectsForRange(const KZTextRange& range) const;
+    // The same place, 0 characters apart.
+    KZTextOrder comparePosition(const KZTextPosition& position, const KZTextPosition& other) const;
+    int64_t offsetFromPosition(const KZTextPosition& from, const KZTextPosition& to) const;
+    // Natural.
+    KZWritingDirection baseWritingDirectionForPosition(const KZTextPosition& position,
+                                                       KZTextStorageDirection direction) const;
+    // The null rectangle (kKZRectNull).
+    Rect firstRectForRange(const KZTextRange& range) const;
+
+    // ---- The input system's requests to change the text: they change nothing ---------------
+    void setSelectedTextRange(const std::optional<KZTextRange>& range);
+    void replaceRange(const KZTextRange& range, const std::string& text);
+    void setMarkedTextRange(const std::optional<KZTextRange>& range);
+    void setMarkedTextStyle(const std::optional<KZTextStyle>& style);
+    void setBaseWritingDirection(KZWritingDirection direction, const KZTextRange& range);
+
+    // ---- What the input system keeps on the view: stored as given, never set by the view ----
+    // The start and end of the text (none until set).
+    const std::optional<KZTextPosition>& beginningOfDocument() const { return _beginningOfDocument; }
+    void setBeginningOfDocument(const std::optional<KZTextPosition>& position) { _beginningOfDocument = position; }
+    const std::optional<KZTextPosition>& endOfDocument() const { return _endOfDocument; }
+    void setEndOfDocument(const std::optional<KZTextPosition>& position) { _endOfDocument = position; }
+    // Not owned; null until set.
+    KZTextInputDelegate* inputDelegate() const { return _inputDelegate; }
+    void setInputDelegate(KZTextInputDelegate* delegate) { _inputDelegate = delegate; }
+    // Not owned; null until set.
+    KZTextInputTokenizer* tokenizer() const { return _tokenizer; }
+    void setTokenizer(KZTextInputTokenizer* tokenizer) { _tokenizer = tokenizer; }
     bool isKeyboardShown() const { return _isKeyboardShown; }
     const std::optional<KZKeyboardNotification>& keyboardShowNotification() const { return _keyboardShowNotification; }
 
@@ -102,6 +165,10 @@ private:
     std::optional<KZKeyboardNotification> _keyboardShowNotification;
     bool _isKeyboardShown = false;
     int _pumpListener = 0;
+    std::optional<KZTextPosition> _beginningOfDocument;
+    std::optional<KZTextPosition> _endOfDocument;
+    KZTextInputDelegate* _inputDelegate = nullptr;
+    KZTextInputTokenizer* _tokenizer = nullptr;
 };
 
 } // namespace kaze

@@ -7,37 +7,20 @@ namespace kaze {
 
 namespace {
 
-constexpr GLuint kUnknown = static_cast<GLuint>(-1);
-
-struct CachedState
-{
-    GLuint program = kUnknown;
-    GLuint boundTextures[kMaxCachedTextureUnits];
-    GLenum activeTextureUnit = kUnknown;
-    GLenum blendSource = kUnknown;
-    GLenum blendDestination = kUnknown;
-    uint32_t attributeFlags = 0;
-    GLuint vao = 0;
-
-    CachedState()
-    {
-        for (GLuint& name : boundTextures)
-            name = kUnknown;
-    }
-};
-
-CachedState& state()
-{
-    static CachedState cached;
-    return cached;
-}
+constexpr GLuint kUnknown = GLStateCacheStorage::kUnknown;
 
 } // namespace
+
+GLStateCacheStorage& glStateCacheStorage()
+{
+    static GLStateCacheStorage cached;
+    return cached;
+}
 
 void glStateInvalidateCache()
 {
     directorBridge::resetMatrixStacks();
-    CachedState& s = state();
+    GLStateCacheStorage& s = glStateCacheStorage();
     s.attributeFlags = 0;
     s.program = kUnknown;
     for (GLuint& name : s.boundTextures)
@@ -49,7 +32,7 @@ void glStateInvalidateCache()
 
 void glStateUseProgram(GLuint program)
 {
-    CachedState& s = state();
+    GLStateCacheStorage& s = glStateCacheStorage();
     if (program != s.program) {
         s.program = program;
         glUseProgram(program);
@@ -58,7 +41,7 @@ void glStateUseProgram(GLuint program)
 
 void glStateDeleteProgram(GLuint program)
 {
-    CachedState& s = state();
+    GLStateCacheStorage& s = glStateCacheStorage();
     if (program == s.program)
         s.program = kUnknown;
     glDeleteProgram(program);
@@ -66,7 +49,7 @@ void glStateDeleteProgram(GLuint program)
 
 void glStateBlendFunc(GLenum sfactor, GLenum dfactor)
 {
-    CachedState& s = state();
+    GLStateCacheStorage& s = glStateCacheStorage();
     if (sfactor != s.blendSource || dfactor != s.blendDestination) {
         s.blendSource = sfactor;
         s.blendDestination = dfactor;
@@ -91,7 +74,7 @@ void glStateBindTexture2D(GLuint textureId)
 
 void glStateBindTexture2DN(GLuint textureUnit, GLuint textureId)
 {
-    CachedState& s = state();
+    GLStateCacheStorage& s = glStateCacheStorage();
     if (textureUnit >= static_cast<GLuint>(kMaxCachedTextureUnits)) {
         s.activeTextureUnit = GL_TEXTURE0 + textureUnit;
         glActiveTexture(GL_TEXTURE0 + textureUnit);
@@ -110,7 +93,7 @@ void glStateBindTexture2DN(GLuint textureUnit, GLuint textureId)
 
 void glStateDeleteTexture(GLuint textureId)
 {
-    for (GLuint& name : state().boundTextures) {
+    for (GLuint& name : glStateCacheStorage().boundTextures) {
         if (name == textureId)
             name = kUnknown;
     }
@@ -121,7 +104,7 @@ void glStateBindVAO(GLuint vaoId)
 {
     if (!glext::supportsVertexArrays())
         return;
-    CachedState& s = state();
+    GLStateCacheStorage& s = glStateCacheStorage();
     if (s.vao != vaoId) {
         s.vao = vaoId;
         glext::bindVertexArray(vaoId);
@@ -131,7 +114,7 @@ void glStateBindVAO(GLuint vaoId)
 void glStateEnableVertexAttribs(uint32_t flags)
 {
     glStateBindVAO(0);
-    CachedState& s = state();
+    GLStateCacheStorage& s = glStateCacheStorage();
     for (int i = 0; i < kMaxCachedVertexAttribs; ++i) {
         const uint32_t bit = 1u << i;
         const bool enabled = (flags & bit) != 0;
