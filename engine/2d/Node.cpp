@@ -1,4 +1,5 @@
 #include "2d/Node.h"
+#include "2d/internal/NodeOrder.h"
 
 #include "2d/ActionManager.h"
 #include "2d/ComponentContainer.h"
@@ -39,13 +40,6 @@ bool isJavascript(int scriptType)
 bool isLua(int scriptType)
 {
     return scriptType == kScriptTypeLua;
-}
-
-// Child order: ascending local z, then ascending arrival stamp.
-bool childComesFirst(Node* a, Node* b)
-{
-    return a->getLocalZOrder() < b->getLocalZOrder()
-        || (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
 }
 
 } // namespace

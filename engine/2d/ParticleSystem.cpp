@@ -6,6 +6,7 @@
 #include "base/ScriptSupport.h"
 #include "base/StringUtils.h"
 #include "base/ZipUtils.h"
+#include "base/internal/MallocBytes.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/PathInsideFolder.h"
@@ -84,12 +85,6 @@ int32_t particleCountOf(const ValueMap& dictionary, const std::string& source)
     }
     return static_cast<int32_t>(count);
 }
-
-struct FreeDeleter
-{
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using MallocBytes = std::unique_ptr<unsigned char, FreeDeleter>;
 
 } // namespace
 

@@ -23,7 +23,7 @@ namespace kaze {
 namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
+constexpr GLsizei kParticleVertexStride = sizeof(V3F_C4B_T2F);
 
 uint8_t toByte(float channel)
 {
@@ -151,13 +151,13 @@ void ParticleSystemQuad::setupBuffers()
     glBufferData(GL_ARRAY_BUFFER, quadBytes, _quads, GL_DYNAMIC_DRAW);
     if (useVAO) {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, kParticleVertexStride,
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kParticleVertexStride,
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kParticleVertexStride,
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, 0);

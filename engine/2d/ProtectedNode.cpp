@@ -1,4 +1,5 @@
 #include "2d/ProtectedNode.h"
+#include "2d/internal/NodeOrder.h"
 
 #include "2d/PhysicsBody.h"
 #include "2d/Scene.h"
@@ -10,12 +11,6 @@
 namespace kaze {
 
 namespace {
-
-bool childComesFirst(Node* a, Node* b)
-{
-    return a->getLocalZOrder() < b->getLocalZOrder()
-        || (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
-}
 
 // Exit calls, physics, cleanup and parent of a protected child leaving its node.
 void detachProtected(Node* child, bool running, bool cleanup)

@@ -2,6 +2,7 @@
 
 #include "base/Base64.h"
 #include "base/internal/EngineServices.h"
+#include "base/internal/MallocBytes.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "base/ZipUtils.h"
@@ -20,12 +21,6 @@
 namespace kaze {
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(unsigned char* bytes) const { std::free(bytes); }
-};
-using MallocBytes = std::unique_ptr<unsigned char, FreeDeleter>;
 
 // A side of a layer above this many cells is refused before its area is computed, so the
 // product cannot overflow.

@@ -1,17 +1,11 @@
 #include "ui/LayoutManager.h"
+#include "ui/internal/Autoreleased.h"
 
 #include "ui/LayoutParameter.h"
 
 namespace kaze::ui {
 
 namespace {
-
-template <class T>
-T* autoreleased(T* object)
-{
-    object->autorelease();
-    return object;
-}
 
 using Gravity = LinearLayoutParameter::Gravity;
 

@@ -1,19 +1,9 @@
 #include "ui/LayoutParameter.h"
+#include "ui/internal/Autoreleased.h"
 
 namespace kaze::ui {
 
 const Margin Margin::ZERO;
-
-namespace {
-
-template <class T>
-T* autoreleased(T* object)
-{
-    object->autorelease();
-    return object;
-}
-
-} // namespace
 
 LayoutParameter* LayoutParameter::create()
 {

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using kaze::test::base64;
+using kaze::test::base64OfBytes;
 
 files::Bytes solidPng(int side, Color4B color)
 {
@@ -228,9 +228,9 @@ TEST_F(ParticleSystemQuadTest, EmbeddedImagesOfDifferentFilesGetTheirOwnTextures
         cache->removeAllTextures();
         ValueMap red = particleFile();
         red["textureFileName"] = Value(name);
-        red["textureImageData"] = Value(base64(files::gzip(solidPng(2, Color4B::RED))));
+        red["textureImageData"] = Value(base64OfBytes(files::gzip(solidPng(2, Color4B::RED))));
         ValueMap blue = red;
-        blue["textureImageData"] = Value(base64(files::gzip(solidPng(4, Color4B::BLUE))));
+        blue["textureImageData"] = Value(base64OfBytes(files::gzip(solidPng(4, Color4B::BLUE))));
 
         const std::string redPath = writeFile("red/fire.plist", red);
         ParticleSystemQuad* first = ParticleSystemQuad::create(redPath);
@@ -248,7 +248,7 @@ TEST_F(ParticleSystemQuadTest, EmbeddedImagesOfDifferentFilesGetTheirOwnTextures
 TEST_F(ParticleSystemQuadTest, DictionaryOfNoFileKeepsItsEmbeddedTextureOutOfTheCache)
 {
     ValueMap file = particleFile();
-    file["textureImageData"] = Value(base64(files::gzip(solidPng(2, Color4B::GREEN))));
+    file["textureImageData"] = Value(base64OfBytes(files::gzip(solidPng(2, Color4B::GREEN))));
     auto* system = ParticleSystemQuad::createWithTotalParticles(1);
     ASSERT_NE(system, nullptr);
     // A dictionary read from no file keeps its texture out of the cache.
@@ -363,7 +363,7 @@ TEST_F(ParticleSystemQuadTest, FilesThatCannotBeUsedAreRefusedNamingThem)
     tooLarge["textureImageData"] = Value(std::string(ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT + 4, 'A'));
     ValueMap notAnImage = particleFile();
     const std::string noise = "not an image";
-    notAnImage["textureImageData"] = Value(base64(files::gzip(files::Bytes(noise.begin(), noise.end()))));
+    notAnImage["textureImageData"] = Value(base64OfBytes(files::gzip(files::Bytes(noise.begin(), noise.end()))));
     ValueMap unknownKind = particleFile();
     unknownKind["emitterType"] = Value(3);
     const std::string broken = (dir / "broken.plist").string();

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using kaze::test::base64;
+using kaze::test::base64OfBytes;
 
 // A system that draws nothing: it records what each update hands to its subclass.
 class RecordingSystem : public ParticleSystem
@@ -459,7 +459,7 @@ TEST_F(ParticleSystemTest, FilesThatCannotMakeASystemAreRefused)
 TEST_F(ParticleSystemTest, OversizedEmbeddedImageIsRefusedBeforeDecoding)
 {
     // A valid image behind line breaks, which base64 skips: only its length is wrong.
-    const std::string image = base64(files::gzip(kaze::test::solidPng(2, 255, 255, 255)));
+    const std::string image = base64OfBytes(files::gzip(kaze::test::solidPng(2, 255, 255, 255)));
     kaze::Image* decoded = ParticleSystem::decodeEmbeddedImage(image);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->getWidth(), 2);

@@ -9,7 +9,7 @@
 
 namespace kaze::test {
 
-inline std::string base64(const imagefiles::Bytes& bytes)
+inline std::string base64OfBytes(const imagefiles::Bytes& bytes)
 {
     static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;

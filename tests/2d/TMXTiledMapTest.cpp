@@ -22,7 +22,7 @@ using spritefixtures::kWhite;
 namespace {
 
 const Color4B kClear(0, 0, 0, 0);
-const Color4B kBlack(0, 0, 0, 255);
+const Color4B kMapBackground(0, 0, 0, 255);
 
 bool sameColour(const Color4B& a, const Color4B& b)
 {
@@ -167,12 +167,12 @@ TEST_F(TMXTiledMapTest, TilesArePlacedFromTheTopRowDownAtEveryContentScale)
         const int top = int(288 / scale);
         expectColour(1, top + 1, kRed);
         expectColour(side - 1, top + side - 1, kRed);
-        expectColour(side + 1, top + 1, kBlack);
+        expectColour(side + 1, top + 1, kMapBackground);
         expectColour(top + 1, top + 1, kGreen);
         expectColour(top + 1, 1, kGreen);
         expectColour(top + side - 1, side - 1, kGreen);
-        expectColour(top - 1, 1, kBlack);
-        expectColour(1, 1, kBlack);
+        expectColour(top - 1, 1, kMapBackground);
+        expectColour(1, 1, kMapBackground);
     }
 }
 

@@ -346,7 +346,7 @@ protected:
     ActionManager* actionManager = nullptr;
 };
 
-void expectPixel(Color4B actual, Color4B expected)
+void expectTransitionPixel(Color4B actual, Color4B expected)
 {
     EXPECT_NEAR(actual.r, expected.r, 3);
     EXPECT_NEAR(actual.g, expected.g, 3);
@@ -365,19 +365,19 @@ TEST_F(TransitionDrawTest, TheFadeColourCoversTheOutgoingSceneAndThenUncoversThe
     fade->onEnter();
 
     actionManager->update(0.0f); // first tick
-    expectPixel(frameAt(fade, 160, 240), Color4B(255, 0, 0, 255));
+    expectTransitionPixel(frameAt(fade, 160, 240), Color4B(255, 0, 0, 255));
     actionManager->update(0.5f);
     SCOPED_TRACE("half green over red");
-    expectPixel(frameAt(fade, 160, 240), Color4B(128, 127, 0, 255));
+    expectTransitionPixel(frameAt(fade, 160, 240), Color4B(128, 127, 0, 255));
     actionManager->update(0.5f);
     SCOPED_TRACE("the midpoint: only the fade colour");
-    expectPixel(frameAt(fade, 10, 10), Color4B(0, 255, 0, 255));
-    expectPixel(pixel(310, 470), Color4B(0, 255, 0, 255));
+    expectTransitionPixel(frameAt(fade, 10, 10), Color4B(0, 255, 0, 255));
+    expectTransitionPixel(pixel(310, 470), Color4B(0, 255, 0, 255));
     actionManager->update(0.5f);
     SCOPED_TRACE("half green over blue");
-    expectPixel(frameAt(fade, 160, 240), Color4B(0, 128, 127, 255));
+    expectTransitionPixel(frameAt(fade, 160, 240), Color4B(0, 128, 127, 255));
     actionManager->update(0.5f);
-    expectPixel(frameAt(fade, 160, 240), Color4B(0, 0, 255, 255));
+    expectTransitionPixel(frameAt(fade, 160, 240), Color4B(0, 0, 255, 255));
 
     fade->onExit();
     fade->cleanup();

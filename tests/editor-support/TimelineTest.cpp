@@ -47,7 +47,7 @@ Node frame(int index, std::vector<Node> keys, int tweenType = 0)
     return csb::object("", "frame", std::move(members));
 }
 
-Node track(int actionTag, std::vector<Node> frames)
+Node timelineTrack(int actionTag, std::vector<Node> frames)
 {
     return csb::object("", "track",
                        {number("ActionTag", std::to_string(actionTag)), csb::array("actionframelist", std::move(frames))});
@@ -191,9 +191,9 @@ TEST_F(TimelineTest, TracksAreSampledBetweenTheirFramesAndTimedByTheirSpan)
         SCOPED_TRACE(name(form));
         const std::string file = nextFile(form);
         const Node anim = animation(
-            {track(5, {frame(10, {number("positionx", "0"), number("positiony", "0")}),
+            {timelineTrack(5, {frame(10, {number("positionx", "0"), number("positiony", "0")}),
                        frame(20, {number("positionx", "100"), number("positiony", "40")})}),
-             track(6, {frame(0, {number("rotation", "0")}), frame(30, {number("rotation", "90")})})});
+             timelineTrack(6, {frame(0, {number("rotation", "0")}), frame(30, {number("rotation", "90")})})});
         Widget* root = load(animatedLayout(anim), form, file);
         ASSERT_NE(root, nullptr);
         ActionObject* object = onlyObject(file);
@@ -222,8 +222,8 @@ TEST_F(TimelineTest, TotalTimesAndUnitTimes)
     for (const Form form : allForms()) {
         SCOPED_TRACE(name(form));
         const std::vector<Node> tracks = {
-            track(5, {frame(0, {number("opacity", "0")}), frame(10, {number("opacity", "255")})}),
-            track(5, {frame(5, {number("rotation", "0")}), frame(30, {number("rotation", "90")})})};
+            timelineTrack(5, {frame(0, {number("opacity", "0")}), frame(10, {number("opacity", "255")})}),
+            timelineTrack(5, {frame(5, {number("rotation", "0")}), frame(30, {number("rotation", "90")})})};
         std::string file = nextFile(form);
         load(animatedLayout(animation(tracks)), form, file);
         ASSERT_NE(onlyObject(file), nullptr);
@@ -243,7 +243,7 @@ TEST_F(TimelineTest, FramesTakeTheirMissingComponents)
         SCOPED_TRACE(name(form));
         const std::string file = nextFile(form);
         // Binary tracks make a tint frame at "colorr", after the green and blue they kept.
-        const Node anim = animation({track(
+        const Node anim = animation({timelineTrack(
             5, {frame(0, {number("positionx", "7"), number("colorb", "9"), number("colorg", "8"), number("colorr", "3")}),
                 // A binary frame is made at its last key with the parameters read before it.
                 frame(4, {csb::array("tweenParameter", {number("", "0.25"), number("", "0.75")}), number("scalex", "2"),
@@ -274,7 +274,7 @@ TEST_F(TimelineTest, PlayingMovesTheWidgetFromItsFirstFrameAtOnce)
     for (const Form form : allForms()) {
         SCOPED_TRACE(name(form));
         const std::string file = nextFile(form);
-        Widget* root = load(animatedLayout(animation({track(
+        Widget* root = load(animatedLayout(animation({timelineTrack(
                                 5, {frame(5, {number("positionx", "0"), number("positiony", "0")}),
                                     frame(15, {number("positionx", "100"), number("positiony", "0")})})})),
                             form, file);
@@ -296,7 +296,7 @@ TEST_F(TimelineTest, PlayingMovesTheWidgetFromItsFirstFrameAtOnce)
 TEST_F(TimelineTest, TracksOutliveTheirTreeAndFollowItWhenLoadedAgain)
 {
     const Node file = animatedLayout(animation(
-        {track(5, {frame(0, {number("positionx", "0"), number("positiony", "0")}),
+        {timelineTrack(5, {frame(0, {number("positionx", "0"), number("positiony", "0")}),
                    frame(10, {number("positionx", "100"), number("positiony", "0")})})}));
     for (const Form form : allForms()) {
         SCOPED_TRACE(name(form));

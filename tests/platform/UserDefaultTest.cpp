@@ -112,7 +112,7 @@ TEST_F(UserDefaultTest, StoredNumbersAnswerEveryKindOfQuestion)
 
 TEST_F(UserDefaultTest, ValuesReadAsTheKindAskedForOnlyWhenTheyAreOne)
 {
-    using Kind = UserDefault::Kind;
+    using ValueKind = UserDefault::Kind;
     UserDefaultsStore* store = UserDefaultsStore::standard();
     ValueMap map{{"a", Value(1)}};
     struct Case
@@ -144,9 +144,9 @@ TEST_F(UserDefaultTest, ValuesReadAsTheKindAskedForOnlyWhenTheyAreOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         store->setValue(c.key, c.stored);
-        EXPECT_EQ(_defaults->isReadableAs(c.key, Kind::BOOLEAN), c.asBoolean);
-        EXPECT_EQ(_defaults->isReadableAs(c.key, Kind::INTEGER), c.asInteger);
-        EXPECT_EQ(_defaults->isReadableAs(c.key, Kind::DOUBLE), c.asDouble);
+        EXPECT_EQ(_defaults->isReadableAs(c.key, ValueKind::BOOLEAN), c.asBoolean);
+        EXPECT_EQ(_defaults->isReadableAs(c.key, ValueKind::INTEGER), c.asInteger);
+        EXPECT_EQ(_defaults->isReadableAs(c.key, ValueKind::DOUBLE), c.asDouble);
     }
 }
 

@@ -11,7 +11,7 @@ using namespace kaze;
 
 namespace {
 
-using Event = UIVideoViewWrapperIos::PlayerEvent;
+using PlayerEvent = kaze::UIVideoViewWrapperIos::PlayerEvent;
 
 class RecordingPlayer : public UIVideoViewWrapperIos::VideoPlayer
 {
@@ -26,10 +26,10 @@ protected:
     RecordingPlayer widget;
 };
 
-std::vector<int> events(std::initializer_list<Event> list)
+std::vector<int> events(std::initializer_list<PlayerEvent> list)
 {
     std::vector<int> out;
-    for (Event e : list)
+    for (PlayerEvent e : list)
         out.push_back(int(e));
     return out;
 }
@@ -124,7 +124,7 @@ TEST_F(VideoViewWrapper, ReportsPlaybackStatesAndCompletion)
     wrapper.stop();
     wrapper.resume(); // stopped: nothing
     player->finishPlayback(); // finished after a stop: no completion
-    EXPECT_EQ(widget.events, events({Event::PLAYING, Event::PAUSED, Event::PLAYING, Event::COMPLETED, Event::STOPPED}));
+    EXPECT_EQ(widget.events, events({PlayerEvent::PLAYING, PlayerEvent::PAUSED, PlayerEvent::PLAYING, PlayerEvent::COMPLETED, PlayerEvent::STOPPED}));
 }
 
 TEST_F(VideoViewWrapper, ReplacingOrDestroyingStopsThePlayerSilently)
@@ -137,7 +137,7 @@ TEST_F(VideoViewWrapper, ReplacingOrDestroyingStopsThePlayerSilently)
     EXPECT_EQ(wrapper->moviePlayer()->getPlaybackState(), KZMoviePlaybackState::STOPPED);
     wrapper->play();
     wrapper.reset();
-    EXPECT_EQ(widget.events, events({Event::PLAYING, Event::PLAYING}));
+    EXPECT_EQ(widget.events, events({PlayerEvent::PLAYING, PlayerEvent::PLAYING}));
 
     // Without a widget nothing is reported at all.
     UIVideoViewWrapperIos alone(nullptr);

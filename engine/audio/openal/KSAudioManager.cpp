@@ -21,7 +21,7 @@ const char* const kKSN_AudioManagerInitialised = "kKSN_AudioManagerInitialised";
 
 namespace {
 
-std::recursive_mutex g_classLock;
+std::recursive_mutex g_managerClassLock;
 KSAudioManager* g_sharedManager = nullptr;
 std::atomic<int> g_sharedManagerState{kKSAudioManagerUninitialised};
 int g_configuredMode = kKSAudioModeFxPlusMusicIfNoOtherAudio;
@@ -41,7 +41,7 @@ KSAudioManager* KSAudioManager::sharedManager()
     bool created = false;
     KSAudioManager* manager;
     {
-        std::lock_guard<std::recursive_mutex> lock(g_classLock);
+        std::lock_guard<std::recursive_mutex> lock(g_managerClassLock);
         if (!g_sharedManager) {
             auto* fresh = new KSAudioManager();
             fresh->init(g_configured ? g_configuredMode : kKSAudioModeFxPlusMusicIfNoOtherAudio);
@@ -58,7 +58,7 @@ KSAudioManager* KSAudioManager::sharedManager()
 
 KSAudioManager* KSAudioManager::sharedManagerIfCreated()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_classLock);
+    std::lock_guard<std::recursive_mutex> lock(g_managerClassLock);
     return g_sharedManager;
 }
 
@@ -69,14 +69,14 @@ int KSAudioManager::sharedManagerState()
 
 void KSAudioManager::configure(int mode)
 {
-    std::lock_guard<std::recursive_mutex> lock(g_classLock);
+    std::lock_guard<std::recursive_mutex> lock(g_managerClassLock);
     g_configuredMode = mode;
     g_configured = true;
 }
 
 void KSAudioManager::initAsynchronously(int mode)
 {
-    std::lock_guard<std::recursive_mutex> lock(g_classLock);
+    std::lock_guard<std::recursive_mutex> lock(g_managerClassLock);
     if (g_sharedManagerState != kKSAudioManagerUninitialised)
         return;
     g_sharedManagerState = kKSAudioManagerInitialising;
@@ -93,7 +93,7 @@ void KSAudioManager::end()
         g_initialiserQueue->waitUntilAllOperationsAreFinished();
     KSAudioManager* manager;
     {
-        std::lock_guard<std::recursive_mutex> lock(g_classLock);
+        std::lock_guard<std::recursive_mutex> lock(g_managerClassLock);
         manager = g_sharedManager;
         g_sharedManager = nullptr;
     }

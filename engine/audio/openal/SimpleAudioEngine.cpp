@@ -9,13 +9,13 @@
 namespace kaze {
 
 namespace {
-std::recursive_mutex g_classLock;
+std::recursive_mutex g_engineClassLock;
 SimpleAudioEngine* g_sharedEngine = nullptr;
 } // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_classLock);
+    std::lock_guard<std::recursive_mutex> lock(g_engineClassLock);
     if (!g_sharedEngine) {
         g_sharedEngine = new SimpleAudioEngine();
         g_sharedEngine->init();
@@ -25,7 +25,7 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine()
 
 void SimpleAudioEngine::end()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_classLock);
+    std::lock_guard<std::recursive_mutex> lock(g_engineClassLock);
     if (g_sharedEngine) {
         g_sharedEngine->_audioManager = nullptr;
         g_sharedEngine->_soundEngine = nullptr;

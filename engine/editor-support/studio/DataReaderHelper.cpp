@@ -17,7 +17,7 @@ namespace kazestudio {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kHalfTurnRadians = 3.14159265358979323846;
 
 std::string lowerCase(std::string text)
 {
@@ -30,8 +30,8 @@ std::string lowerCase(std::string text)
 float unwrapped(float value, float next)
 {
     const double step = static_cast<double>(next) - static_cast<double>(value);
-    if (step < -kPi || step > kPi)
-        return static_cast<float>(static_cast<double>(value) + (step < 0 ? -2 * kPi : 2 * kPi));
+    if (step < -kHalfTurnRadians || step > kHalfTurnRadians)
+        return static_cast<float>(static_cast<double>(value) + (step < 0 ? -2 * kHalfTurnRadians : 2 * kHalfTurnRadians));
     return value;
 }
 

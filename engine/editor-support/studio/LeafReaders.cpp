@@ -71,13 +71,6 @@ bool readCapInset(const char* name, const char* value, Rect& insets)
     return component != nullptr;
 }
 
-// Whether both keys are members, whatever their values: the readers set a pair only then.
-bool hasBoth(const rapidjson::Value& options, const char* first, const char* second)
-{
-    const JsonAccessor& json = *JsonAccessor::getInstance();
-    return json.hasMember(options, first) && json.hasMember(options, second);
-}
-
 // The font a text widget is given for a font name of a layout: the file of that name in the
 // layout's folder when there is one, else the name as it stands (a system font's name). A name
 // that is absolute or leads out of the folder is refused (with a log line): empty.
@@ -116,7 +109,7 @@ void ButtonReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::V
         button->loadTextureDisabled(disabled.name, disabled.type);
         if (scale9) {
             button->setCapInsets(jsonCapInsets(options, 0.0f));
-            if (hasBoth(options, "scale9Width", "scale9Height"))
+            if (hasBothKeys(options, "scale9Width", "scale9Height"))
                 button->setContentSize(Size(json.getFloatValue(options, "scale9Width", 0.0f),
                                             json.getFloatValue(options, "scale9Height", 0.0f)));
         }
@@ -421,7 +414,7 @@ void TextReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Val
         text->setString(layoutText(json.getStringValue(options, "text", "Text Label")));
         text->setFontSize(json.getIntValue(options, "fontSize", 20));
         setTextFont(text, json.getStringValue(options, "fontName", kDefaultFontName));
-        if (hasBoth(options, "areaWidth", "areaHeight"))
+        if (hasBothKeys(options, "areaWidth", "areaHeight"))
             text->setTextAreaSize(
                 Size(json.getFloatValue(options, "areaWidth", 0.0f), json.getFloatValue(options, "areaHeight", 0.0f)));
         if (json.hasMember(options, "hAlignment"))
@@ -562,7 +555,7 @@ void TextFieldReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson
         field->setText(layoutText(json.getStringValue(options, "text", "Text Tield")));
         field->setFontSize(json.getIntValue(options, "fontSize", 20));
         field->setFontName(json.getStringValue(options, "fontName", kDefaultFontName));
-        if (hasBoth(options, "touchSizeWidth", "touchSizeHeight"))
+        if (hasBothKeys(options, "touchSizeWidth", "touchSizeHeight"))
             field->setTouchSize(Size(json.getFloatValue(options, "touchSizeWidth", 0.0f),
                                      json.getFloatValue(options, "touchSizeHeight", 0.0f)));
         const bool maxLength = json.getBoolValue(options, "maxLengthEnable", false);

@@ -57,11 +57,6 @@ Color3B color(const rapidjson::Value& options, const char* r, const char* g, con
                    static_cast<uint8_t>(json().getIntValue(options, b, fallback)));
 }
 
-bool hasBoth(const rapidjson::Value& options, const char* first, const char* second)
-{
-    return json().hasMember(options, first) && json().hasMember(options, second);
-}
-
 // A text key that the file may leave out: the empty text then.
 std::string text(const rapidjson::Value& options, const char* key)
 {
@@ -213,7 +208,7 @@ void WidgetPropertiesReader0250::setButtonProperties(Widget* widget, const rapid
                          textureName(options, "disabled"), textureSource(options));
     if (scale9) {
         button->setCapInsets(capInsets(options));
-        if (hasBoth(options, "scale9Width", "scale9Height"))
+        if (hasBothKeys(options, "scale9Width", "scale9Height"))
             button->setContentSize(Size(json().getFloatValue(options, "scale9Width", 0.0f),
                                         json().getFloatValue(options, "scale9Height", 0.0f)));
     }
@@ -246,7 +241,7 @@ void WidgetPropertiesReader0250::setImageViewProperties(Widget* widget, const ra
     image->setScale9Enabled(scale9);
     image->loadTexture(textureName(options, "fileName"), textureSource(options));
     if (scale9) {
-        if (hasBoth(options, "scale9Width", "scale9Height"))
+        if (hasBothKeys(options, "scale9Width", "scale9Height"))
             image->setContentSize(Size(json().getFloatValue(options, "scale9Width", 0.0f),
                                        json().getFloatValue(options, "scale9Height", 0.0f)));
         image->setCapInsets(capInsets(options));
@@ -264,7 +259,7 @@ void WidgetPropertiesReader0250::setLabelProperties(Widget* widget, const rapidj
         label->setFontSize(json().getIntValue(options, "fontSize", 0));
     if (const char* font = json().getStringValue(options, "fontName", nullptr))
         label->setFontName(font);
-    if (hasBoth(options, "areaWidth", "areaHeight"))
+    if (hasBothKeys(options, "areaWidth", "areaHeight"))
         label->setTextAreaSize(
             Size(json().getFloatValue(options, "areaWidth", 0.0f), json().getFloatValue(options, "areaHeight", 0.0f)));
     if (json().hasMember(options, "hAlignment"))
@@ -348,7 +343,7 @@ void WidgetPropertiesReader0250::setTextFieldProperties(Widget* widget, const ra
         field->setFontSize(json().getIntValue(options, "fontSize", 0));
     if (const char* font = json().getStringValue(options, "fontName", nullptr))
         field->setFontName(font);
-    if (hasBoth(options, "touchSizeWidth", "touchSizeHeight"))
+    if (hasBothKeys(options, "touchSizeWidth", "touchSizeHeight"))
         field->setTouchSize(Size(json().getFloatValue(options, "touchSizeWidth", 0.0f),
                                  json().getFloatValue(options, "touchSizeHeight", 0.0f)));
     const bool maxLength = json().getBoolValue(options, "maxLengthEnable", false);

@@ -3,12 +3,19 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/JsonAccessor.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace kazestudio {
+
+bool hasBothKeys(const rapidjson::Value& options, const char* first, const char* second)
+{
+    const JsonAccessor& json = *JsonAccessor::getInstance();
+    return json.hasMember(options, first) && json.hasMember(options, second);
+}
 
 int truncateToInt(double value)
 {

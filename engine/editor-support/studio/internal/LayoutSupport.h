@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include <rapidjson/fwd.h>
+
 namespace kazestudio {
 
 // What the layout readers share besides their public classes.
@@ -13,6 +15,10 @@ namespace kazestudio {
 // The value cut toward zero, held to the range of int (NaN gives 0): numbers from files made
 // into ints without the undefined conversion of a float out of range.
 int truncateToInt(double value);
+
+// Whether both keys are members of the options, whatever their values: the readers set a pair
+// of values (a size, a touch area) only then.
+bool hasBothKeys(const rapidjson::Value& options, const char* first, const char* second);
 
 // ---- What one layout file may make ---------------------------------------------------------
 // Past each of these the readers leave the rest out and say so in one log line for the file,
