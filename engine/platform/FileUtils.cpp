@@ -1,7 +1,9 @@
 #include "platform/FileUtils.h"
 
+#include "base/FileRefusal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +115,33 @@ std::string FileUtils::getStringFromFile(const std::string& filename)
 Data FileUtils::getDataFromFile(const std::string& filename)
 {
     return getData(filename, false);
+}
+
+Data FileUtils::readFileData(const std::string& filename, FileReading& reading)
+{
+    Data data = getDataFromFile(filename);
+    if (!data.isNull())
+        return data;
+    if (filename.empty()) {
+        reading.refuse("it has no name");
+        return data;
+    }
+    const std::string fullPath = fullPathForFilename(filename);
+    struct stat info {};
+    if (hasNulByte(fullPath))
+        reading.refuse("its name holds a zero byte");
+    else if (::stat(fullPath.c_str(), &info) != 0)
+        reading.refuse(errno == ENOENT || errno == ENOTDIR ? std::string("there is no such file")
+                                                           : std::string("it cannot be read: ") + std::strerror(errno));
+    else if (S_ISDIR(info.st_mode))
+        reading.refuse("it is a folder");
+    else if (!S_ISREG(info.st_mode))
+        reading.refuse("it is not a regular file");
+    else if (info.st_size == 0)
+        reading.refuse("it is empty");
+    else
+        reading.refuse("it cannot be read");
+    return data;
 }
 
 Data FileUtils::getData(const std::string& filename, bool forString)
