@@ -120,28 +120,29 @@ Data FileUtils::getDataFromFile(const std::string& filename)
 Data FileUtils::readFileData(const std::string& filename, FileReading& reading)
 {
     Data data = getDataFromFile(filename);
-    if (!data.isNull())
-        return data;
-    if (filename.empty()) {
-        reading.refuse("it has no name");
-        return data;
-    }
+    if (data.isNull())
+        reading.refuse(whyUnreadable(filename));
+    return data;
+}
+
+std::string FileUtils::whyUnreadable(const std::string& filename)
+{
+    if (filename.empty())
+        return "it has no name";
     const std::string fullPath = fullPathForFilename(filename);
     struct stat info {};
     if (hasNulByte(fullPath))
-        reading.refuse("its name holds a zero byte");
-    else if (::stat(fullPath.c_str(), &info) != 0)
-        reading.refuse(errno == ENOENT || errno == ENOTDIR ? std::string("there is no such file")
-                                                           : std::string("it cannot be read: ") + std::strerror(errno));
-    else if (S_ISDIR(info.st_mode))
-        reading.refuse("it is a folder");
-    else if (!S_ISREG(info.st_mode))
-        reading.refuse("it is not a regular file");
-    else if (info.st_size == 0)
-        reading.refuse("it is empty");
-    else
-        reading.refuse("it cannot be read");
-    return data;
+        return "its name holds a zero byte";
+    if (::stat(fullPath.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::string("there is no such file")
+                                                   : std::string("it cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(info.st_mode))
+        return "it is not a regular file";
+    if (info.st_size == 0)
+        return "it is empty";
+    return "it cannot be read";
 }
 
 Data FileUtils::getData(const std::string& filename, bool forString)

@@ -41,6 +41,8 @@ public:
     // The same for a reader of the file: a null Data refuses the reading, saying why ("there is
     // no such file", "it is empty", "it is a folder", "it cannot be read: ...").
     Data readFileData(const std::string& filename, FileReading& reading);
+    // Why getDataFromFile gives no bytes for the file, in those words.
+    std::string whyUnreadable(const std::string& filename);
     // The file's bytes in a buffer from malloc that the caller frees, with *size set to their
     // count; null (and *size 0) when the file cannot be read. mode is an fopen mode.
     virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);
