@@ -4,7 +4,9 @@
 #include "2d/FontCharMap.h"
 #include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
+#include "base/FileRefusal.h"
 #include "base/internal/EngineServices.h"
+#include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 
 #include <cstdio>
@@ -105,6 +107,8 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
 
 FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
 {
+    // One reading for the font and its atlas: what either refuses or leaves out is said once.
+    FileReading reading("FontFNT", FileUtils::getInstance()->fullPathForFilename(fontFileName));
     return findOrMake(keyForFNT(fontFileName, imageOffset), [&]() -> FontAtlas* {
         FontFNT* font = FontFNT::create(fontFileName, imageOffset);
         return font ? font->createFontAtlas() : nullptr;

@@ -41,8 +41,12 @@ FileReading::~FileReading()
             _outer->refuse(_refusal.reason);
         return;
     }
-    for (const std::string& what : _cuts)
-        log("%s: %s: %s", _refusal.reader.c_str(), StringUtils::escapeForMessage(_refusal.file).c_str(), what.c_str());
+    for (const std::string& what : _cuts) {
+        // A part left out that then refuses the whole file is said once, as the refusal.
+        if (what != _refusal.reason)
+            log("%s: %s: %s", _refusal.reader.c_str(), StringUtils::escapeForMessage(_refusal.file).c_str(),
+                what.c_str());
+    }
     if (!_refusal.empty()) {
         log("%s", _refusal.message().c_str());
         t_lastRefusal = _refusal;

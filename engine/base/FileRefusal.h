@@ -45,7 +45,8 @@ public:
     // that is damaged), left part of the file out (`what`: "widgets past the 65,536th are left
     // out"); the file is still taken. Said once per text, naming the file, when the reading ends;
     // a reading of the same file inside another hands its cuts to the outer one, as it does its
-    // refusal.
+    // refusal. A cut whose text becomes the refusal's reason (the part left out made the file
+    // unusable) is said once, as the refusal.
     void cut(std::string what);
 
     bool refused() const { return !_refusal.empty(); }

@@ -135,6 +135,22 @@ TEST(FileRefusal, CutsOfAReadingOfTheSameFileAreSaidByTheOuterOne)
         reading.refuse("it is cut short");
     }
     EXPECT_EQ(lastFileRefusal().reason, "it is cut short");
+
+    // A part left out by an inner reading of the file that then refuses the whole file (a font
+    // whose page name is refused) is one line, the refusal.
+    LogCapture again;
+    {
+        FileReading font("FontFNT", "a.fnt");
+        {
+            FileReading configuration("BMFontConfiguration", "a.fnt");
+            configuration.cut("it names no page image");
+            configuration.cut("kerning pairs past the 65,536th are left out");
+        }
+        font.refuse("it names no page image");
+    }
+    EXPECT_EQ(again.count("FontFNT: a.fnt is refused: it names no page image"), 1u) << again.text();
+    EXPECT_EQ(again.count("FontFNT: a.fnt: kerning pairs past the 65,536th are left out"), 1u) << again.text();
+    EXPECT_EQ(again.count("a.fnt"), 2u) << again.text();
 }
 
 TEST(FileRefusal, TheLastRefusalIsTheLastLoadsAndThisThreadsOwn)
