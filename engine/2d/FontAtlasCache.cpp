@@ -117,6 +117,7 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, cons
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
 {
+    FileReading reading("FontCharMap", FileUtils::getInstance()->fullPathForFilename(plistFile));
     return findOrMake(generateFontName(plistFile, 0, GlyphCollection::CUSTOM, false), [&]() -> FontAtlas* {
         FontCharMap* font = FontCharMap::create(plistFile);
         return font ? font->createFontAtlas() : nullptr;
@@ -137,6 +138,7 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                                                int startChar)
 {
+    FileReading reading("FontCharMap", FileUtils::getInstance()->fullPathForFilename(charMapFile));
     return findOrMake(keyForCharMap(charMapFile, itemWidth, itemHeight, startChar), [&]() -> FontAtlas* {
         FontCharMap* font = FontCharMap::create(charMapFile, itemWidth, itemHeight, startChar);
         return font ? font->createFontAtlas() : nullptr;
