@@ -98,6 +98,7 @@ std::string FontAtlasCache::keyForCharMap(const std::string& name, int itemWidth
 
 FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
 {
+    FileReading reading("FontFreeType", FileUtils::getInstance()->fullPathForFilename(config.fontFilePath));
     return findOrMake(keyForTTF(config), [&]() -> FontAtlas* {
         FontFreeType* font = FontFreeType::create(config.fontFilePath, ttfSize(config), config.glyphs,
                                                   config.customGlyphs, usesDistanceField(config), config.outlineSize);
