@@ -130,12 +130,12 @@ int main(int argc, char** argv)
         GLView::setHeadless(true);
     ExampleApp app;
     Director* director = Director::getInstance();
+    // The name is the window's title.
     GLView* view = GLView::create("Kaze example");
     if (view == nullptr) {
         std::fprintf(stderr, "kaze_sdk_example: no OpenGL ES 2 view could be made\n");
         return 1;
     }
-    view->setWindowTitle("Kaze example");
     director->setOpenGLView(view);
     app.run();
 
