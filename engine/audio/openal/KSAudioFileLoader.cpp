@@ -107,7 +107,11 @@ KSAudioData KSloadWaveAudioData(const std::string& filePath)
         data.error = "not 8- or 16-bit linear samples";
         return data;
     }
-    if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.samplerate <= 0) {
+    if (info.frames <= 0) {
+        data.error = "no samples in it";
+        return data;
+    }
+    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0) {
         data.error = "not one or two channels of sound";
         return data;
     }
