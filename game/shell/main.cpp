@@ -9,8 +9,9 @@
 // touches and lifecycle events; --screenshot writes the frame of the last step as a PNG (the
 // engine's scripted run does all three). A closed window, SIGINT and SIGTERM end the
 // application, which saves the game; a run of N steps stopped that way says so and exits with
-// 1, and so does a run whose game could not be saved at the end. Command-line mistakes exit
-// with 2.
+// 1, and so does a run whose game could not be saved at the end. Command-line mistakes, and a
+// data folder (--data's or the default one) that cannot be made or written in, exit with 2
+// before anything runs.
 #include "kaze.h"
 #include "model/GameClock.h"
 #include "model/GameStatus.h"
