@@ -110,7 +110,8 @@ bool parseReal(const std::string& raw, double& out)
 
 Outcome readValue(const XMLElement* element, Value& out);
 
-bool readDict(const XMLElement* element, ValueMap& out)
+// `unread`, when given, lists the keys whose values make no entry.
+bool readDict(const XMLElement* element, ValueMap& out, std::vector<PropertyList::UnreadEntry>* unread = nullptr)
 {
     for (const XMLElement* child = element->FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
@@ -128,6 +129,8 @@ bool readDict(const XMLElement* element, ValueMap& out)
             return false;
         if (outcome == Outcome::Read)
             out[std::move(key)] = std::move(value);
+        else if (unread != nullptr)
+            unread->push_back({std::move(key), valueElement->Name()});
         child = valueElement;
     }
     return true;
@@ -185,18 +188,23 @@ Outcome readValue(const XMLElement* element, Value& out)
 
 // The document's top value: the top object of a binary property list; in XML, the single
 // element inside <plist>, or a bare root element.
-bool readRoot(const char* xml, size_t length, Value& out)
+// `unread`, when given, lists the keys of a root dictionary whose values make no entry.
+bool readRoot(const char* xml, size_t length, Value& out, std::vector<PropertyList::UnreadEntry>* unread = nullptr)
 {
     if (xml == nullptr || length == 0)
         return false;
     if (isBinaryPropertyList(xml, length))
-        return readBinaryPropertyList(xml, length, out);
+        return readBinaryPropertyList(xml, length, out, unread);
     XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(xml, length) != tinyxml2::XML_SUCCESS)
         return false;
     const XMLElement* root = document.RootElement();
     if (root != nullptr && std::strcmp(root->Name(), "plist") == 0)
         root = root->FirstChildElement();
+    if (root != nullptr && unread != nullptr && std::strcmp(root->Name(), "dict") == 0) {
+        out.reset(Value::Type::MAP);
+        return readDict(root, out.asValueMap(), unread);
+    }
     return root != nullptr && readValue(root, out) == Outcome::Read;
 }
 
@@ -371,12 +379,15 @@ void writeValue(PlistPrinter& printer, const Value& value)
 
 } // namespace
 
-bool PropertyList::parseValueMap(const char* xml, size_t length, ValueMap& out)
+bool PropertyList::parseValueMap(const char* xml, size_t length, ValueMap& out, std::vector<UnreadEntry>* unread)
 {
     Value root;
-    if (!readRoot(xml, length, root) || root.getType() != Value::Type::MAP)
+    std::vector<UnreadEntry> found;
+    if (!readRoot(xml, length, root, unread != nullptr ? &found : nullptr) || root.getType() != Value::Type::MAP)
         return false;
     out = std::move(root.asValueMap());
+    if (unread != nullptr)
+        *unread = std::move(found);
     return true;
 }
 

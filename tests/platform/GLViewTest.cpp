@@ -114,6 +114,19 @@ TEST_F(GLViewTest, AFrameDrawnThroughTheGLViewReadsBackWithItsColour)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(GLViewTest, AViewMadeWithANameTitlesItsWindowWithIt)
+{
+    GLView* glview = nullptr;
+    {
+        ScopedMainScreen screen(Size(16, 16), 1);
+        glview = GLView::create("My game");
+    }
+    ASSERT_NE(glview, nullptr);
+    ASSERT_NE(glview->getEAGLView()->getWindow(), nullptr);
+    EXPECT_EQ(glview->getViewName(), "My game");
+    EXPECT_STREQ(SDL_GetWindowTitle(glview->getEAGLView()->getWindow()), "My game");
+}
+
 TEST_F(GLViewTest, TheViewHandsTouchesToItsOwnGLViewInPixels)
 {
     KZEAGLView* eaglview = makeView(50, 50, 2);

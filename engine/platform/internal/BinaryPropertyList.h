@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/Value.h"
+#include "platform/PropertyList.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace kaze {
 
@@ -18,6 +20,9 @@ bool isBinaryPropertyList(const char* bytes, size_t length);
 // a string, text that is not what its kind says, a container that holds itself, containers
 // nested deeper than XML allows, or a file whose shared objects would make the values far
 // larger than the file (the work done is bounded by the file's size).
-bool readBinaryPropertyList(const char* bytes, size_t length, Value& out);
+// With `unread`, the keys of a top dictionary whose values make no entry (dates, data) are
+// listed there.
+bool readBinaryPropertyList(const char* bytes, size_t length, Value& out,
+                            std::vector<PropertyList::UnreadEntry>* unread = nullptr);
 
 } // namespace kaze
