@@ -1,3 +1,5 @@
+#include "editor-support/layouts/WidgetPropertiesReader0250.h"
+
 #include "base/internal/EngineServices.h"
 #include "editor-support/formats/JsonAccessor.h"
 #include "editor-support/layouts/GUIReader.h"

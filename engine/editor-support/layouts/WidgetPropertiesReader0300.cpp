@@ -1,3 +1,5 @@
+#include "editor-support/layouts/WidgetPropertiesReader0300.h"
+
 #include "editor-support/formats/BinaryUiLoader.h"
 #include "editor-support/formats/JsonAccessor.h"
 #include "editor-support/layouts/ActionManagerEx.h"

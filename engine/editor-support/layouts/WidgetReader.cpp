@@ -6,6 +6,7 @@
 #include "editor-support/formats/BinaryUiLoader.h"
 #include "editor-support/formats/JsonAccessor.h"
 #include "editor-support/layouts/GUIReader.h"
+#include "editor-support/layouts/WidgetPropertiesReader.h"
 #include "editor-support/layouts/internal/LayoutSupport.h"
 #include "math/TextParsers.h"
 #include "platform/PathInsideFolder.h"

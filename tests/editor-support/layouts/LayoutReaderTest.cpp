@@ -4,6 +4,7 @@
 #include "base/AutoreleasePool.h"
 #include "editor-support/layouts/ActionManagerEx.h"
 #include "editor-support/layouts/GUIReader.h"
+#include "editor-support/layouts/WidgetPropertiesReader.h"
 #include "platform/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
