@@ -13,11 +13,9 @@ class Node;
 namespace kazestudio {
 
 // The scene component that shows something: from its description it makes one node (a sprite,
-// a tile map, a particle system or an armature), keeps it, and hangs it under its owner while it
-// is attached to one. Registered with the object factory as "ComRender".
-//
-// UI layouts ("GUIComponent") are not made yet: the layout readers are not part of the engine
-// so far, and such a description answers false after a log line.
+// a tile map, a particle system, an armature, or a UI layout's root widget for "GUIComponent"),
+// keeps it, and hangs it under its owner while it is attached to one. Registered with the object
+// factory as "ComRender".
 class ComRender : public kaze::Component
 {
 public:
