@@ -13,9 +13,9 @@
 
 #include "CsbWriter.h"
 #include "base/AutoreleasePool.h"
-#include "editor-support/studio/BinaryUiLoader.h"
-#include "editor-support/studio/JsonAccessor.h"
-#include "editor-support/studio/internal/LayoutLoading.h"
+#include "editor-support/formats/BinaryUiLoader.h"
+#include "editor-support/formats/JsonAccessor.h"
+#include "editor-support/layouts/internal/LayoutLoading.h"
 #include "renderer/TextureCache.h"
 #include "support/ScopedEngineContext.h"
 #include "ui/Widget.h"

@@ -19,6 +19,8 @@ pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# MP3 is decoded through libmpg123 itself, which can be told to keep its warnings to itself.
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 # OpenAL Soft reaches the sound card through ALSA, whose errors go to stderr unless the program
 # hands it an error handler: the OpenAL backend does.
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)

@@ -2,9 +2,9 @@
 // the reader registers records that can be walked whole (every list element present, every
 // name the file lists found), and unloading the file takes every one of them away again. A JSON
 // text reads the same behind a byte-order mark.
-#include "editor-support/studio/ArmatureData.h"
-#include "editor-support/studio/ArmatureDataManager.h"
-#include "editor-support/studio/DataReaderHelper.h"
+#include "editor-support/armature/ArmatureData.h"
+#include "editor-support/armature/ArmatureDataManager.h"
+#include "editor-support/armature/DataReaderHelper.h"
 
 #include "FuzzSupport.h"
 

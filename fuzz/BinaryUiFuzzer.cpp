@@ -2,7 +2,7 @@
 // gives a tree that a walk reads whole: each record once, every name and value a text that
 // ends inside the buffers, every child counting its siblings to its parent's last child. A file read raw reads the same with its body compressed, and the
 // other way round; a raw body cut short by one byte is refused.
-#include "editor-support/studio/BinaryUiLoader.h"
+#include "editor-support/formats/BinaryUiLoader.h"
 
 #include "FuzzSupport.h"
 

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     radius["minRadius"] = kaze::Value(-1);
     radius["rotatePerSecond"] = kaze::Value(90);
     radius["configName"] = kaze::Value("ring");
-    radius["textureImageData"] = kaze::Value(kaze::test::base64(kaze::imagefiles::gzip(kaze::test::solidPng(2, 200, 100, 0))));
+    radius["textureImageData"] = kaze::Value(kaze::test::base64OfBytes(kaze::imagefiles::gzip(kaze::test::solidPng(2, 200, 100, 0))));
     write("particle", "gravity.plist", kaze::PropertyList::serialize(gravity));
     write("particle", "radius.plist", kaze::PropertyList::serialize(radius));
 

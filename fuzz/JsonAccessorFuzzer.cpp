@@ -2,7 +2,7 @@
 // files uses. Built with rapidjson's assertions on: whatever the document, no getter reaches
 // one. A text is a document only when it is an object or an array; every getter answers its
 // default for a member of another kind, a missing one and an index out of range.
-#include "editor-support/studio/JsonAccessor.h"
+#include "editor-support/formats/JsonAccessor.h"
 
 #include "FuzzSupport.h"
 

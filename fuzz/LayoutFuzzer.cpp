@@ -4,11 +4,11 @@
 // lies within the readers' depth, and a timeline gives tracks that can be sampled, played and
 // stopped on their widgets, and again after their tree is gone.
 #include "base/AutoreleasePool.h"
-#include "editor-support/studio/ActionManagerEx.h"
-#include "editor-support/studio/BinaryUiLoader.h"
-#include "editor-support/studio/JsonAccessor.h"
-#include "editor-support/studio/internal/LayoutLoading.h"
-#include "editor-support/studio/internal/LayoutSupport.h"
+#include "editor-support/formats/BinaryUiLoader.h"
+#include "editor-support/formats/JsonAccessor.h"
+#include "editor-support/layouts/ActionManagerEx.h"
+#include "editor-support/layouts/internal/LayoutLoading.h"
+#include "editor-support/layouts/internal/LayoutSupport.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
 

@@ -1,5 +1,6 @@
 // Three targets on the property lists. fuzz_plist reads the input as a document; whatever it
-// reads must be written and read back equal. fuzz_bplist does the same with the input as a
+// reads must be written and read back equal, and be read the same when the keys that make no
+// entry are asked for. fuzz_bplist does the same with the input as a
 // binary property list (its magic put in front when the input does not start with it, so
 // the fuzzer spends its work on what follows). fuzz_plist_write builds a dictionary of hostile
 // keys and strings from the input; written, it must be a document of XML 1.0 characters only
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace kaze;
 using namespace kaze::fuzz;
@@ -80,8 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* text = bytes.data();
     size = bytes.size();
     ValueMap dict;
-    if (PropertyList::parseValueMap(text, size, dict))
+    const bool read = PropertyList::parseValueMap(text, size, dict);
+    if (read)
         checkRoundTrip(dict);
+    // Asking for the root keys that make no entry changes nothing of what is read.
+    ValueMap alsoRead;
+    std::vector<PropertyList::UnreadEntry> unread;
+    FUZZ_CHECK(PropertyList::parseValueMap(text, size, alsoRead, &unread) == read);
+    if (read)
+        FUZZ_CHECK(sameValue(Value(alsoRead), Value(dict)));
+    for (const PropertyList::UnreadEntry& entry : unread)
+        FUZZ_CHECK(read && (entry.kind == "date" || entry.kind == "data"));
     ValueVector list;
     if (PropertyList::parseValueVector(text, size, list)) {
         ValueMap holder;

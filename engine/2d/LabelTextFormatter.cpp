@@ -57,6 +57,19 @@ bool breaksLikeCJK(char32_t c)
     return isCJK(c) || isClosingPunctuation(c) || isOpeningPunctuation(c);
 }
 
+bool isFigureDigit(char32_t c)
+{
+    return (c >= U'0' && c <= U'9') || (c >= U'\uFF10' && c <= U'\uFF19');
+}
+
+// Whether a line may not break between `last` and `next`, `beforeLast` coming before them: a
+// figure keeps the CJK units and counters that follow its digits, so "2320万2000円" and "10倍"
+// stay whole, while text before a figure may still break from it.
+bool holdsFigureTogether(char32_t beforeLast, char32_t last, char32_t next)
+{
+    return (isFigureDigit(last) && isCJK(next)) || (isFigureDigit(beforeLast) && isCJK(last) && isFigureDigit(next));
+}
+
 // Text being wrapped, with the left edge (scaled, in points) of each of its letters; line
 // feeds have none of their own.
 struct Run
@@ -94,7 +107,8 @@ struct Run
 
 // How many letters of word stay on the line that ch overflows, breaking where the line neither
 // ends with an opening mark nor the next starts with a closing one, and inside a word only
-// next to CJK text (or anywhere, when the label allows it): word's whole length breaks right
+// next to CJK text but not inside a figure (or anywhere, when the label allows it):
+// word's whole length breaks right
 // before ch, 0 moves the whole word down after what precedes it on the line (before, 0 for
 // nothing). -1 when no place will do.
 ptrdiff_t lineBreakInWord(const std::u32string& word, char32_t ch, char32_t before, bool breakAnywhere)
@@ -102,7 +116,10 @@ ptrdiff_t lineBreakInWord(const std::u32string& word, char32_t ch, char32_t befo
     for (size_t keep = word.size();; --keep) {
         const char32_t last = keep > 0 ? word[keep - 1] : before;
         const char32_t next = keep < word.size() ? word[keep] : ch;
-        const bool between = keep == 0 || breakAnywhere || breaksLikeCJK(last) || breaksLikeCJK(next);
+        const char32_t beforeLast = keep > 1 ? word[keep - 2] : keep == 1 ? before : 0;
+        const bool between = keep == 0 || breakAnywhere
+                             || ((breaksLikeCJK(last) || breaksLikeCJK(next))
+                                 && !holdsFigureTogether(beforeLast, last, next));
         if (last != 0 && between && !isOpeningPunctuation(last) && !isClosingPunctuation(next))
             return ptrdiff_t(keep);
         if (keep == 0)
@@ -343,7 +360,9 @@ bool LabelTextFormatter::multilineText(Label* label)
         }
 
         // A word of CJK text ends where other text begins; the letter starts the next word.
-        if (!breaksLikeCJK(ch) && !word.empty() && breaksLikeCJK(word.text.back())) {
+        // Digits go on with the word, as a figure keeps its units.
+        if (!breaksLikeCJK(ch) && !word.empty() && breaksLikeCJK(word.text.back())
+            && !holdsFigureTogether(word.text.size() > 1 ? word.text[word.text.size() - 2] : 0, word.text.back(), ch)) {
             result.append(word);
             word.clear();
             wordStarted = false;
@@ -368,7 +387,9 @@ bool LabelTextFormatter::multilineText(Label* label)
             continue;
         }
 
-        if (breaksLikeCJK(ch) || breakAnywhere) {
+        // A figure inside CJK text breaks where the text around it may.
+        const bool wordHasCJK = std::any_of(word.text.begin(), word.text.end(), breaksLikeCJK);
+        if (breaksLikeCJK(ch) || breakAnywhere || wordHasCJK) {
             const ptrdiff_t keep = lineBreakInWord(word.text, ch, result.lastOnLine(), breakAnywhere);
             if (keep >= 0 && size_t(keep) < word.text.size()) {
                 // The letters after the break go down with ch, which is examined again after them.

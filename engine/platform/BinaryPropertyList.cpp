@@ -36,10 +36,11 @@ enum class ObjectOutcome { Read, Skipped, Invalid };
 class Reader
 {
 public:
-    Reader(const unsigned char* bytes, size_t length)
+    Reader(const unsigned char* bytes, size_t length, std::vector<PropertyList::UnreadEntry>* unread)
         : _bytes(bytes)
         , _length(length)
         , _budget(kBaseUnits + kUnitsPerByte * length)
+        , _unread(unread)
     {
     }
 
@@ -332,14 +333,24 @@ private:
             // A repeated key keeps its last value, as in XML.
             if (outcome == ObjectOutcome::Read)
                 dict[std::move(key)] = std::move(value);
+            else if (depth == 0 && _unread != nullptr)
+                _unread->push_back({std::move(key), skippedKind(reference(at, length + i))});
         }
         _open[static_cast<size_t>(ref)] = false;
         return ObjectOutcome::Read;
     }
 
+    // What a skipped object is: it was read, so it starts inside the objects.
+    std::string skippedKind(uint64_t ref)
+    {
+        size_t at = 0;
+        return objectStart(ref, at) && (_bytes[at] >> 4) == 0x3 ? "date" : "data";
+    }
+
     const unsigned char* _bytes;
     size_t _length;
     uint64_t _budget;
+    std::vector<PropertyList::UnreadEntry>* _unread;
     size_t _offsetSize = 0;
     size_t _refSize = 0;
     uint64_t _objectCount = 0;
@@ -356,7 +367,8 @@ bool isBinaryPropertyList(const char* bytes, size_t length)
     return bytes != nullptr && length >= kHeaderSize && std::memcmp(bytes, kMagic, kHeaderSize) == 0;
 }
 
-bool readBinaryPropertyList(const char* bytes, size_t length, Value& out, std::string* why)
+bool readBinaryPropertyList(const char* bytes, size_t length, Value& out,
+                            std::vector<PropertyList::UnreadEntry>* unread, std::string* why)
 {
     if (!isBinaryPropertyList(bytes, length)) {
         if (why != nullptr)
@@ -364,7 +376,7 @@ bool readBinaryPropertyList(const char* bytes, size_t length, Value& out, std::s
         return false;
     }
     Value top;
-    Reader reader(reinterpret_cast<const unsigned char*>(bytes), length);
+    Reader reader(reinterpret_cast<const unsigned char*>(bytes), length, unread);
     if (!reader.readTop(top)) {
         if (why != nullptr)
             *why = reader.why().empty() ? std::string("it is damaged") : reader.why();

@@ -86,6 +86,9 @@ public:
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
     // Writes the bytes to a full path, replacing the file as a whole (true only when it is on disk).
     virtual bool writeDataToFile(const Data& data, const std::string& fullPath) = 0;
+    // The same write, saying nothing: empty when the bytes are on disk, else why they are not
+    // (the old file is then untouched). For callers that report failures in their own words.
+    static std::string replaceFileContents(const std::string& fullPath, const std::string& bytes);
     // Deletes the temporary files of writes to fullPath that never finished (the process died
     // between creating one and renaming it): exactly the names the platform's atomic writes use
     // for fullPath, nothing else. Call it only while no write to fullPath is under way.

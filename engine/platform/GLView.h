@@ -17,8 +17,8 @@ public:
     // A GL view over an existing EAGL view; frame and design size are the view's pixel size.
     static GLView* createWithEAGLView(KZEAGLView* eaglview);
     // A GL view over a new EAGL view covering the main screen (RGB565, 24-bit depth with
-    // 8-bit stencil): a window, or an offscreen surface when headless. The name is not kept.
-    // Null when no OpenGL ES 2 context could be made.
+    // 8-bit stencil): a window, or an offscreen surface when headless. The name is the view's
+    // name and its window's title. Null when no OpenGL ES 2 context could be made.
     static GLView* create(const std::string& viewName);
 
     // Takes the EAGL view (retained) and its pixel size as frame and design size; the EAGL view

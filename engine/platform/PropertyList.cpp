@@ -131,7 +131,9 @@ bool parseReal(const std::string& raw, double& out)
 
 Outcome readValue(const XMLElement* element, Value& out, std::string& why);
 
-bool readDict(const XMLElement* element, ValueMap& out, std::string& why)
+// `unread`, when given, lists the keys whose values make no entry.
+bool readDict(const XMLElement* element, ValueMap& out, std::string& why,
+              std::vector<PropertyList::UnreadEntry>* unread = nullptr)
 {
     for (const XMLElement* child = element->FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
@@ -149,6 +151,8 @@ bool readDict(const XMLElement* element, ValueMap& out, std::string& why)
             return refuseRead(why, "the key " + elementNamed(child) + " is not base64");
         if (outcome == Outcome::Read)
             out[std::move(key)] = std::move(value);
+        else if (unread != nullptr)
+            unread->push_back({std::move(key), valueElement->Name()});
         child = valueElement;
     }
     return true;
@@ -206,14 +210,16 @@ Outcome readValue(const XMLElement* element, Value& out, std::string& why)
 
 // The document's top value: the top object of a binary property list; in XML, the single
 // element inside <plist>, or a bare root element.
-bool readRoot(const char* xml, size_t length, Value& out, std::string& why)
+// `unread`, when given, lists the keys of a root dictionary whose values make no entry.
+bool readRoot(const char* xml, size_t length, Value& out, std::string& why,
+              std::vector<PropertyList::UnreadEntry>* unread = nullptr)
 {
     if (xml == nullptr || length == 0) {
         why = "it is empty";
         return false;
     }
     if (isBinaryPropertyList(xml, length))
-        return readBinaryPropertyList(xml, length, out, &why);
+        return readBinaryPropertyList(xml, length, out, unread, &why);
     XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLError parsed = document.Parse(xml, length);
     if (parsed == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
@@ -232,14 +238,19 @@ bool readRoot(const char* xml, size_t length, Value& out, std::string& why)
         why = "it holds no value";
         return false;
     }
+    if (unread != nullptr && std::strcmp(root->Name(), "dict") == 0) {
+        out.reset(Value::Type::MAP);
+        return readDict(root, out.asValueMap(), why, unread);
+    }
     return readValue(root, out, why) == Outcome::Read;
 }
 
 // The root of the document as a value of `type`, the reason in `reading` when there is none.
-bool readRootOf(const char* xml, size_t length, Value::Type type, Value& root, FileReading* reading)
+bool readRootOf(const char* xml, size_t length, Value::Type type, Value& root, FileReading* reading,
+                std::vector<PropertyList::UnreadEntry>* unread = nullptr)
 {
     std::string why;
-    if (!readRoot(xml, length, root, why)) {
+    if (!readRoot(xml, length, root, why, unread)) {
         if (reading != nullptr)
             reading->refuse(why.empty() ? std::string("it is not a property list") : why);
         return false;
@@ -422,12 +433,15 @@ void writeValue(PlistPrinter& printer, const Value& value)
 
 } // namespace
 
-bool PropertyList::parseValueMap(const char* xml, size_t length, ValueMap& out)
+bool PropertyList::parseValueMap(const char* xml, size_t length, ValueMap& out, std::vector<UnreadEntry>* unread)
 {
     Value root;
-    if (!readRootOf(xml, length, Value::Type::MAP, root, nullptr))
+    std::vector<UnreadEntry> found;
+    if (!readRootOf(xml, length, Value::Type::MAP, root, nullptr, unread != nullptr ? &found : nullptr))
         return false;
     out = std::move(root.asValueMap());
+    if (unread != nullptr)
+        *unread = std::move(found);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kaze {
 
@@ -31,9 +32,18 @@ class FileReading;
 class PropertyList
 {
 public:
+    // A key of the root dictionary whose value no Value kind can hold, so it makes no entry.
+    struct UnreadEntry
+    {
+        std::string key;
+        std::string kind; // "date" or "data"
+    };
+
     // The root dictionary of the document into out; false (out untouched) when the document
-    // is not a property list whose root is a dictionary.
-    static bool parseValueMap(const char* xml, size_t length, ValueMap& out);
+    // is not a property list whose root is a dictionary. With `unread`, the keys of the root
+    // dictionary that make no entry are listed there, in document order.
+    static bool parseValueMap(const char* xml, size_t length, ValueMap& out,
+                              std::vector<UnreadEntry>* unread = nullptr);
     // The same for a document whose root is an array.
     static bool parseValueVector(const char* xml, size_t length, ValueVector& out);
     // The same for a reader of a file: a document refused goes into the reading with its reason

@@ -180,6 +180,11 @@ bool UserDefault::flush()
     return UserDefaultsStore::standard()->synchronize();
 }
 
+std::string UserDefault::getWriteFailure()
+{
+    return UserDefaultsStore::standard()->writeFailure();
+}
+
 namespace {
 
 // Text that is a number and nothing more (spaces around it aside), as strtol or strtod reads

@@ -29,8 +29,11 @@ public:
     void setIntegerForKey(const char* key, int value);
     void setDoubleForKey(const char* key, double value);
 
-    // Writes the store to disk; false (and a log line) when it could not be written.
+    // Writes the store to disk; false when it could not be written (logged at the first of a
+    // run of failed writes).
     bool flush();
+    // Why the store's last write failed; empty once one succeeds (and before the first).
+    std::string getWriteFailure();
 
     // The kinds of value the getters read.
     enum class Kind { BOOLEAN, INTEGER, DOUBLE };

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 namespace kaze {
 
@@ -108,11 +109,31 @@ void UserDefaultsStore::load()
         break;
     }
     ValueMap values;
-    if (!PropertyList::parseValueMap(bytes.data(), bytes.size(), values)) {
+    std::vector<PropertyList::UnreadEntry> unread;
+    if (!PropertyList::parseValueMap(bytes.data(), bytes.size(), values, &unread)) {
         setAside("not a property-list dictionary");
         return;
     }
     _values = std::move(values);
+    reportUnread(unread);
+}
+
+void UserDefaultsStore::reportUnread(const std::vector<PropertyList::UnreadEntry>& unread) const
+{
+    if (unread.empty())
+        return;
+    // One line, however many: the first few by name.
+    constexpr size_t kNamed = 4;
+    std::string named;
+    for (size_t i = 0; i < unread.size() && i < kNamed; ++i) {
+        named += i == 0 ? "" : ", ";
+        named += (unread[i].kind == "date" ? "a date under " : "data under ") + unread[i].key;
+    }
+    if (unread.size() > kNamed)
+        named += " and " + std::to_string(unread.size() - kNamed) + " more";
+    log("the settings store %s holds %s, of a kind it does not read: %s unset, and %s at its next write",
+        _path.c_str(), named.c_str(), unread.size() == 1 ? "that key reads as" : "those keys read as",
+        unread.size() == 1 ? "goes" : "go");
 }
 
 void UserDefaultsStore::setAside(const char* reason)
@@ -178,16 +199,30 @@ bool UserDefaultsStore::synchronize()
     std::lock_guard<std::mutex> lock(_mutex);
     if (!_dirty)
         return true;
-    if (!_writable) {
-        log("settings not saved: the unreadable store %s is kept as it is", _path.c_str());
-        return false;
+    // The writer replaces the file in one rename after the new contents are on disk.
+    const std::string failure = _writable ? FileUtils::replaceFileContents(_path, PropertyList::serialize(_values))
+                                          : std::string("the unreadable store is kept as it is");
+    if (failure.empty()) {
+        _dirty = false;
+        _writeFailure.clear();
+        return true;
     }
-    // The writer replaces the file in one rename after the new contents are on disk, and logs
-    // its own failures.
-    if (!FileUtils::getInstance()->writeToFile(_values, _path))
-        return false;
-    _dirty = false;
-    return true;
+    // Said once for a run of failed writes: a game saving every minute to a full disk would
+    // otherwise repeat it every minute.
+    if (_writeFailure.empty()) {
+        if (_writable)
+            log("cannot write %s: %s", _path.c_str(), failure.c_str());
+        else
+            log("settings not saved: the unreadable store %s is kept as it is", _path.c_str());
+    }
+    _writeFailure = failure;
+    return false;
+}
+
+std::string UserDefaultsStore::writeFailure() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _writeFailure;
 }
 
 } // namespace kaze

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/Value.h"
+#include "platform/PropertyList.h"
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kaze {
 
@@ -34,8 +36,11 @@ public:
     void setValue(const std::string& key, const Value& value);
 
     // Writes the store to disk when it has unsaved changes. True when the disk holds every
-    // change; false (with a log line) when the write failed, and the changes stay pending.
+    // change; false when the write failed, and the changes stay pending. The first failure
+    // of a run of them is logged, the next ones are not, until a write succeeds.
     bool synchronize();
+    // Why the last write failed; empty once one succeeds (and before the first).
+    std::string writeFailure() const;
 
     // Treats the store as damaged, for a reason its user found (values of a kind it never
     // stores): the file is set aside as an unreadable one is, with a log line giving the reason,
@@ -47,12 +52,16 @@ public:
 
 private:
     void load();
+    // Says which keys of the file hold values of a kind the store does not keep (dates, data).
+    void reportUnread(const std::vector<PropertyList::UnreadEntry>& unread) const;
     void setAside(const char* reason);
 
     mutable std::mutex _mutex;
     std::string _path;
     ValueMap _values;
     bool _dirty = false;
+    // The reason of the last write, while writes fail.
+    std::string _writeFailure;
     // False when a damaged store file could not be moved aside: it must not be overwritten.
     bool _writable = true;
 };

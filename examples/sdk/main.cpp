@@ -1,14 +1,17 @@
 // A small interactive program on the installed engine alone: a square sprite that glides to
 // wherever it is tapped (or clicked), under a label that keeps fading in and out, over a strip
-// along the bottom that draws itself with GL calls of its own.
+// along the bottom that draws itself with GL calls of its own; with a JSON layout file, the
+// widgets the file describes over them.
 //
-//   kaze_sdk_example                      a window; runs until it is closed
-//   kaze_sdk_example --headless --frames N [--input FILE] [--screenshot FILE]
+//   kaze_sdk_example [--layout FILE]      a window; runs until it is closed
+//   kaze_sdk_example --headless --frames N [--input FILE] [--screenshot FILE] [--layout FILE]
 //
 // --headless draws without a window; --frames runs N frame steps of 1/60 s as fast as they
 // come, playing the taps of an input script ("<frame> tap <x> <y>", design points from the
-// bottom left) and saving the last frame as a PNG. Exits with 1 when the run or the screenshot
-// fails, with 2 on a mistake in the command line.
+// bottom left) and saving the last frame as a PNG. --layout loads a layout file (the format:
+// docs/layout-json.md; layout.json beside this file is one); a widget of it named "panel" turns
+// orange when tapped. Exits with 1 when the run, the screenshot or the layout fails, with 2 on
+// a mistake in the command line.
 #include "kaze.h"
 
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kaze;
@@ -30,6 +34,7 @@ const Color4B kBackground(24, 40, 72, 255);
 const Color4B kSquareColour(255, 160, 32, 255);
 constexpr float kStripHeight = 16;
 const Color4F kStripColour(90 / 255.0f, 200 / 255.0f, 120 / 255.0f, 1);
+const Color3B kTappedPanel(255, 120, 0);
 
 // A square of one colour, from pixels made here rather than an image file.
 Sprite* makeSquare()
@@ -98,6 +103,11 @@ private:
 class ExampleApp : public Application
 {
 public:
+    explicit ExampleApp(std::string layout)
+        : _layout(std::move(layout))
+    {
+    }
+
     bool applicationDidFinishLaunching() override
     {
         Director* director = Director::getInstance();
@@ -129,20 +139,49 @@ public:
         };
         director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, square);
 
+        if (!_layout.empty() && !addLayout(scene))
+            return false;
         director->runWithScene(scene);
+        _launched = true;
         return true;
     }
+
+    // Whether the launch went through (the layout, when one is given, included).
+    bool launched() const { return _launched; }
 
     // No frames are drawn while the window is minimised.
     void applicationDidEnterBackground() override { Director::getInstance()->stopAnimation(); }
     void applicationWillEnterForeground() override { Director::getInstance()->startAnimation(); }
+
+private:
+    // The layout file's widgets over the scene. Its "panel" takes touches ("touchAble"): a tap
+    // on it turns it orange.
+    bool addLayout(Scene* scene)
+    {
+        ui::Widget* root = kazestudio::GUIReader::getInstance()->loadWidgetFromJsonFile(_layout);
+        if (root == nullptr) {
+            std::fprintf(stderr, "kaze_sdk_example: %s gives no widget\n", _layout.c_str());
+            return false;
+        }
+        scene->addChild(root);
+        if (auto* panel = dynamic_cast<ui::Layout*>(root->getChildByName("panel"))) {
+            panel->setTouchCallback([panel](Ref*, ui::Widget::TouchEventType type) {
+                if (type == ui::Widget::TouchEventType::ENDED)
+                    panel->setBackGroundColor(kTappedPanel);
+            });
+        }
+        return true;
+    }
+
+    std::string _layout;
+    bool _launched = false;
 };
 
 int usage(const std::string& message)
 {
     std::fprintf(stderr,
                  "kaze_sdk_example: %s\n"
-                 "usage: kaze_sdk_example [--headless] [--frames N [--input FILE] [--screenshot FILE]]\n",
+                 "usage: kaze_sdk_example [--headless] [--frames N [--input FILE] [--screenshot FILE]] [--layout FILE]\n",
                  message.c_str());
     return 2;
 }
@@ -155,6 +194,7 @@ int main(int argc, char** argv)
     ScriptedRun::Options run;
     run.frames = 0;
     std::string input;
+    std::string layout;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -166,6 +206,8 @@ int main(int argc, char** argv)
             input = argv[++i];
         else if (arg == "--screenshot" && hasValue)
             run.screenshot = argv[++i];
+        else if (arg == "--layout" && hasValue)
+            layout = argv[++i];
         else
             return usage("cannot use '" + arg + "'");
     }
@@ -183,16 +225,18 @@ int main(int argc, char** argv)
     // Chosen before the first view is made.
     if (headless)
         GLView::setHeadless(true);
-    ExampleApp app;
+    ExampleApp app(layout);
     Director* director = Director::getInstance();
+    // The name is the window's title.
     GLView* view = GLView::create("Kaze example");
     if (view == nullptr) {
         std::fprintf(stderr, "kaze_sdk_example: no OpenGL ES 2 view could be made\n");
         return 1;
     }
-    view->setWindowTitle("Kaze example");
     director->setOpenGLView(view);
     app.run();
+    if (!app.launched())
+        return 1;
 
     if (run.frames == 0) {
         // Until the window is closed.

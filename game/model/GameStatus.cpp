@@ -149,6 +149,14 @@ void GameStatus::load()
     clampLoadedValues();
 }
 
+std::time_t GameStatus::storedSaveTime()
+{
+    UserDefault* const store = UserDefault::getInstance();
+    if (!store->isReadableAs("saveTime", UserDefault::Kind::INTEGER))
+        return 0;
+    return loadedTime(store->getIntegerForKey("saveTime", 0));
+}
+
 void GameStatus::loadKeys(StoredKeys& stored)
 {
     _saveTime = loadedTime(stored.readInt("saveTime", 0));
@@ -234,6 +242,16 @@ void GameStatus::clampLoadedValues()
 
 bool GameStatus::save(std::time_t now)
 {
+    return write(now, true);
+}
+
+bool GameStatus::saveOnExit()
+{
+    return write(GameClock::time(), false);
+}
+
+bool GameStatus::write(std::time_t now, bool sayWhenFailing)
+{
     _saveTime = now;
     writeInt("saveTime", storedTime(_saveTime));
     writeDouble("gamePoint", _gamePoint);
@@ -277,7 +295,17 @@ bool GameStatus::save(std::time_t now)
     writeBool("movieRewardBonus", _movieRewardBonus == 2);
     writeBool("movieRewardBoost", _movieRewardBoost == 2);
     // Every key reaches the disk in one write of the store, which replaces the file whole.
-    return UserDefault::getInstance()->flush();
+    const bool wasFailing = isSaveFailing();
+    const bool saved = UserDefault::getInstance()->flush();
+    // Said when saving stops working, not at every save that fails after it.
+    if (!saved && !wasFailing && sayWhenFailing)
+        kaze::log("the game could not be saved: it plays on, but what it does is not kept until a save succeeds");
+    return saved;
+}
+
+bool GameStatus::isSaveFailing() const
+{
+    return !UserDefault::getInstance()->getWriteFailure().empty();
 }
 
 double GameStatus::getGamePoint()

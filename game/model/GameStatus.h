@@ -41,14 +41,21 @@ public:
     // kind than the game saves (a text or a list where a number belongs) is damaged: it is set
     // aside with a log line, as an unreadable store file is, and every key takes its default.
     void load();
+    // The time of the store's last save as load() reads it, read alone and quietly (0 when
+    // there is none, or it is not a whole number); load() says what it finds amiss.
+    static std::time_t storedSaveTime();
     // Stamps the save time and writes every key in one write of the store: a crash at any moment
-    // leaves either the previous save or this one. False (with a log line) when the store could
-    // not be written.
+    // leaves either the previous save or this one. False when the store could not be written;
+    // the first of a run of failed saves says so in the log.
     bool save() { return save(GameClock::time()); }
     bool save(std::time_t now);
+    // True while the store's writes fail: the last save (or the store's last write) did not
+    // reach the disk. The next write that does ends it.
+    bool isSaveFailing() const;
     // What the app shell calls when the program is about to end (the window closes, a stop
-    // signal): the progress since the last save is kept. False when it could not be.
-    bool saveOnExit() { return save(); }
+    // signal): the progress since the last save is kept. False when it could not be, which
+    // the program says itself.
+    bool saveOnExit();
     // Pays the income earned while the game was away and lets workers leave as their timers ran
     // out; nothing on the first start.
     void applyOfflineProgress() { applyOfflineProgress(GameClock::time()); }
@@ -216,6 +223,8 @@ private:
     float fullRestTime(int floor) const;
     // Runs a floor's smoke (smoking) or sleep timer on by seconds.
     void advanceIdleTimer(int floor, float seconds, bool smoking);
+    // save(now), saying so in the log when saving stops working, if asked to.
+    bool write(std::time_t now, bool sayWhenFailing);
     // Every saved field from the store, through the reader that notes damage.
     class StoredKeys;
     void loadKeys(StoredKeys& stored);

@@ -1,5 +1,6 @@
 #include "model/ZentriStatus.h"
 
+#include "base/Log.h"
 #include "platform/UserDefault.h"
 
 namespace {
@@ -10,8 +11,19 @@ const char* const kSoundKey = "soundOnOff";
 
 ZentriStatus* ZentriStatus::getInstance()
 {
-    static ZentriStatus* const instance = new ZentriStatus(kaze::UserDefault::getInstance()->getBoolForKey(kSoundKey, true));
+    static ZentriStatus* const instance = new ZentriStatus(readStoredSoundOn());
     return instance;
+}
+
+bool ZentriStatus::readStoredSoundOn()
+{
+    kaze::UserDefault* const defaults = kaze::UserDefault::getInstance();
+    const bool on = defaults->getBoolForKey(kSoundKey, true);
+    // Whatever else is stored there reads as the store reads it; it is said, not changed.
+    if (!defaults->isReadableAs(kSoundKey, kaze::UserDefault::Kind::BOOLEAN))
+        kaze::log("the saved %s is neither true nor false: it reads as %s, so sound starts %s", kSoundKey,
+                  on ? "true" : "false", on ? "on" : "off");
+    return on;
 }
 
 void ZentriStatus::setSoundOn(bool on)

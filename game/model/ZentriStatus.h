@@ -9,6 +9,9 @@ class ZentriStatus : public kaze::Ref
 public:
     // The one instance, made on first use and never released.
     static ZentriStatus* getInstance();
+    // The setting as the store holds it (on when it holds none); a value that is not a boolean
+    // is read as the store reads it, with a log line saying so.
+    static bool readStoredSoundOn();
 
     bool isSoundOn() const { return _soundOn; }
     // Sets the flag and stores it at once.

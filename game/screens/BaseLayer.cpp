@@ -149,6 +149,7 @@ void BaseLayer::buildHeader()
     buildScreens();
     buildTabBar();
     buildDialog();
+    buildSaveNotice();
 }
 
 void BaseLayer::buildScreens()
@@ -227,6 +228,21 @@ void BaseLayer::buildDialog()
 {
     _dialog = GameDialog::create(this, this, _shell);
     addChildAtZ(_dialog, 100);
+}
+
+void BaseLayer::buildSaveNotice()
+{
+    // A red strip under the board, over the top of the play screens and under the dialog.
+    _saveNotice = ZentriSprite::createEmpty();
+    _saveNotice->setTextureRect(Rect(0, 0, 220, 24));
+    _saveNotice->setColor(Color3B(200, 40, 40));
+    _saveNotice->setPosition(Vec2(160, _winSize.height - 118));
+    Label* text = Label::createWithTTF("游戏进度无法保存", kFont, 14);
+    text->setColor(Color3B::WHITE);
+    text->setPosition(Vec2(110, 12));
+    _saveNotice->addChild(text);
+    _saveNotice->setVisible(false);
+    addChildAtZ(_saveNotice, 40);
 }
 
 void BaseLayer::onEnter()
@@ -494,6 +510,7 @@ void BaseLayer::gameLoop(float dt)
     updateHeader();
     updateCombo();
     updateIndicators();
+    updateSaveNotice();
     _dialog->updateDialog();
     _gameStatus->updateMovieRewardTime(dt, _shell, *this);
 }
@@ -555,6 +572,11 @@ void BaseLayer::updateIndicators()
         startIndicator(_shopIndicatorOn, _shopBadge, nullptr, nullptr);
     else
         stopIndicator(_shopIndicatorOn, _shopBadge, nullptr);
+}
+
+void BaseLayer::updateSaveNotice()
+{
+    _saveNotice->setVisible(_gameStatus->isSaveFailing());
 }
 
 void BaseLayer::startIndicator(bool& on, Node* badge, unsigned int* soundId, const char* sound)

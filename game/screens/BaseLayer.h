@@ -67,6 +67,9 @@ public:
     kaze::Label* getMoneyLabel() const { return _moneyLabel; }
     kaze::Label* getIncomeLabel() const { return _incomeLabel; }
     kaze::Label* getComboLabel() const { return _comboLabel; }
+    // The notice over the play screens that the game is not being saved: shown while saves
+    // fail, gone once one succeeds.
+    ZentriSprite* getSaveNotice() const { return _saveNotice; }
     // The one shared dialog (GameDialog::Type tells which is open).
     GameDialog* getDialog() const { return _dialog; }
     int getDialogType() const { return _dialog->getDialogType(); }
@@ -101,6 +104,7 @@ private:
     void buildScreens();
     void buildTabBar();
     void buildDialog();
+    void buildSaveNotice();
     // A play screen inside a vertical scroll view of its own, added to the root layer.
     ZentriScrollView* addScrolledScreen(ZentriLayer* screen);
     void registerListeners();
@@ -122,6 +126,7 @@ private:
     void updateHeader();
     void updateCombo();
     void updateIndicators();
+    void updateSaveNotice();
     void startIndicator(bool& on, kaze::Node* badge, unsigned int* soundId, const char* sound);
     void stopIndicator(bool& on, kaze::Node* badge, unsigned int* soundId);
 
@@ -153,6 +158,7 @@ private:
     kaze::Menu* _tabMenu = nullptr;
 
     GameDialog* _dialog = nullptr;
+    ZentriSprite* _saveNotice = nullptr;
 
     kaze::ParticleSystemQuad* _bubbles = nullptr;
     GameLayer* _gameLayer = nullptr;

@@ -71,6 +71,7 @@ public:
     kaze::Sprite* getFloorPanel(int floor) const { return _floorPanels[floor - 1]; }
     kaze::Label* getFloorTitle(int floor) const { return _floorTitles[floor - 1]; }
     kaze::Sprite* getSpecialPanel() const { return _specialPanel; }
+    kaze::Sprite* getManagementPanel() const { return _managementPanel; }
     kaze::Sprite* getBackground() const { return _background; }
 
 private:

@@ -97,7 +97,15 @@ bool GameLayer::init()
         floor->addChildAtZ(menu, 10);
         _hireMenus[i] = menu;
     }
+    showBasementWhenOpen();
     return true;
+}
+
+void GameLayer::showBasementWhenOpen()
+{
+    // Closed, the basement lies under the building with only its top on screen, between the tab
+    // buttons: it is shown once it opens and the building moves up over it.
+    _floors[kFloorCount - 1]->setVisible(_gameStatus->getOpenFacilityCount() == kFloorCount);
 }
 
 void GameLayer::onEnter()
@@ -382,6 +390,7 @@ void GameLayer::updateSize()
     _boostLabel->setPosition(_boostLabelPoint);
     for (int i = 0; i < kFloorCount; ++i)
         _floors[i]->setPosition(_floorPoints[i]);
+    showBasementWhenOpen();
     getEventDispatcher()->dispatchCustomEvent(events::kUpdateSize);
 }
 

@@ -67,6 +67,7 @@ private:
     void updateBuilding();
     void updateBuildingBack();
     void updateSize();
+    void showBasementWhenOpen();
     void pulseBuildingGlow();
     void placeTutorialArrows();
 

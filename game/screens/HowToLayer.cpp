@@ -22,6 +22,11 @@ constexpr int kSlideTag = 1;
 constexpr float kSlideSeconds = 0.4f;
 // A touch that ends more than this far right of where it began is a swipe back.
 constexpr float kSwipeBackDistance = 10.0f;
+// The root layer's header along the window's top, and the dots' half height.
+constexpr float kHeaderHeight = 54.0f;
+constexpr float kDotsHalfHeight = 7.0f;
+// Where the dots sit in a page's bottom margin, below its last line of words.
+constexpr float kDotsAbovePageBottom = 22.0f;
 
 } // namespace
 
@@ -62,7 +67,12 @@ void HowToLayer::setupLayout()
     _pagePosition = Vec2(160.0f, 270.0f);
     _offScreenPosition = Vec2(-160.0f, 270.0f);
     _pageSize = Size(239.0f, 319.0f);
+    // Between the page and the header where the window leaves room there (568 points high).
+    // On a 480-point window that is the header's money figure: the dots go into the page's
+    // bottom margin, under its words.
     _dotsPosition = Vec2(160.0f, 450.0f);
+    if (_dotsPosition.y + kDotsHalfHeight > _winSize.height - kHeaderHeight)
+        _dotsPosition.y = _pagePosition.y - _pageSize.height / 2 + kDotsAbovePageBottom;
     // The page's top-right corner.
     _closePosition = Vec2(_pagePosition.x + _pageSize.width / 2 - 2, _pagePosition.y + _pageSize.height / 2 - 2);
 }

@@ -134,4 +134,29 @@ std::string whyNotWritable(const std::string& path)
     return std::string();
 }
 
+std::string whyNotUsableDataFolder(const std::string& folder)
+{
+    // The folder and its parents, made one by one; what is there already is taken as it is.
+    for (size_t end = 1; end <= folder.size(); ++end) {
+        if (end < folder.size() && folder[end] != '/')
+            continue;
+        const std::string part = folder.substr(0, end);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            return std::strerror(errno);
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return std::strerror(ENOTDIR);
+    // A folder whose permissions or file system refuse new files cannot hold a save.
+    std::string trial = folder + "/.zentri-trial-XXXXXX";
+    const int fd = ::mkostemp(trial.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    ::unlink(trial.c_str());
+    return std::string();
+}
+
 } // namespace zentri

@@ -31,4 +31,9 @@ bool parseShellOptions(int argc, const char* const* argv, ShellOptions* options,
 // trial is removed again): empty when it can, else the reason it cannot.
 std::string whyNotWritable(const std::string& path);
 
+// Whether the game can keep its files in the folder: it is made (with its parents) when
+// missing, must be a folder, and a file must be able to be made in it (one made for the trial
+// is removed again). Empty when it can, else the reason it cannot.
+std::string whyNotUsableDataFolder(const std::string& folder);
+
 } // namespace zentri

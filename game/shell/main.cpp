@@ -9,8 +9,9 @@
 // touches and lifecycle events; --screenshot writes the frame of the last step as a PNG (the
 // engine's scripted run does all three). A closed window, SIGINT and SIGTERM end the
 // application, which saves the game; a run of N steps stopped that way says so and exits with
-// 1, and so does a run whose game could not be saved at the end. Command-line mistakes exit
-// with 2.
+// 1, and so does a run whose game could not be saved at the end. Command-line mistakes, and a
+// data folder (--data's or the default one) that cannot be made or written in, exit with 2
+// before anything runs.
 #include "kaze.h"
 #include "model/GameClock.h"
 #include "model/GameStatus.h"
@@ -22,7 +23,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -78,6 +80,17 @@ private:
     std::chrono::steady_clock::time_point _since;
 };
 
+// Why a run draws with no window: asked to, or nowhere to open one.
+const char* headlessReason(const ShellOptions& options)
+{
+    if (options.headless)
+        return "asked to draw without a window (--headless)";
+    const char* variable = std::getenv("KAZE_HEADLESS");
+    if (variable != nullptr && variable[0] != '\0' && std::strcmp(variable, "0") != 0)
+        return "asked to draw without a window (KAZE_HEADLESS)";
+    return "no display to open a window on";
+}
+
 // Mistakes found before anything runs: reported with exit status 2.
 int usageError(const std::string& message, bool withUsage)
 {
@@ -115,14 +128,15 @@ int main(int argc, char** argv)
                 return usageError(options.input + ": 'away' moves the game's own wall clock, which needs --step",
                                   false);
     }
-    if (!options.data.empty()) {
-        std::error_code made;
-        std::filesystem::create_directories(options.data, made);
-        if (made || !std::filesystem::is_directory(options.data))
-            return usageError("cannot use the data folder " + options.data + ": "
-                                  + (made ? made.message() : std::string("not a folder")),
-                              false);
+    // The data folder, given or the default one, must be able to hold the saved game before
+    // anything is played in it.
+    if (!options.data.empty())
         PlatformPaths::setDocumentsDirectory(options.data);
+    {
+        const std::string folder = options.data.empty() ? PlatformPaths::getDocumentsDirectory() : options.data;
+        const std::string reason = zentri::whyNotUsableDataFolder(folder);
+        if (!reason.empty())
+            return usageError("cannot use the data folder " + folder + ": " + reason, false);
     }
     if (options.headless)
         GLView::setHeadless(true);
@@ -131,10 +145,9 @@ int main(int argc, char** argv)
     // on the same store then gives the same game.
     std::unique_ptr<ManualGameClock> wallClock;
     if (options.step > 0.0) {
-        GameStatus stored;
-        stored.load();
-        wallClock = std::make_unique<ManualGameClock>(stored.getSaveTime() > 0 ? stored.getSaveTime()
-                                                                                : kFirstScriptedTime);
+        // The save time alone: the game's own load, which says what it finds amiss, comes later.
+        const std::time_t saved = GameStatus::storedSaveTime();
+        wallClock = std::make_unique<ManualGameClock>(saved > 0 ? saved : kFirstScriptedTime);
         GameClock::setCurrent(wallClock.get());
     }
 
@@ -150,6 +163,13 @@ int main(int argc, char** argv)
         return 1;
     }
     director->setOpenGLView(view);
+    // A run without a window and without an end shows nothing but its frame rate: it says once
+    // why, and how it ends.
+    if (options.frames <= 0 && GLView::isHeadless())
+        std::fprintf(stderr,
+                     "zentri: %s: drawing headless, the frame rate logged once a second; stop it with Ctrl-C, "
+                     "or run a number of frames with --frames N\n",
+                     headlessReason(options));
     shell.launch();
     director->setNotificationNode(shell.overlay());
 

@@ -197,7 +197,8 @@ TEST_F(LabelLayoutTest, WrappedLinesNeverStartWithClosingNorEndWithOpeningPunctu
     // A bitmap font of one 8 x 16 cell for every letter: 40 points hold five.
     std::string fnt = "info face=\"p\" size=16\ncommon lineHeight=16 base=12 scaleW=32 scaleH=16 pages=1\n"
                       "page id=0 file=\"p.png\"\n";
-    const char32_t marks[] = {U'字', U'A', U'B', U'。', U'、', U'，', U'！', U'？', U'）', U'」', U'（', U'「'};
+    const char32_t marks[] = {U'字', U'A', U'B', U'。', U'、', U'，', U'！', U'？', U'）', U'」', U'（', U'「',
+                              U'2', U'万', U'円', U' '};
     fnt += "chars count=" + std::to_string(std::size(marks)) + "\n";
     for (char32_t c : marks)
         fnt += "char id=" + std::to_string(uint32_t(c))
@@ -234,6 +235,11 @@ TEST_F(LabelLayoutTest, WrappedLinesNeverStartWithClosingNorEndWithOpeningPunctu
         {"ABABA。", 40, true, {"ABAB", "A。"}},
         // A line too narrow for a letter and its mark keeps the letter alone.
         {"字。", 8, false, {"字", "。"}},
+        // A figure keeps its units: it goes down whole, after a space or after CJK text.
+        {"字字字 2万2円", 40, false, {"字字字", "2万2円"}},
+        {"字字字2万2円", 40, false, {"字字字", "2万2円"}},
+        {"字字字字字2円", 40, false, {"字字字字字", "2円"}},
+        {"字字字字2円字", 40, false, {"字字字字", "2円字"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

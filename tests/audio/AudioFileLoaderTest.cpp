@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 using namespace kaze;
 using namespace audiotest;
@@ -145,7 +147,31 @@ TEST(AudioFileLoader, MissingEmptyAndGarbageFilesGiveNoData)
         SCOPED_TRACE(path);
         const KSAudioData data = KSGetOpenALAudioData(path);
         EXPECT_TRUE(data.bytes.empty());
+        EXPECT_FALSE(data.error.empty()) << "each says why";
     }
+    EXPECT_EQ(KSGetOpenALAudioData(scratchPath("does-not-exist.mp3")).error, "no such file");
+    EXPECT_EQ(KSGetOpenALAudioData(scratchPath("does-not-exist.wav")).error, "no such file");
     const std::string silentWav = writeSound("zero-frames.wav", kWav16, 1, 8000, {});
     EXPECT_TRUE(KSGetOpenALAudioData(silentWav).bytes.empty());
+}
+
+// A file cut short is found out by the length its header gives, and said by the caller in its
+// own words: the decoding library prints nothing of its own.
+TEST(AudioFileLoader, AnMp3CutShortPlaysWhatDecodesAndSaysSoQuietly)
+{
+    const std::string whole = writeTone("whole.mp3", kMp3, 1, 44100, 22050);
+    ASSERT_FALSE(whole.empty()) << "this libsndfile cannot write MP3";
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut = writeText("cut.mp3", bytes.substr(0, bytes.size() / 2));
+
+    testing::internal::CaptureStderr();
+    const KSAudioData full = KSGetOpenALAudioData(whole);
+    const KSAudioData shortened = KSGetOpenALAudioData(cut);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(full.damage, "");
+    EXPECT_FALSE(shortened.bytes.empty());
+    EXPECT_LT(shortened.bytes.size(), full.bytes.size());
+    EXPECT_NE(shortened.damage.find("s its header gives: the file is cut short"), std::string::npos)
+        << shortened.damage;
 }

@@ -4,6 +4,7 @@
 #include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSMainThreadQueue.h"
 #include "base/Scheduler.h"
+#include "support/LogCapture.h"
 #include "support/ScopedPlatformDirector.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,29 @@ TEST_F(AudioPlayerTest, StreamsMp3AndWavFromTheirPosition)
         EXPECT_TRUE(waitUntil([&] { return player->currentTime() > 1.9; }));
         EXPECT_TRUE(player->isPlaying());
     }
+}
+
+TEST_F(AudioPlayerTest, MusicCutShortPlaysWhatDecodesAndIsSaidOnceQuietly)
+{
+    const std::string whole = writeTone("music.mp3", kMp3, 1, 22050, 22050);
+    ASSERT_FALSE(whole.empty());
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut = writeText("music-cut.mp3", bytes.substr(0, bytes.size() / 2));
+    LogCapture log;
+    testing::internal::CaptureStderr();
+    for (int pass = 0; pass < 2; ++pass) {
+        auto player = open(cut);
+        ASSERT_TRUE(player);
+        FinishRecorder recorder;
+        player->setDelegate(&recorder);
+        ASSERT_TRUE(player->play());
+        EXPECT_TRUE(waitForFinish(recorder));
+    }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.count("the sound " + cut + " is damaged (it ends after "), 1u) << "once for the file";
+    EXPECT_EQ(printed.find("Warning"), std::string::npos) << "nothing of the decoding library's own: " << printed;
+    EXPECT_EQ(printed.find("libmpg123"), std::string::npos) << printed;
 }
 
 TEST_F(AudioPlayerTest, LoopCountPlaysTheFileThatManyExtraTimes)

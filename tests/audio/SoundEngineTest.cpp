@@ -5,6 +5,7 @@
 #include "audio/openal/KSSoundEngineBackend.h"
 #include "base/AutoreleasePool.h"
 #include "base/KSNotificationCenter.h"
+#include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -184,6 +185,16 @@ TEST_F(SoundEngineTest, UndecodableFilesLeaveTheEntryFailedAndPlaysRefused)
         EXPECT_FALSE(engine->validateBufferId(7));
         EXPECT_EQ(play(7), kKSMute);
     }
+}
+
+// A sound played at every tap says once what is wrong with its file, naming it.
+TEST_F(SoundEngineTest, AFileThatCannotBeLoadedIsSaidOnceARun)
+{
+    const std::string missing = scratchPath("never-there.mp3");
+    LogCapture log;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_FALSE(engine->loadBuffer(7, missing));
+    EXPECT_EQ(log.count("the sound " + missing + " cannot be played (no such file): it is left out"), 1u);
 }
 
 // The default group hands out all 32 sources in turn, then starts over: the 33rd effect cuts

@@ -206,6 +206,34 @@ TEST_F(MainProgram, AHeadlessRunWritesItsLastFrameWhereTheCallerStands)
               std::string::npos);
 }
 
+TEST_F(MainProgram, AHeadlessRunWithoutAnEndSaysOnceWhyAndHowToStopIt)
+{
+    const std::string howToStop =
+        ": drawing headless, the frame rate logged once a second; stop it with Ctrl-C, or run a number of frames "
+        "with --frames N\n";
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> settings;
+        std::string why;
+    };
+    const Case cases[] = {
+        {{"--headless"}, {}, "asked to draw without a window (--headless)"},
+        {{}, {"KAZE_HEADLESS=1"}, "asked to draw without a window (KAZE_HEADLESS)"},
+        {{}, {"KAZE_HEADLESS=", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "no display to open a window on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data", (_folder / "data").string()});
+        const Outcome outcome = run(args, SIGINT, c.settings);
+        const std::string said = "zentri: " + c.why + howToStop;
+        EXPECT_EQ(outcome.err.rfind(said, 0), 0u) << outcome.err;
+        EXPECT_EQ(outcome.err.find(said, 1), std::string::npos) << "said once";
+        EXPECT_NE(outcome.err.find(" fps\n", said.size()), std::string::npos) << "the frame rate follows";
+    }
+}
+
 TEST_F(MainProgram, AnInterruptedRunSaysSoAndFails)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
@@ -247,6 +275,15 @@ double storedMoney(const fs::path& folder)
     return found != keys.end() ? found->second.asDouble() : -1.0;
 }
 
+// How often part occurs in text.
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++found;
+    return found;
+}
+
 TEST_F(MainProgram, TheEndOfARunSavesTheGame)
 {
     // A run on the real clock pays the time since the save; its end keeps what was paid.
@@ -263,32 +300,135 @@ TEST_F(MainProgram, TheEndOfARunSavesTheGame)
     EXPECT_GT(storedMoney(_folder / "signal"), 10.0);
 }
 
-TEST_F(MainProgram, ARunWhoseGameCannotBeSavedSaysSoAndFails)
+TEST_F(MainProgram, AnUnusableDataFolderIsRefusedBeforeAnythingRuns)
 {
-    // The game's data folder is a file: nothing can be saved in it.
+    // A file where the folder belongs: nothing can be saved in it, whether it is the XDG one
+    // or the one --data names.
     fs::create_directories(_folder / "xdg");
     writeFileBytes(_folder / "xdg" / "zentri", "not a folder");
-    const std::vector<std::string> unwritable = {"XDG_DATA_HOME=" + (_folder / "xdg").string()};
+    writeFileBytes(_folder / "file", "not a folder");
+    fs::create_directories(_folder / "locked");
+    fs::permissions(_folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string xdg = "XDG_DATA_HOME=" + (_folder / "xdg").string();
     struct Case
     {
-        const char* name;
         std::vector<std::string> args;
-        int signal;
+        std::vector<std::string> settings;
+        std::string said;
     };
-    const Case cases[] = {
-        {"the last frame", {"--headless", "--frames", "3"}, 0},
-        {"a stop signal", {"--headless", "--frames", "1000000"}, SIGTERM},
+    std::vector<Case> cases = {
+        {{"--headless", "--frames", "3"}, {xdg},
+         "zentri: cannot use the data folder " + (_folder / "xdg" / "zentri").string() + "/: Not a directory\n"},
+        {{"--headless", "--frames", "3", "--data", (_folder / "file").string()}, {},
+         "zentri: cannot use the data folder " + (_folder / "file").string() + ": Not a directory\n"},
+        {{"--headless", "--frames", "3", "--data", (_folder / "file" / "data").string()}, {},
+         "zentri: cannot use the data folder " + (_folder / "file" / "data").string() + ": Not a directory\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = run(c.args, c.signal, unwritable);
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_NE(outcome.err.find("zentri: the game could not be saved at the end: the progress since its last "
-                                   "save is lost\n"),
-                  std::string::npos)
-            << outcome.err;
-        EXPECT_EQ(readFileBytes(_folder / "xdg" / "zentri"), "not a folder");
+    // Permissions do not hold back the superuser.
+    if (geteuid() != 0) {
+        cases.push_back({{"--headless", "--frames", "3"}, {"XDG_DATA_HOME=" + (_folder / "locked").string()},
+                         "zentri: cannot use the data folder " + (_folder / "locked" / "zentri").string()
+                             + "/: Permission denied\n"});
+        cases.push_back({{"--headless", "--frames", "3", "--data", (_folder / "locked").string()}, {},
+                         "zentri: cannot use the data folder " + (_folder / "locked").string()
+                             + ": Permission denied\n"});
     }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const Outcome outcome = run(c.args, 0, c.settings);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, c.said) << "said before anything ran, and nothing else";
+        EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_EQ(readFileBytes(_folder / "xdg" / "zentri"), "not a folder");
+    EXPECT_TRUE(fs::is_empty(_folder / "locked"));
+    fs::permissions(_folder / "locked", fs::perms::owner_all);
+}
+
+TEST_F(MainProgram, AGameThatStopsBeingSavableSaysSoOnceAndFailsAtTheEnd)
+{
+    // The data folder goes away under the running game (a disk unmounted, a folder removed):
+    // the save on the way out cannot be written.
+    const fs::path data = _folder / "data";
+    writeStore(data, 1700000000);
+    const Outcome outcome =
+        run({"--headless", "--frames", "1000000", "--data", data.string()}, SIGTERM, {}, [&](pid_t game) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (readFileBytes(_folder / "err.txt").find(" fps") == std::string::npos
+                   && std::chrono::steady_clock::now() < deadline && waitpid(game, nullptr, WNOHANG) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            fs::rename(data, _folder / "moved");
+            writeFileBytes(data, "not a folder");
+        });
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(occurrences(outcome.err, "kaze: cannot write " + (data / "UserDefaults.plist").string() + ": Not a directory\n"), 1u)
+        << outcome.err;
+    EXPECT_EQ(occurrences(outcome.err, "zentri: the game could not be saved at the end: the progress since its last save is lost\n"),
+              1u)
+        << outcome.err;
+    EXPECT_EQ(readFileBytes(data), "not a folder");
+}
+
+TEST_F(MainProgram, StoredValuesTheGameCannotTakeAsTheyAreAreSaidOnceEach)
+{
+    // What another program may leave in the store: a date where the save time belongs, a text
+    // for the sound switch, a money figure that is not a number.
+    const fs::path data = _folder / "data";
+    fs::create_directories(data);
+    writeFileBytes(data / "UserDefaults.plist",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                   "<key>saveTime</key><date>2024-05-01T10:00:00Z</date>"
+                   "<key>soundOnOff</key><string>yes</string>"
+                   "<key>gamePoint</key><real>nan</real>"
+                   "<key>facilityLevel0</key><integer>2</integer>"
+                   "</dict></plist>\n");
+    // A stepped run reads the save time before the game loads: nothing may be said twice.
+    const Outcome outcome = run({"--headless", "--frames", "3", "--step", "0.05", "--data", data.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string said[] = {
+        "kaze: the settings store " + (data / "UserDefaults.plist").string()
+            + " holds a date under saveTime, of a kind it does not read: that key reads as unset, and goes at its "
+              "next write\n",
+        "kaze: the saved soundOnOff is neither true nor false: it reads as false, so sound starts off\n",
+        "kaze: the saved gamePoint is nan, not a finite number: it starts from 0\n",
+    };
+    for (const std::string& line : said)
+        EXPECT_EQ(occurrences(outcome.err, line), 1u) << line << "\nin:\n" << outcome.err;
+}
+
+TEST_F(MainProgram, AMissingOrCutShortSoundIsSaidOnceInOurOwnWords)
+{
+    const fs::path assets = _folder / "assets";
+    fs::copy(kaze::PlatformPaths::getResourceRoot(), assets, fs::copy_options::recursive);
+    fs::remove(assets / "for_iOS" / "Coin.mp3");
+    const std::string tap = readFileBytes(assets / "for_iOS" / "Tap.mp3");
+    ASSERT_GT(tap.size(), 1000u);
+    writeFileBytes(assets / "for_iOS" / "Tap.mp3", tap.substr(0, tap.size() * 3 / 4));
+    const fs::path data = _folder / "data";
+    fs::create_directories(data);
+    kaze::ValueMap keys;
+    keys["tutorialStatus"] = kaze::Value(5);
+    writeFileBytes(data / "UserDefaults.plist", kaze::PropertyList::serialize(keys));
+    // Three taps on the building (each plays the coin), then the shop's tab and the way back
+    // (each plays the tap).
+    writeFileBytes(_folder / "cwd" / "play.txt",
+                   "45 tap 160 214\n47 tap 160 214\n49 tap 160 214\n52 tap 120 80\n56 tap 160 25\n");
+    setenv("KAZE_RESOURCE_ROOT", assets.c_str(), 1);
+    const Outcome outcome = run({"--headless", "--frames", "70", "--step", "0.05", "--input", "play.txt", "--data",
+                                 data.string()});
+    unsetenv("KAZE_RESOURCE_ROOT");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(occurrences(outcome.err, "kaze: the sound Coin.mp3 cannot be played (no such file): it is left out\n"), 1u)
+        << outcome.err;
+    EXPECT_EQ(occurrences(outcome.err, "kaze: the sound " + (assets / "for_iOS" / "Tap.mp3").string()
+                                           + " is damaged (it ends after "),
+              1u)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("s its header gives: the file is cut short): it plays what decodes\n"), std::string::npos)
+        << outcome.err;
+    // Only our lines: nothing the decoding library prints on its own.
+    for (const std::string& line : {std::string("libmpg123"), std::string("Warning"), std::string("warning")})
+        EXPECT_EQ(outcome.err.find(line), std::string::npos) << outcome.err;
 }
 
 // An X server of its own (Xvfb) on a free display, for as long as it lives; it keeps taking

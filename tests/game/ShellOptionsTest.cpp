@@ -152,4 +152,27 @@ TEST_F(ScreenshotPath, UnwritablePlacesAreReportedWithTheReason)
     }
 }
 
+// The data folder is checked with the same means before the game runs in it.
+TEST_F(ScreenshotPath, ADataFolderIsMadeWhenMissingAndRefusedWithTheReasonWhenUnusable)
+{
+    const fs::path made = _folder / "new" / "data";
+    EXPECT_EQ(zentri::whyNotUsableDataFolder(made.string()), "");
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_TRUE(fs::is_empty(made)) << "the trial file is removed again";
+    EXPECT_EQ(zentri::whyNotUsableDataFolder(made.string() + "/"), "");
+
+    { std::ofstream(_folder / "file") << "x"; }
+    EXPECT_EQ(zentri::whyNotUsableDataFolder((_folder / "file").string()), "Not a directory");
+    EXPECT_EQ(zentri::whyNotUsableDataFolder((_folder / "file" / "data").string()), "Not a directory");
+    // Permissions do not hold back the superuser.
+    if (geteuid() != 0) {
+        const fs::path locked = _folder / "locked";
+        fs::create_directories(locked);
+        chmod(locked.c_str(), 0555);
+        EXPECT_EQ(zentri::whyNotUsableDataFolder(locked.string()), "Permission denied");
+        EXPECT_EQ(zentri::whyNotUsableDataFolder((locked / "data").string()), "Permission denied");
+        chmod(locked.c_str(), 0755);
+    }
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 using namespace kaze;
@@ -114,6 +116,19 @@ TEST_F(GLViewTest, AFrameDrawnThroughTheGLViewReadsBackWithItsColour)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(GLViewTest, AViewMadeWithANameTitlesItsWindowWithIt)
+{
+    GLView* glview = nullptr;
+    {
+        ScopedMainScreen screen(Size(16, 16), 1);
+        glview = GLView::create("My game");
+    }
+    ASSERT_NE(glview, nullptr);
+    ASSERT_NE(glview->getEAGLView()->getWindow(), nullptr);
+    EXPECT_EQ(glview->getViewName(), "My game");
+    EXPECT_STREQ(SDL_GetWindowTitle(glview->getEAGLView()->getWindow()), "My game");
+}
+
 TEST_F(GLViewTest, TheViewHandsTouchesToItsOwnGLViewInPixels)
 {
     KZEAGLView* eaglview = makeView(50, 50, 2);
@@ -213,8 +228,16 @@ TEST_F(GLViewTest, HeadlessFramesNeverReadBackLeaveTheHeapFlat)
     };
     present(300);
     const double before = heapfigures::inUse();
-    present(1000);
-    EXPECT_LT(heapfigures::inUse() - before, 2.0 * 1024 * 1024);
+    present(2900);
+    // The driver's threads may still hold a few frames in flight, some megabytes on a busy
+    // machine however long the run: the least of the last hundred frames' figures is what stays.
+    // Frames that are never flushed keep about 10 KiB each, 30 MiB over these 3,000.
+    double least = heapfigures::inUse();
+    for (int frame = 0; frame < 100; ++frame) {
+        present(1);
+        least = std::min(least, heapfigures::inUse());
+    }
+    EXPECT_LT(least - before, 8.0 * 1024 * 1024);
 
     glDisable(GL_BLEND);
     glDisableVertexAttribArray(0);

@@ -517,6 +517,34 @@ TEST_F(PropertyLists, EachBinaryObjectKindBecomesItsValueKind)
     }
 }
 
+TEST_F(PropertyLists, TheRootKeysThatMakeNoEntryAreListedForTheirReader)
+{
+    // Dates and data have no value kind: the reader of a settings store wants to say which keys
+    // it cannot keep. Only the root dictionary's own keys are listed, in document order.
+    const std::string xml = "<plist version=\"1.0\"><dict><key>saveTime</key><date>2024-01-01T00:00:00Z</date>"
+                            "<key>n</key><integer>1</integer><key>icon</key><data>AAEC</data>"
+                            "<key>inner</key><dict><key>d</key><date>2024-01-01T00:00:00Z</date></dict></dict></plist>";
+    BinaryPlistWriter writer;
+    const size_t inner = writer.addDict({{writer.addString("d"), writer.addDate(0)}});
+    const size_t top = writer.addDict({{writer.addString("saveTime"), writer.addDate(1)},
+                                       {writer.addString("n"), writer.addInteger(1)},
+                                       {writer.addString("icon"), writer.addData("xyz")},
+                                       {writer.addString("inner"), inner}});
+    const std::string binary = writer.finish(top);
+    for (const std::string& file : {xml, binary}) {
+        SCOPED_TRACE(file == xml ? "XML" : "binary");
+        ValueMap dict;
+        std::vector<PropertyList::UnreadEntry> unread;
+        ASSERT_TRUE(PropertyList::parseValueMap(file.data(), file.size(), dict, &unread));
+        EXPECT_EQ(render(Value(dict)), "{'inner'={},'n'=int:1,}");
+        ASSERT_EQ(unread.size(), 2u);
+        EXPECT_EQ(unread[0].key, "saveTime");
+        EXPECT_EQ(unread[0].kind, "date");
+        EXPECT_EQ(unread[1].key, "icon");
+        EXPECT_EQ(unread[1].kind, "data");
+    }
+}
+
 TEST_F(PropertyLists, DamagedBinaryFilesAreRefusedWhole)
 {
     // A sound file to damage: {"a": ["x", 1]}, objects 0 to 4 in the order added.

@@ -282,10 +282,31 @@ TEST_F(UserDefaultsStoreTest, FailedWriteIsReportedAndKeepsChangesPending)
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("kaze: cannot write " + _path + ": its folder does not exist"), std::string::npos)
         << printed;
+    EXPECT_EQ(store.writeFailure(), "its folder does not exist");
 
     fs::create_directories(_dir);
     EXPECT_TRUE(store.synchronize()) << "the unsaved change is written at the next chance";
+    EXPECT_EQ(store.writeFailure(), "");
     EXPECT_EQ(UserDefaultsStore(_path).valueForKey("coins").asInt(), 3);
+}
+
+TEST_F(UserDefaultsStoreTest, ARunOfFailedWritesIsReportedOnceUntilOneSucceeds)
+{
+    UserDefaultsStore store(_path);
+    const auto failTwice = [&] {
+        fs::remove_all(_dir);
+        testing::internal::CaptureStderr();
+        for (int coins = 1; coins <= 2; ++coins) {
+            store.setValue("coins", Value(coins));
+            EXPECT_FALSE(store.synchronize());
+        }
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string line = "kaze: cannot write " + _path + ": its folder does not exist\n";
+    EXPECT_EQ(failTwice(), line) << "the second failure in a row says nothing";
+    fs::create_directories(_dir);
+    EXPECT_TRUE(store.synchronize());
+    EXPECT_EQ(failTwice(), line) << "after a write that worked, the next failure is said again";
 }
 
 TEST_F(UserDefaultsStoreTest, FolderThatIsAFileIsReportedAsNotAFolder)
@@ -306,6 +327,32 @@ TEST_F(UserDefaultsStoreTest, FolderThatIsAFileIsReportedAsNotAFolder)
     EXPECT_NE(printed.find("kaze: cannot write " + path + ": Not a directory"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("no free name"), std::string::npos) << printed;
     EXPECT_EQ(readFileBytes(folder), "not a folder");
+}
+
+TEST_F(UserDefaultsStoreTest, KeysOfAKindTheStoreDoesNotKeepAreSaidAndReadAsUnset)
+{
+    writeFileBytes(_path, "<plist version=\"1.0\"><dict><key>saveTime</key><date>2024-05-01T10:00:00Z</date>"
+                          "<key>coins</key><integer>7</integer></dict></plist>");
+    testing::internal::CaptureStderr();
+    UserDefaultsStore store(_path);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "kaze: the settings store " + _path
+                           + " holds a date under saveTime, of a kind it does not read: that key reads as unset, and "
+                             "goes at its next write\n");
+    EXPECT_EQ(store.valueForKey("saveTime").getType(), Value::Type::NONE);
+    EXPECT_EQ(store.valueForKey("coins").asInt(), 7) << "the rest of the store is read";
+
+    // Many are named by the first few.
+    std::string many = "<plist version=\"1.0\"><dict>";
+    for (int i = 0; i < 6; ++i)
+        many += "<key>k" + std::to_string(i) + "</key>" + (i % 2 ? "<data>AA==</data>" : "<date>2024-05-01T10:00:00Z</date>");
+    writeFileBytes(_path, many + "</dict></plist>");
+    testing::internal::CaptureStderr();
+    UserDefaultsStore crowded(_path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kaze: the settings store " + _path
+                  + " holds a date under k0, data under k1, a date under k2, data under k3 and 2 more, of a kind it "
+                    "does not read: those keys read as unset, and go at its next write\n");
 }
 
 TEST_F(UserDefaultsStoreTest, OpeningRemovesOnlyTheStoresOwnUnfinishedWrites)

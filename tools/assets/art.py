@@ -131,8 +131,16 @@ def dialog_box():
     out.append(rect(3, 33, 226, 16, PAPER, stroke=None))
     out.append(rect(3, 3, 226, 306, None, r=16, stroke=INK, sw=2.4))
     out.append(rect(14, 12, 204, 28, "#ffe7b8", r=9, stroke=None))
-    out.append(line([(16, 166), (216, 166)], stroke="#e9dcc0", sw=1.5))
+    # No rule between the picture and the text: the investment's "结果是・・・" is written
+    # right across where one would run.
     return out
+
+
+def management_pill(top):
+    """The pill of the title "经营技能道具", centred 108 points above the bottom of the 106-point
+    management panel whose top lies `top` points down this picture: it straddles the seam
+    between that panel and the special panel above it, each of which draws its own half."""
+    return rect(80, top - 15, 160, 26, "#ffe7b8", r=12, stroke=WOOD_DARK, sw=1.4)
 
 
 def equipment_panel(kind):
@@ -146,8 +154,10 @@ def equipment_panel(kind):
             out.append(path("M%s 3 h32 v22 q-16 12 -32 0 z" % f(5 + 31 * i), (RED, WHITE)[i % 2], stroke=None))
         out.append(rect(5, 3, 310, h - 7, None, r=12, stroke=WOOD_DARK, sw=2.2))
         out.append(rect(90, 58, 140, 26, "#ffe7b8", r=12, stroke=None))
+        # The upper half of the management panel's title pill, which sits across the seam.
+        out.append(management_pill(h))
     if kind == "1":
-        out.append(rect(80, 0, 160, 14, "#ffe7b8", r=7, stroke=WOOD_DARK, sw=1.4))
+        out.append(management_pill(0))
     if kind == "0":
         out.append(rect(5, 3, 310, 18, "#ffe7b8", r=12, stroke=WOOD_DARK, sw=1.4))
         out.append(line([(20, 110), (300, 110)], stroke="#e9dcc0", sw=1.5))
@@ -505,7 +515,7 @@ def smoking_room():
     # The door frame and the sign; the opening itself is left empty by the mask below.
     out.append(rect(124, 92, 62, 96, WOOD_DARK, r=4, sw=2))
     out.append(rect(96, 60, 118, 24, DARK, r=5, sw=1.8))
-    out.append(centred("吸烟室", 14, 155, 72, fill=YELLOW, outline=None))
+    out.append(centred("抽烟室", 14, 155, 72, fill=YELLOW, outline=None))
     body = "".join(out)
     doorway = '<path d="M130 188 V112 q0 -14 14 -14 h22 q14 0 14 14 V188 z" fill="black"/>'
     return ['<defs><mask id="door" maskUnits="userSpaceOnUse" x="0" y="0" width="320" height="568">'

@@ -3,6 +3,8 @@
 
   check.py font          the committed font covers every text the game shows, in TrueType outlines
   check.py reproducible  regenerating from the sources gives exactly the committed bytes
+  check.py rooms         every room the pictures name (a sign or caption ending in 室) is named
+                         so in the game's own texts
 Exits 1 with a list of problems when a check fails.
 """
 import filecmp
@@ -65,8 +67,36 @@ def check_reproducible():
     return problems
 
 
+def drawn_words():
+    """Every text the pictures draw, as the sources ask for it (nothing is rasterised)."""
+    sys.path.insert(0, HERE)
+    import text
+    words = set()
+    real = text._outline
+
+    def record(s, size, x, y, anchor, spacing):
+        words.add(s)
+        return "M0 0", 0.0
+
+    text._outline = record
+    try:
+        import frames
+        for frame in frames.FRAMES:
+            frame.draw()
+    finally:
+        text._outline = real
+    return words
+
+
+def check_rooms():
+    with open(os.path.join(ASSETS, "src", "game-text.txt"), encoding="utf-8") as fh:
+        game = "".join(line for line in fh if not line.startswith("#"))
+    return ["the pictures name the room %s, which the game's texts never do" % word
+            for word in sorted(drawn_words()) if word.endswith("室") and word not in game]
+
+
 def main():
-    checks = {"font": check_font, "reproducible": check_reproducible}
+    checks = {"font": check_font, "reproducible": check_reproducible, "rooms": check_rooms}
     if len(sys.argv) != 2 or sys.argv[1] not in checks:
         print(__doc__)
         return 2

@@ -1,8 +1,13 @@
 #include "audio/openal/KSAudioFileLoader.h"
 
+#include "audio/openal/KSSoundDecoder.h"
+
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
+#include <memory>
 
 namespace kaze {
 
@@ -86,8 +91,11 @@ KSAudioData KSloadWaveAudioData(const std::string& filePath)
 {
     KSAudioData data;
     SoundFile file(filePath);
-    if (!file.get())
+    if (!file.get()) {
+        struct stat info {};
+        data.error = ::stat(filePath.c_str(), &info) != 0 && errno == ENOENT ? "no such file" : sf_strerror(nullptr);
         return data;
+    }
     const SF_INFO& info = file.info();
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     int bits;
@@ -95,18 +103,29 @@ KSAudioData KSloadWaveAudioData(const std::string& filePath)
         bits = 16;
     else if (subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8)
         bits = 8;
-    else
+    else {
+        data.error = "not 8- or 16-bit linear samples";
         return data;
-    if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.samplerate <= 0)
+    }
+    if (info.frames <= 0) {
+        data.error = "no samples in it";
         return data;
-    if (bits == 16 && storedLittleEndian(info) != isLittleEndianHost())
+    }
+    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0) {
+        data.error = "not one or two channels of sound";
         return data;
+    }
+    if (bits == 16 && storedLittleEndian(info) != isLittleEndianHost()) {
+        data.error = "big-endian samples";
+        return data;
+    }
 
     const sf_count_t byteCount = info.frames * info.channels * (bits / 8);
     data.bytes.assign(static_cast<size_t>(byteCount), 0);
     const sf_count_t read = sf_read_raw(file.get(), data.bytes.data(), byteCount);
     if (read <= 0) {
         data.bytes.clear();
+        data.error = "no samples could be read";
         return data;
     }
     data.bytes.resize(static_cast<size_t>(read));
@@ -125,34 +144,34 @@ KSAudioData KSloadWaveAudioData(const std::string& filePath)
 KSAudioData KSloadCafAudioData(const std::string& filePath)
 {
     KSAudioData data;
-    SoundFile file(filePath);
-    if (!file.get())
+    std::unique_ptr<KSSoundDecoder> decoder = KSSoundDecoder::open(filePath, &data.error);
+    if (!decoder)
         return data;
-    const SF_INFO& info = file.info();
-    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0)
+    const int channels = decoder->channels();
+    if (channels < 1 || channels > 2 || decoder->sampleRate() <= 0) {
+        data.error = "not one or two channels of sound";
         return data;
-    // Floating-point sources are scaled into the 16-bit range rather than clipped.
-    sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    }
 
-    const size_t bytesPerFrame = 2 * static_cast<size_t>(info.channels);
-    if (info.frames > 0 && info.frames < (SF_COUNT_MAX >> 4))
-        data.bytes.reserve(static_cast<size_t>(info.frames) * bytesPerFrame);
+    const size_t bytesPerFrame = 2 * static_cast<size_t>(channels);
+    if (decoder->frames() > 0 && decoder->frames() < (SF_COUNT_MAX >> 4))
+        data.bytes.reserve(static_cast<size_t>(decoder->frames()) * bytesPerFrame);
     // Some decoders only estimate the length up front: read until the stream ends.
-    constexpr sf_count_t kChunkFrames = 16384;
-    std::vector<short> chunk(static_cast<size_t>(kChunkFrames) * info.channels);
-    for (;;) {
-        const sf_count_t frames = sf_readf_short(file.get(), chunk.data(), kChunkFrames);
-        if (frames <= 0)
-            break;
+    constexpr int64_t kChunkFrames = 16384;
+    std::vector<short> chunk(static_cast<size_t>(kChunkFrames) * channels);
+    int64_t frames = 0;
+    while ((frames = decoder->read(chunk.data(), kChunkFrames)) > 0) {
         const auto* begin = reinterpret_cast<const uint8_t*>(chunk.data());
         data.bytes.insert(data.bytes.end(), begin, begin + static_cast<size_t>(frames) * bytesPerFrame);
     }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR || data.bytes.empty()) {
+    if (frames < 0 || data.bytes.empty()) {
         data.bytes.clear();
+        data.error = frames < 0 ? decoder->failure() : "no samples in it";
         return data;
     }
-    data.format = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    data.frequency = info.samplerate;
+    data.damage = decoder->damage();
+    data.format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    data.frequency = decoder->sampleRate();
     return data;
 }
 

@@ -14,6 +14,8 @@ struct KSAudioData
     std::vector<uint8_t> bytes; // empty: the file gave no data
     ALenum format = 0;
     ALsizei frequency = 0;
+    std::string error; // why there are no bytes, when the file is to blame
+    std::string damage; // what is wrong with a file that still gave bytes
 };
 
 // Reads a sound file into PCM for OpenAL: files named ".wav" (any case) and files without an
@@ -23,8 +25,8 @@ KSAudioData KSGetOpenALAudioData(const std::string& filePath);
 // 8- or 16-bit little-endian linear PCM with at most two channels, kept as stored.
 KSAudioData KSloadWaveAudioData(const std::string& filePath);
 
-// Any format the decoder reads (WAV, CAF, MP3, ...) with at most two channels, converted to
-// signed 16-bit native-order PCM.
+// Any format the decoders read (WAV, CAF, MP3, ...; KSSoundDecoder) with at most two channels,
+// converted to signed 16-bit native-order PCM.
 KSAudioData KSloadCafAudioData(const std::string& filePath);
 
 } // namespace kaze

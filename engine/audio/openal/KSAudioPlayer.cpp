@@ -1,6 +1,7 @@
 #include "audio/openal/KSAudioPlayer.h"
 
 #include "audio/openal/KSMainThreadQueue.h"
+#include "audio/openal/KSUtilities.h"
 #include "base/Scheduler.h"
 
 #include <algorithm>
@@ -91,38 +92,35 @@ bool fail(std::string* error, const std::string& reason)
 std::unique_ptr<KSAudioPlayer> KSAudioPlayer::createWithContentsOfFile(const std::string& filePath, std::string* error)
 {
     if (!currentDevice() || !threadContextFunctions().set) {
-        fail(error, "no sound device");
+        fail(error, kNoSoundDevice);
         return nullptr;
     }
-    SF_INFO info{};
-    SNDFILE* file = sf_open(filePath.c_str(), SFM_READ, &info);
-    if (!file) {
-        fail(error, sf_strerror(nullptr));
+    std::unique_ptr<KSSoundDecoder> decoder = KSSoundDecoder::open(filePath, error);
+    if (!decoder)
         return nullptr;
-    }
-    return create(file, info, filePath, error);
+    return create(std::move(decoder), filePath, error);
 }
 
 std::unique_ptr<KSAudioPlayer> KSAudioPlayer::createWithVirtualFile(SF_VIRTUAL_IO* io, void* userData, std::string* error)
 {
     if (!currentDevice() || !threadContextFunctions().set) {
-        fail(error, "no sound device");
+        fail(error, kNoSoundDevice);
         return nullptr;
     }
-    SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(io, SFM_READ, &info, userData);
-    if (!file) {
-        fail(error, sf_strerror(nullptr));
+    std::unique_ptr<KSSoundDecoder> decoder = KSSoundDecoder::openVirtual(io, userData, error);
+    if (!decoder)
         return nullptr;
-    }
-    return create(file, info, std::string(), error);
+    return create(std::move(decoder), std::string(), error);
 }
 
-std::unique_ptr<KSAudioPlayer> KSAudioPlayer::create(SNDFILE* file, const SF_INFO& info, std::string filePath, std::string* error)
+std::unique_ptr<KSAudioPlayer> KSAudioPlayer::create(std::unique_ptr<KSSoundDecoder> decoder, std::string filePath,
+                                                     std::string* error)
 {
     std::unique_ptr<KSAudioPlayer> player(new KSAudioPlayer());
-    player->_file = file; // closed by the player from here on
-    player->_info = info;
+    player->_decoder = std::move(decoder);
+    player->_channels = player->_decoder->channels();
+    player->_sampleRate = player->_decoder->sampleRate();
+    player->_frames = player->_decoder->frames();
     player->_filePath = std::move(filePath);
     if (!player->open(currentDevice(), error))
         return nullptr;
@@ -131,11 +129,10 @@ std::unique_ptr<KSAudioPlayer> KSAudioPlayer::create(SNDFILE* file, const SF_INF
 
 bool KSAudioPlayer::open(ALCdevice* device, std::string* error)
 {
-    if (_info.channels < 1 || _info.channels > 2 || _info.samplerate <= 0)
+    if (_channels < 1 || _channels > 2 || _sampleRate <= 0)
         return fail(error, "unsupported channel count or rate");
-    sf_command(_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-    _format = _info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    _pcm.resize(static_cast<size_t>(kChunkFrames) * _info.channels);
+    _format = _channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    _pcm.resize(static_cast<size_t>(kChunkFrames) * _channels);
 
     _device = device;
     _context = alcCreateContext(device, nullptr);
@@ -201,8 +198,7 @@ KSAudioPlayer::~KSAudioPlayer()
         std::lock_guard<std::mutex> lock(_mutex);
         releaseOpenALLocked();
     }
-    if (_file)
-        sf_close(_file);
+    _decoder.reset();
     // Nothing can post to it any more.
     if (_mainThreadScheduler)
         _mainThreadScheduler->release();
@@ -319,17 +315,17 @@ bool KSAudioPlayer::isPlaying() const
 double KSAudioPlayer::currentTime() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    return static_cast<double>(currentFrameLocked()) / _info.samplerate;
+    return static_cast<double>(currentFrameLocked()) / _sampleRate;
 }
 
 void KSAudioPlayer::setCurrentTime(double seconds)
 {
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        double frame = seconds * _info.samplerate;
+        double frame = seconds * _sampleRate;
         if (!(frame > 0.0))
             frame = 0.0;
-        _position = std::min(static_cast<sf_count_t>(frame), std::max<sf_count_t>(_info.frames, 0));
+        _position = std::min(static_cast<sf_count_t>(frame), std::max<sf_count_t>(_frames, 0));
         if (_prepared && usable())
             resetQueueLocked();
         _prepared = false;
@@ -341,7 +337,7 @@ void KSAudioPlayer::setCurrentTime(double seconds)
 
 double KSAudioPlayer::duration() const
 {
-    return static_cast<double>(std::max<sf_count_t>(_info.frames, 0)) / _info.samplerate;
+    return static_cast<double>(std::max<sf_count_t>(_frames, 0)) / _sampleRate;
 }
 
 float KSAudioPlayer::volume() const
@@ -454,20 +450,31 @@ void KSAudioPlayer::decodeChunk(std::unique_lock<std::mutex>& lock, DecodeCursor
 
     if (cursor.generation != generation) {
         cursor.position = from;
-        if (sf_seek(_file, from, SEEK_SET) < 0) {
-            sf_seek(_file, 0, SEEK_SET);
+        if (!_decoder->seek(from)) {
+            _decoder->seek(0);
             cursor.position = 0;
         }
         cursor.generation = generation;
         cursor.readSinceWrap = cursor.position > 0;
         cursor.wrap = false;
     } else if (cursor.wrap) {
-        sf_seek(_file, 0, SEEK_SET);
+        _decoder->seek(0);
         cursor.position = 0;
         cursor.readSinceWrap = false;
         cursor.wrap = false;
     }
-    const sf_count_t frames = sf_readf_short(_file, _pcm.data(), kChunkFrames);
+    const sf_count_t frames = _decoder->read(_pcm.data(), kChunkFrames);
+    // What the decoder finds wrong is said once a run for the file, whichever pass finds it.
+    if (!_reportedTrouble && (frames < 0 || !_decoder->damage().empty())) {
+        _reportedTrouble = true;
+        const std::string name = _filePath.empty() ? std::string("being played") : _filePath;
+        if (frames < 0)
+            KSUtilities::reportFileOnce(_filePath, "the sound " + name + " cannot be decoded to its end ("
+                                                       + _decoder->failure() + "): it plays what decodes");
+        else
+            KSUtilities::reportFileOnce(_filePath, "the sound " + name + " is damaged (" + _decoder->damage()
+                                                       + "): it plays what decodes");
+    }
 
     lock.lock();
     if (_generation != generation || !usable())
@@ -489,7 +496,7 @@ void KSAudioPlayer::decodeChunk(std::unique_lock<std::mutex>& lock, DecodeCursor
     {
         ScopedContext scope(_context);
         alBufferData(buffer, _format, _pcm.data(),
-            static_cast<ALsizei>(frames * _info.channels * static_cast<sf_count_t>(sizeof(short))), _info.samplerate);
+            static_cast<ALsizei>(frames * _channels * static_cast<sf_count_t>(sizeof(short))), _sampleRate);
         alSourceQueueBuffers(_source, 1, &buffer);
         alGetError();
     }

@@ -2,6 +2,7 @@
 
 #include "audio/KSAudioPlayerDelegate.h"
 #include "audio/KSAudioSession.h"
+#include "audio/openal/KSSoundDecoder.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -29,8 +30,12 @@ class Scheduler;
 class KSAudioPlayer : private KSAudioSessionDelegate
 {
 public:
+    // The reason a player cannot be made without a sound device.
+    static constexpr const char* kNoSoundDevice = "no sound device";
+
     // Opens the file on the device of the current OpenAL context. Null, with the reason in
-    // `error` when given, when the file cannot be decoded or there is no sound device.
+    // `error` when given, when the file cannot be decoded or there is no sound device. A file
+    // that turns out damaged while it plays is said once in the log, naming it.
     static std::unique_ptr<KSAudioPlayer> createWithContentsOfFile(const std::string& filePath, std::string* error);
     // The same for a sound the virtual file gives; `userData` is passed to its calls and must
     // outlive the player.
@@ -84,7 +89,8 @@ private:
     };
 
     KSAudioPlayer() = default;
-    static std::unique_ptr<KSAudioPlayer> create(SNDFILE* file, const SF_INFO& info, std::string filePath, std::string* error);
+    static std::unique_ptr<KSAudioPlayer> create(std::unique_ptr<KSSoundDecoder> decoder, std::string filePath,
+                                                 std::string* error);
     bool open(ALCdevice* device, std::string* error);
     void run();
     // Reads one chunk with the lock released and queues it if it is still wanted.
@@ -106,13 +112,16 @@ private:
 
     // Set while opening, then read-only.
     std::string _filePath;
-    SF_INFO _info{};
+    int _channels = 0;
+    int _sampleRate = 0;
+    sf_count_t _frames = 0; // as the file gives it; 0 when it does not
     ALenum _format = 0;
     ALCdevice* _device = nullptr;
 
     // The decoding thread's alone once it runs.
-    SNDFILE* _file = nullptr;
+    std::unique_ptr<KSSoundDecoder> _decoder;
     std::vector<short> _pcm;
+    bool _reportedTrouble = false;
 
     // Guarded by _mutex.
     ALCcontext* _context = nullptr;

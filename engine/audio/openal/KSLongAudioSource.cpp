@@ -42,7 +42,11 @@ void KSLongAudioSource::load(const std::string& filePath)
         _audioSourcePlayer.reset();
         _audioSourceFilePath = filePath;
         const std::string path = KSUtilities::fullPathFromRelativePath(filePath);
-        _audioSourcePlayer = KSAudioPlayer::createWithContentsOfFile(path, nullptr);
+        std::string error;
+        _audioSourcePlayer = KSAudioPlayer::createWithContentsOfFile(path, &error);
+        // Without a sound device nothing plays anyway, and the sound engine said so.
+        if (!_audioSourcePlayer && error != KSAudioPlayer::kNoSoundDevice)
+            KSUtilities::reportFileOnce(path, "the music " + path + " cannot be played (" + error + "): it stays silent");
         if (_audioSourcePlayer) {
             _audioSourcePlayer->prepareToPlay();
             _audioSourcePlayer->setDelegate(this);

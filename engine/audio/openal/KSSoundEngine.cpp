@@ -5,6 +5,7 @@
 #include "audio/openal/KSAudioFileLoader.h"
 #include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSOperationQueue.h"
+#include "audio/openal/KSUtilities.h"
 #include "base/Log.h"
 #include "base/KSNotificationCenter.h"
 
@@ -349,9 +350,15 @@ bool KSSoundEngine::loadBuffer(int soundId, const std::string& filePath)
         return false;
     KSAudioData data = KSGetOpenALAudioData(filePath);
     if (data.bytes.empty()) {
+        if (!data.error.empty())
+            KSUtilities::reportFileOnce(filePath,
+                                        "the sound " + filePath + " cannot be played (" + data.error + "): it is left out");
         loadBufferFromData(soundId, nullptr, 0, 0, 0); // marks the entry failed
         return false;
     }
+    if (!data.damage.empty())
+        KSUtilities::reportFileOnce(filePath,
+                                    "the sound " + filePath + " is damaged (" + data.damage + "): it plays what decodes");
     return loadBufferFromData(soundId, data.bytes.data(), data.format,
         static_cast<ALsizei>(data.bytes.size()), data.frequency);
 }

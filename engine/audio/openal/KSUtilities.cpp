@@ -1,8 +1,12 @@
 #include "audio/openal/KSUtilities.h"
 
+#include "base/Log.h"
 #include "platform/PlatformPaths.h"
 
 #include <sys/stat.h>
+
+#include <mutex>
+#include <unordered_set>
 
 namespace kaze {
 
@@ -29,6 +33,18 @@ std::string KSUtilities::fullPathFromRelativePath(const std::string& relativePat
         return relativePath;
     const std::string found = pathForResource(relativePath);
     return found.empty() ? relativePath : found;
+}
+
+void KSUtilities::reportFileOnce(const std::string& filePath, const std::string& text)
+{
+    static std::mutex reportedMutex;
+    static std::unordered_set<std::string> reported;
+    {
+        std::lock_guard<std::mutex> lock(reportedMutex);
+        if (!reported.insert(filePath).second)
+            return;
+    }
+    log("%s", text.c_str());
 }
 
 } // namespace kaze

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/Value.h"
+#include "platform/PropertyList.h"
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kaze {
 
@@ -18,8 +20,10 @@ bool isBinaryPropertyList(const char* bytes, size_t length);
 // the file, an object of a kind XML has no element for (null, fill, UID, set), a key that is not
 // a string, text that is not what its kind says, a container that holds itself, containers
 // nested deeper than XML allows, or a file whose shared objects would make the values far
-// larger than the file (the work done is bounded by the file's size). `why`, when given, says
-// why the file was refused.
-bool readBinaryPropertyList(const char* bytes, size_t length, Value& out, std::string* why = nullptr);
+// larger than the file (the work done is bounded by the file's size).
+// With `unread`, the keys of a top dictionary whose values make no entry (dates, data) are
+// listed there. `why`, when given, says why the file was refused.
+bool readBinaryPropertyList(const char* bytes, size_t length, Value& out,
+                            std::vector<PropertyList::UnreadEntry>* unread = nullptr, std::string* why = nullptr);
 
 } // namespace kaze

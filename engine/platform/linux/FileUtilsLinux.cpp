@@ -180,19 +180,25 @@ ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename)
     return array;
 }
 
+std::string FileUtils::replaceFileContents(const std::string& fullPath, const std::string& bytes)
+{
+    if (fullPath.empty() || fullPath.find('\0') != std::string::npos)
+        return "an empty or invalid path";
+    const int error = replaceFileAtomically(fullPath, bytes);
+    if (error == ENOENT)
+        return "its folder does not exist";
+    return error != 0 ? std::strerror(error) : std::string();
+}
+
 bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPath)
 {
     if (fullPath.empty() || fullPath.find('\0') != std::string::npos) {
         log("cannot write a property list to an empty or invalid path");
         return false;
     }
-    const int error = replaceFileAtomically(fullPath, PropertyList::serialize(dict));
-    if (error == ENOENT) {
-        log("cannot write %s: its folder does not exist", fullPath.c_str());
-        return false;
-    }
-    if (error != 0) {
-        log("cannot write %s: %s", fullPath.c_str(), std::strerror(error));
+    const std::string failure = replaceFileContents(fullPath, PropertyList::serialize(dict));
+    if (!failure.empty()) {
+        log("cannot write %s: %s", fullPath.c_str(), failure.c_str());
         return false;
     }
     return true;

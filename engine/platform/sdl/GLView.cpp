@@ -20,13 +20,20 @@ GLView* GLView::createWithEAGLView(KZEAGLView* eaglview)
     return view;
 }
 
-GLView* GLView::create(const std::string&)
+GLView* GLView::create(const std::string& viewName)
 {
     const Size screen = KZScreen::getBounds();
     KZEAGLView* eaglview =
         KZEAGLView::viewWithFrame(Rect(0, 0, screen.width, screen.height), kEAGLColorFormatRGB565,
                                   GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
-    return eaglview != nullptr ? createWithEAGLView(eaglview) : nullptr;
+    GLView* view = eaglview != nullptr ? createWithEAGLView(eaglview) : nullptr;
+    if (view == nullptr)
+        return nullptr;
+    view->setViewName(viewName);
+    // The name is the window's title from the start (an offscreen window keeps it too).
+    if (eaglview->getWindow() != nullptr)
+        SDL_SetWindowTitle(eaglview->getWindow(), viewName.c_str());
+    return view;
 }
 
 bool GLView::initWithEAGLView(KZEAGLView* eaglview)

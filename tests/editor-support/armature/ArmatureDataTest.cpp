@@ -1,6 +1,6 @@
 // The armature records and the transform arithmetic bones, tweens and readers share.
-#include "editor-support/studio/ArmatureData.h"
-#include "editor-support/studio/TransformMath.h"
+#include "editor-support/armature/ArmatureData.h"
+#include "editor-support/armature/TransformMath.h"
 
 #include <gtest/gtest.h>
 

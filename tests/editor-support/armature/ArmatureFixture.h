@@ -5,14 +5,14 @@
 // frames "part0.png" (red), "part1.png" (green), "part2.png" (blue), "part3.png" (white).
 #include "2d/SpriteFixture.h"
 
-#include "editor-support/studio/Armature.h"
-#include "editor-support/studio/ArmatureAnimation.h"
-#include "editor-support/studio/ArmatureData.h"
-#include "editor-support/studio/ArmatureDataManager.h"
-#include "editor-support/studio/Bone.h"
-#include "editor-support/studio/DataReaderHelper.h"
-#include "editor-support/studio/DisplayManager.h"
-#include "editor-support/studio/Tween.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
+#include "editor-support/armature/ArmatureData.h"
+#include "editor-support/armature/ArmatureDataManager.h"
+#include "editor-support/armature/Bone.h"
+#include "editor-support/armature/DataReaderHelper.h"
+#include "editor-support/armature/DisplayManager.h"
+#include "editor-support/armature/Tween.h"
 #include "support/ArmatureFiles.h"
 
 #include <string>

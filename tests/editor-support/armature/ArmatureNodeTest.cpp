@@ -1,8 +1,8 @@
 // Bones, the armature node and what bones show: skins, child armatures, colliders.
 #include "ArmatureFixture.h"
 
-#include "editor-support/studio/ColliderDetector.h"
-#include "editor-support/studio/Skin.h"
+#include "editor-support/armature/ColliderDetector.h"
+#include "editor-support/armature/Skin.h"
 #include "support/LogCapture.h"
 
 #include <pthread.h>

@@ -1,8 +1,8 @@
 // The three armature file readers: XML by hand, and one key tree written as JSON and as a
 // binary file, read to the same records.
-#include "editor-support/studio/ArmatureData.h"
-#include "editor-support/studio/ArmatureDataManager.h"
-#include "editor-support/studio/DataReaderHelper.h"
+#include "editor-support/armature/ArmatureData.h"
+#include "editor-support/armature/ArmatureDataManager.h"
+#include "editor-support/armature/DataReaderHelper.h"
 #include "platform/FileUtils.h"
 #include "support/ArmatureFiles.h"
 #include "support/LogCapture.h"

@@ -3,7 +3,12 @@
 #include "model/GameClock.h"
 #include "model/MoneyFormat.h"
 
+#include "base/StringUtils.h"
+
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 class InvestmentDialog : public DialogTest
 {
@@ -86,6 +91,44 @@ TEST_F(InvestmentDialog, SuspenseAddsADotEachSecondAndTheResultComesAtFiveSecond
 
 // The model's false means a failure or a stake the money no longer covers; only a failure may
 // show the failure dialog.
+TEST_F(InvestmentDialog, ARewardFigureStaysWholeOnALineOfTheSuccessText)
+{
+    kaze::UserDefault::getInstance()->setDoubleForKey("gamblingCost", 2320200.0);
+    status->load();
+    status->addGamblingAdd(1.2f);
+    invest();
+    seconds(5.1);
+    ASSERT_EQ(dialog->getDialogType(), GameDialog::GamblingSuccess);
+    kaze::Label* text = dialog->getText();
+    ASSERT_EQ(text->getString(), "赌上社运的事业收买大成功！ 2320万2000円增收!");
+    // Figures of every length, each ending the first line somewhere else: wherever the line
+    // breaks, it is not inside the figure.
+    for (const char* figure : {"2万2000", "23万2000", "232万2000", "2320万2000", "2亿3200万", "23亿3200万2000"}) {
+        const std::string money = std::string(figure) + "円";
+        SCOPED_TRACE(money);
+        text->setString("赌上社运的事业收买大成功！ " + money + "增收!");
+        text->getContentSize();
+        // The letters line by line: a line starts where the letters drop by more than half the
+        // 13-point font's line (letters of one line stand a point or two apart).
+        std::vector<std::string> lines;
+        float lineTop = 0;
+        for (int i = 0; i < text->getLimitShowCount(); ++i) {
+            const kaze::Label::LetterInfo& letter = text->getLettersInfo()[size_t(i)];
+            if (!letter.def.validDefinition)
+                continue;
+            if (lines.empty() || lineTop - letter.position.y > 8.0f) {
+                lines.emplace_back();
+                lineTop = letter.position.y;
+            }
+            lines.back() += kaze::StringUtils::UTF32ToUTF8(std::u32string(1, letter.def.letterChar));
+        }
+        ASSERT_GT(lines.size(), 1u) << "the text wraps";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&money](const std::string& line) { return line.find(money) != std::string::npos; }))
+            << ::testing::PrintToString(lines);
+    }
+}
+
 TEST_F(InvestmentDialog, StakeNoLongerCoveredAtTheEndBringsTheOfferBackInsteadOfAFailure)
 {
     invest();

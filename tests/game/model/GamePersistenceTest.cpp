@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using namespace kaze;
 using kaze::test::readFileBytes;
@@ -440,6 +441,66 @@ TEST_F(GamePersistenceTest, SoundSettingIsStoredOnlyWhenAsked)
     EXPECT_FALSE(storedValues().at("soundOnOff").asBool());
     settings->setSoundOn(true);
     EXPECT_TRUE(storedValues().at("soundOnOff").asBool());
+}
+
+TEST_F(GamePersistenceTest, ASoundSettingThatIsNotABooleanReadsAsTheStoreReadsItAndIsSaidSo)
+{
+    struct Case
+    {
+        const char* name;
+        Value stored;
+        bool on;
+        bool said;
+    };
+    const Case cases[] = {
+        {"a text", Value("yes"), false, true},
+        {"a whole number", Value(1), true, true},
+        {"a list", Value(ValueVector{Value(true)}), false, true},
+        {"a boolean", Value(false), false, false},
+        {"the legacy text", Value("true"), true, false},
+        {"nothing", Value(), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaultsStore::standard()->setValue("soundOnOff", c.stored);
+        LogCapture log;
+        EXPECT_EQ(ZentriStatus::readStoredSoundOn(), c.on);
+        const std::string said = std::string("the saved soundOnOff is neither true nor false: it reads as ")
+                                 + (c.on ? "true, so sound starts on" : "false, so sound starts off");
+        EXPECT_EQ(log.count(said), c.said ? 1u : 0u);
+    }
+}
+
+TEST_F(GamePersistenceTest, SavesThatStopReachingTheDiskAreSaidOnceUntilOneDoes)
+{
+    std::vector<UnwritableStoreFolder::How> ways = {UnwritableStoreFolder::How::TakenAway};
+    if (UnwritableStoreFolder::canMakeReadOnly())
+        ways.push_back(UnwritableStoreFolder::How::ReadOnly);
+    for (const UnwritableStoreFolder::How how : ways) {
+        SCOPED_TRACE(how == UnwritableStoreFolder::How::ReadOnly ? "read-only" : "taken away");
+        GameStatus state;
+        ASSERT_TRUE(state.save(1700000000));
+        EXPECT_FALSE(state.isSaveFailing());
+        {
+            UnwritableStoreFolder folder(how);
+            LogCapture log;
+            state.addGamePoint(5);
+            EXPECT_FALSE(state.save(1700000010));
+            EXPECT_TRUE(state.isSaveFailing());
+            state.addGamePoint(5);
+            EXPECT_FALSE(state.save(1700000020));
+            EXPECT_FALSE(state.saveOnExit());
+            EXPECT_EQ(log.count("the game could not be saved: it plays on, but what it does is not kept until a save "
+                                "succeeds"),
+                      1u);
+            EXPECT_EQ(log.count("cannot write " + UserDefaultsStore::standard()->getPath()), 1u);
+        }
+        LogCapture log;
+        EXPECT_TRUE(state.save(1700000030));
+        EXPECT_FALSE(state.isSaveFailing()) << "a good save ends it";
+        EXPECT_EQ(storedValues().at("gamePoint").asDouble(), 10.0) << "what the failed saves missed is kept now";
+        EXPECT_EQ(log.count("could not be saved"), 0u);
+    }
 }
 
 } // namespace

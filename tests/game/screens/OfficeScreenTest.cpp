@@ -1,6 +1,7 @@
 #include "game/screens/GameScreenFixture.h"
 
 #include "core/ZentriScrollView.h"
+#include "model/FacilityRules.h"
 #include "model/FloorTable.h"
 #include "screens/FacilityLayer.h"
 #include "screens/GameLayer.h"
@@ -10,6 +11,7 @@
 #include "2d/EventDispatcher.h"
 #include "2d/Label.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/Formatter.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,29 @@ TEST_F(GameScreenTest, AClosedBasementShowsItsLockedTitleOnly)
     EXPECT_FALSE(basement->getIncomeLabel()->isVisible());
     EXPECT_FALSE(basement->getIdleLabel()->isVisible());
     EXPECT_TRUE(basement->getTitleLabel()->isVisible());
+}
+
+TEST_F(GameScreenTest, TheClosedBasementStaysOutOfSightBelowTheBuildingUntilItOpens)
+{
+    // Ten floors open, the tenth one worker short of opening the basement.
+    storeInt("tutorialStatus", 5);
+    for (int floor = 1; floor < 10; ++floor)
+        storeInt(kaze::formatString("facilityLevel%d", floor - 1), FacilityRules::getOpenNeed(floor));
+    storeInt("facilityLevel9", FacilityRules::getOpenNeed(10) - 1);
+    storeDouble("gamePoint", 1e30);
+    BaseLayer* base = startGame();
+    GameLayer* office = base->getGameLayer();
+    Facility* basement = office->getFloor(11);
+    // Closed, only its top would reach above the office's bottom edge: between the tab buttons.
+    const kaze::Rect closed = basement->getBoundingBox();
+    ASSERT_LT(closed.getMinY(), 0.0f);
+    ASSERT_GT(closed.getMaxY(), 0.0f);
+    EXPECT_FALSE(basement->isVisible());
+
+    office->hireWorker(10);
+    ASSERT_EQ(GameStatus::getInstance()->getOpenFacilityCount(), 11);
+    EXPECT_TRUE(basement->isVisible()) << "open, the building moves up over it and it shows";
+    EXPECT_GE(basement->getBoundingBox().getMinY(), 0.0f);
 }
 
 TEST_F(GameScreenTest, AFloorLeavingTheSceneKeepsTheOtherFloorsMovieListeners)

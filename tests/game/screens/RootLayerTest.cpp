@@ -3,8 +3,10 @@
 // screens reaching the dialog, and what the per-frame driver keeps up to date.
 #include "game/screens/GameScreenFixture.h"
 #include "game/support/RecordingEvents.h"
+#include "game/support/GameStore.h"
 
 #include "core/ZentriScrollView.h"
+#include "core/ZentriSprite.h"
 #include "screens/FacilityLayer.h"
 #include "screens/GameLayer.h"
 #include "screens/HowToLayer.h"
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <utility>
+#include <vector>
 
 using kaze::MenuItemSprite;
 using kaze::Node;
@@ -366,6 +369,39 @@ TEST_P(NewFloorTest, ANewFloorBringsTheGrowthDialogExceptTheLast)
 
 INSTANTIATE_TEST_SUITE_P(OpenFloors, NewFloorTest,
                          ::testing::Values(std::pair{2, int(GameDialog::Growth)}, std::pair{11, int(GameDialog::None)}));
+
+TEST_F(RootLayerTest, ANoticeOverTheOfficeSaysTheGameIsNotBeingSavedUntilASaveSucceeds)
+{
+    std::vector<UnwritableStoreFolder::How> ways = {UnwritableStoreFolder::How::TakenAway};
+    if (UnwritableStoreFolder::canMakeReadOnly())
+        ways.push_back(UnwritableStoreFolder::How::ReadOnly);
+    startPlaying(1000);
+    ZentriSprite* notice = base->getSaveNotice();
+    GameStatus* status = GameStatus::getInstance();
+    for (const UnwritableStoreFolder::How how : ways) {
+        SCOPED_TRACE(how == UnwritableStoreFolder::How::ReadOnly ? "read-only" : "taken away");
+        step(kFrame);
+        EXPECT_FALSE(notice->isVisible());
+        {
+            UnwritableStoreFolder folder(how);
+            // A hire saves the game.
+            base->hireWorker(1);
+            step(kFrame);
+            EXPECT_TRUE(notice->isVisible());
+            // Over the office: inside the band the screens show, under the board, in a part the
+            // tab bar leaves free.
+            const kaze::Rect box = notice->getBoundingBox();
+            EXPECT_GT(box.getMinY(), 50 + 57);
+            EXPECT_LT(box.getMaxY(), base->getMoneyLabel()->getPosition().y - 48);
+            EXPECT_LT(notice->getLocalZOrder(), dialog()->getLocalZOrder()) << "a dialog covers it";
+            stepSeconds(1.0f);
+            EXPECT_TRUE(notice->isVisible()) << "it stays while saves fail";
+        }
+        EXPECT_TRUE(status->save());
+        step(kFrame);
+        EXPECT_FALSE(notice->isVisible()) << "the next good save takes it away";
+    }
+}
 
 TEST_F(RootLayerTest, TheHowToGuideLiesOverEverythingUntilItCloses)
 {

@@ -3,10 +3,13 @@
 // read from the sprite sheets it is drawn from (1 pixel a point).
 #include "game/screens/GameScreenFixture.h"
 
+#include "screens/FacilityLayer.h"
 #include "screens/GameLayer.h"
+#include "screens/HowToLayer.h"
 #include "screens/OpeningLayer.h"
 #include "sprites/Facility.h"
 
+#include "2d/EventDispatcher.h"
 #include "2d/MenuItem.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Formatter.h"
@@ -60,7 +63,7 @@ public:
     Art()
     {
         const std::string folder = std::string(ZENTRI_ASSETS_DIR) + "/for_iOS/normal/";
-        for (const char* sheet : {"facility", "game", "status", "base"}) {
+        for (const char* sheet : {"facility", "facilityLayer", "game", "status", "base", "howTo"}) {
             auto image = std::make_shared<kaze::Image>();
             EXPECT_TRUE(image->initWithImageFileThreadSafe(folder + sheet + ".png"));
             const kaze::ValueMap plist = kaze::FileUtils::getInstance()->getValueMapFromFile(folder + sheet + ".plist");
@@ -107,6 +110,12 @@ private:
     };
     std::map<std::string, Found> _frames;
 };
+
+// Whether two colours are the same but for the rounding of their edges.
+bool sameColour(const kaze::Color4B& a, const kaze::Color4B& b)
+{
+    return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8 && a.a == 255 && b.a == 255;
+}
 
 // Where a label's letters are drawn, in its parent's coordinates: one box per letter.
 std::vector<Rect> letterBoxes(Label* label)
@@ -255,4 +264,68 @@ TEST_F(TextOverArtTest, TheStoryScrollsPastTheSkipButtonBesideIt)
     // The story moves straight up past the button: no letter may reach under it.
     const Rect button = opening->getSkipButton()->getBoundingBox();
     EXPECT_LT(right, button.getMinX());
+}
+
+TEST_F(TextOverArtTest, TheManagementPanelsTitleLiesOnItsPillAcrossTheSeamOfTheTwoPanels)
+{
+    BaseLayer* base = startPlaying();
+    FacilityLayer* shop = base->getFacilityLayer();
+    kaze::Sprite* panel = shop->getManagementPanel();
+    Label* title = nullptr;
+    for (kaze::Node* child : panel->getChildren())
+        if (auto* label = dynamic_cast<Label*>(child))
+            title = label;
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->getString(), "经营技能道具");
+    // The special panel lies right above the management panel, each 320 points wide.
+    const float height = art.size("item_bg_1.png").height;
+    ASSERT_FLOAT_EQ(shop->getSpecialPanel()->getBoundingBox().getMinY(), panel->getBoundingBox().getMaxY());
+    // The pill's colour, at its middle below the letters.
+    const kaze::Color4B pill = art.at("item_bg_1.png", 100.5f, 100.5f);
+    int off = 0;
+    int points = 0;
+    forEachPoint(letterBoxes(title), [&](float x, float y) {
+        ++points;
+        const kaze::Color4B c = y < height ? art.at("item_bg_1.png", x, y) : art.at("item_bg_2.png", x, y - height);
+        off += sameColour(c, pill) ? 0 : 1;
+    });
+    ASSERT_GT(points, 100);
+    EXPECT_EQ(off, 0) << "points of the letters off the pill";
+    EXPECT_TRUE(sameColour(pill, kaze::Color4B(255, 231, 184, 255))) << "the pill's own colour";
+}
+
+TEST_F(TextOverArtTest, TheInvestmentsWaitingTextRunsAcrossNoRuleOfTheDialogBox)
+{
+    BaseLayer* base = startPlaying();
+    Label* result = base->getDialog()->getResultLabel();
+    result->setString("结果是・・・・・");
+    // The box's own paper, away from any text.
+    const kaze::Color4B paper = art.at("dialog_box.png", 20.5f, 60.5f);
+    int off = 0;
+    forEachPoint(letterBoxes(result), [&](float x, float y) { off += sameColour(art.at("dialog_box.png", x, y), paper) ? 0 : 1; });
+    EXPECT_EQ(off, 0) << "points of the letters on something other than the plain paper";
+}
+
+TEST_F(TextOverArtTest, TheGuidesPageDotsLieOnThePageClearOfTheHeader)
+{
+    BaseLayer* base = startPlaying();
+    director->getEventDispatcher()->dispatchCustomEvent("showHowTo");
+    HowToLayer* guide = base->getHowToLayer();
+    ASSERT_NE(guide, nullptr);
+    frames(2);
+    kaze::Sprite* dots = guide->getDotsSprite();
+    kaze::Sprite* page = guide->getPageSprite(1);
+    const Rect onWindow = dots->getBoundingBox();
+    const Rect header(0, base->getMoneyLabel()->getPosition().y - 22, 320, 80);
+    EXPECT_FALSE(onWindow.intersectsRect(header)) << "the dots sit on the money figure";
+    // Under the dots, the page's plain paper: no words and no picture.
+    const Rect pageBox = page->getBoundingBox();
+    ASSERT_TRUE(pageBox.containsPoint(onWindow.origin));
+    ASSERT_TRUE(pageBox.containsPoint(Vec2(onWindow.getMaxX(), onWindow.getMaxY())));
+    const kaze::Color4B paper = art.at("howto1.png", 20.5f, 60.5f);
+    int off = 0;
+    forEachPoint({onWindow}, [&](float x, float y) {
+        off += sameColour(art.at("howto1.png", x - pageBox.getMinX(), y - pageBox.getMinY()), paper) ? 0 : 1;
+    });
+    EXPECT_EQ(off, 0);
 }

@@ -7,6 +7,9 @@
 
 #include "support/TestFiles.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 // The settings store the game saves into, which the test process shares: what it holds, and
@@ -46,3 +49,44 @@ inline void storeBool(const std::string& key, bool value)
 {
     kaze::UserDefault::getInstance()->setBoolForKey(key.c_str(), value);
 }
+
+// The store's folder made unwritable for as long as the object lives, then given back as it
+// was: read-only where permissions hold, or taken away with a file in its place (a disk gone;
+// also what holds the superuser back, whom permissions do not).
+class UnwritableStoreFolder
+{
+public:
+    enum class How { ReadOnly, TakenAway };
+
+    // Permissions hold back everyone but the superuser.
+    static bool canMakeReadOnly() { return geteuid() != 0; }
+
+    explicit UnwritableStoreFolder(How how)
+        : _how(how)
+        , _folder(std::filesystem::path(kaze::UserDefaultsStore::standard()->getPath()).parent_path())
+    {
+        if (_how == How::ReadOnly) {
+            std::filesystem::permissions(_folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        } else {
+            std::filesystem::rename(_folder, away());
+            kaze::test::writeFileBytes(_folder, "not a folder");
+        }
+    }
+    ~UnwritableStoreFolder()
+    {
+        if (_how == How::ReadOnly) {
+            std::filesystem::permissions(_folder, std::filesystem::perms::owner_all);
+        } else {
+            std::filesystem::remove(_folder);
+            std::filesystem::rename(away(), _folder);
+        }
+    }
+    UnwritableStoreFolder(const UnwritableStoreFolder&) = delete;
+    UnwritableStoreFolder& operator=(const UnwritableStoreFolder&) = delete;
+
+private:
+    std::filesystem::path away() const { return _folder.string() + ".away"; }
+
+    How _how;
+    std::filesystem::path _folder;
+};

@@ -1,0 +1,414 @@
+// The binary form of armature data files (".csb"): the key tree of the JSON form in the
+// editor's binary container, every value a text.
+#include "base/Log.h"
+#include "base/StringUtils.h"
+#include "editor-support/armature/ArmatureData.h"
+#include "editor-support/armature/ArmatureDataManager.h"
+#include "editor-support/armature/DataReaderHelper.h"
+#include "editor-support/armature/internal/ArmatureReading.h"
+#include "editor-support/formats/BinaryFlags.h"
+#include "editor-support/formats/BinaryUiLoader.h"
+#include "math/TextParsers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kazestudio {
+
+namespace {
+
+using armaturereading::FileCap;
+
+class BinaryReader
+{
+public:
+    BinaryReader(const BinaryUiLoader& loader, DataReadContext& context)
+        : _loader(loader)
+        , _context(context)
+        , _budget(context.filename)
+    {
+    }
+
+    void read(const BinaryUiNode& root)
+    {
+        _context.contentScale = 1.0f;
+        ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+        const BinaryUiNode* children = root.getChildren(&_loader);
+        for (int i = 0; i < root.getChildCount(); ++i) {
+            const BinaryUiNode& child = children[i];
+            const char* key = child.getName(&_loader);
+            if (std::strcmp(key, "content_scale") == 0) {
+                _context.contentScale = number(child);
+            } else if (std::strcmp(key, "armature_data") == 0) {
+                eachCounted(child, FileCap::ARMATURES, [&](const BinaryUiNode& value) {
+                    if (ArmatureData* armature = readArmature(value)) {
+                        manager->addArmatureData(armature->name, armature, _context.filename);
+                        armature->release();
+                    }
+                });
+            } else if (std::strcmp(key, "animation_data") == 0) {
+                eachCounted(child, FileCap::ANIMATIONS, [&](const BinaryUiNode& value) {
+                    AnimationData* animation = readAnimation(value);
+                    manager->addAnimationData(animation->name, animation, _context.filename);
+                    animation->release();
+                });
+            } else if (std::strcmp(key, "texture_data") == 0) {
+                eachCounted(child, FileCap::TEXTURES, [&](const BinaryUiNode& value) {
+                    TextureData* texture = readTexture(value);
+                    manager->addTextureData(texture->name, texture, _context.filename);
+                    texture->release();
+                });
+            }
+        }
+        if (!manager->isAutoLoadSpriteFile())
+            return;
+        for (int i = 0; i < root.getChildCount(); ++i) {
+            if (std::strcmp(children[i].getName(&_loader), "config_file_path") != 0)
+                continue;
+            eachChild(children[i], [&](const BinaryUiNode& value) {
+                const char* sheet = value.getValue(&_loader);
+                if (sheet[0] != '\0')
+                    armaturereading::loadSpriteSheet(sheet, _context, _budget);
+            });
+        }
+    }
+
+private:
+    template <class Visit>
+    void eachChild(const BinaryUiNode& node, Visit visit) const
+    {
+        const BinaryUiNode* children = node.getChildren(&_loader);
+        for (int i = 0; i < node.getChildCount(); ++i)
+            visit(children[i]);
+    }
+
+    // Calls visit(child) for each child for as long as the file may make one more of `cap`.
+    template <class Visit>
+    void eachCounted(const BinaryUiNode& node, FileCap cap, Visit visit)
+    {
+        const BinaryUiNode* children = node.getChildren(&_loader);
+        for (int i = 0; i < node.getChildCount() && _budget.take(cap); ++i)
+            visit(children[i]);
+    }
+
+    // Calls visit(key, child) for each child.
+    template <class Visit>
+    void eachMember(const BinaryUiNode& node, Visit visit) const
+    {
+        eachChild(node, [&](const BinaryUiNode& child) { visit(child.getName(&_loader), child); });
+    }
+
+    const char* value(const BinaryUiNode& node) const { return node.getValue(&_loader); }
+    float number(const BinaryUiNode& node) const { return static_cast<float>(kaze::utils::atof(value(node))); }
+    int integer(const BinaryUiNode& node) const { return std::atoi(value(node)); }
+    bool flag(const BinaryUiNode& node) const { return trueWhenTextIsOne(value(node)); }
+
+    // a, r, g, b from an object of exactly four children.
+    void readColor(const BinaryUiNode& color, BaseData& node) const
+    {
+        if (color.getType(&_loader) != BinaryUiNode::TYPE_OBJECT || color.getChildCount() != 4)
+            return;
+        const BinaryUiNode* channels = color.getChildren(&_loader);
+        node.a = integer(channels[0]);
+        node.r = integer(channels[1]);
+        node.g = integer(channels[2]);
+        node.b = integer(channels[3]);
+    }
+
+    // Handles the node keys of bones and keyframes; false for any other key.
+    bool readNodeKey(const char* key, const BinaryUiNode& child, BaseData& node) const
+    {
+        if (std::strcmp(key, "x") == 0)
+            node.x = number(child) * _context.contentScale;
+        else if (std::strcmp(key, "y") == 0)
+            node.y = number(child) * _context.contentScale;
+        else if (std::strcmp(key, "z") == 0)
+            node.zOrder = integer(child);
+        else if (std::strcmp(key, "kX") == 0)
+            node.skewX = number(child);
+        else if (std::strcmp(key, "kY") == 0)
+            node.skewY = number(child);
+        else if (std::strcmp(key, "cX") == 0)
+            node.scaleX = number(child);
+        else if (std::strcmp(key, "cY") == 0)
+            node.scaleY = number(child);
+        else if (std::strcmp(key, "color") == 0 && _context.dataVersion >= kVersionColorObject) {
+            readColor(child, node);
+            node.isUseColorInfo = true;
+        } else
+            return false;
+        return true;
+    }
+
+    // Below the colour object's version the colour is the node's first child.
+    void readLegacyColor(const BinaryUiNode& value, BaseData& node) const
+    {
+        if (_context.dataVersion >= kVersionColorObject || value.getChildCount() == 0)
+            return;
+        const BinaryUiNode& first = value.getChildren(&_loader)[0];
+        if (first.getChildCount() == 0)
+            return;
+        readColor(first, node);
+        node.isUseColorInfo = true;
+    }
+
+    // Positional: child 1 the version, 2 the name, 3 the bones. Null, after a log line, for an
+    // object with fewer children.
+    ArmatureData* readArmature(const BinaryUiNode& value)
+    {
+        if (value.getChildCount() < 4) {
+            kaze::log("armature file %s: an armature record has %d of its 4 fields",
+                      kaze::StringUtils::escapeForMessage(_context.filename).c_str(),
+                      value.getChildCount());
+            return nullptr;
+        }
+        const BinaryUiNode* children = value.getChildren(&_loader);
+        auto* armature = new ArmatureData();
+        armature->dataVersion = number(children[1]);
+        _context.dataVersion = armature->dataVersion;
+        armature->name = this->value(children[2]);
+        int64_t bones = 0;
+        eachChild(children[3], [&](const BinaryUiNode& boneValue) {
+            if (!_budget.room(FileCap::ARMATURE_BONES, bones) || !_budget.take(FileCap::BONES))
+                return;
+            ++bones;
+            BoneData* bone = readBone(boneValue);
+            armature->addBoneData(bone);
+            bone->release();
+        });
+        return armature;
+    }
+
+    BoneData* readBone(const BinaryUiNode& value)
+    {
+        auto* bone = new BoneData();
+        readLegacyColor(value, *bone);
+        eachMember(value, [&](const char* key, const BinaryUiNode& child) {
+            if (readNodeKey(key, child, *bone))
+                return;
+            if (std::strcmp(key, "name") == 0)
+                bone->name = this->value(child);
+            else if (std::strcmp(key, "parent") == 0)
+                bone->parentName = this->value(child);
+            else if (std::strcmp(key, "display_data") == 0)
+                eachCounted(child, FileCap::DISPLAYS, [&](const BinaryUiNode& displayValue) {
+                    if (DisplayData* display = readDisplay(displayValue)) {
+                        bone->addDisplayData(display);
+                        display->release();
+                    }
+                });
+        });
+        return bone;
+    }
+
+    // Positional: child 0 the name, 1 the type, 2 the skins. Null for a record without its type.
+    DisplayData* readDisplay(const BinaryUiNode& value)
+    {
+        const BinaryUiNode* children = value.getChildren(&_loader);
+        if (value.getChildCount() < 2 || std::strcmp(children[1].getName(&_loader), "displayType") != 0)
+            return nullptr;
+        const int type = integer(children[1]);
+        DisplayData* display = nullptr;
+        if (type == DISPLAY_SPRITE) {
+            auto* sprite = new SpriteDisplayData();
+            display = sprite;
+            sprite->displayName = this->value(children[0]);
+            if (value.getChildCount() > 2 && children[2].getChildCount() > 0)
+                readSkin(children[2].getChildren(&_loader)[0], sprite->skinData);
+        } else if (type == DISPLAY_ARMATURE) {
+            display = new ArmatureDisplayData();
+            display->displayName = this->value(children[0]);
+        } else if (type == DISPLAY_PARTICLE) {
+            display = new ParticleDisplayData();
+            eachMember(value, [&](const char* key, const BinaryUiNode& child) {
+                if (std::strcmp(key, "plist") == 0)
+                    display->displayName = armaturereading::particleFilePath(this->value(child), _context);
+            });
+        } else {
+            display = new SpriteDisplayData();
+        }
+        display->displayType = type;
+        return display;
+    }
+
+    void readSkin(const BinaryUiNode& value, BaseData& skin) const
+    {
+        eachMember(value, [&](const char* key, const BinaryUiNode& child) {
+            if (std::strcmp(key, "x") == 0)
+                skin.x = number(child);
+            else if (std::strcmp(key, "y") == 0)
+                skin.y = number(child);
+            else if (std::strcmp(key, "cX") == 0)
+                skin.scaleX = number(child);
+            else if (std::strcmp(key, "cY") == 0)
+                skin.scaleY = number(child);
+            else if (std::strcmp(key, "kX") == 0)
+                skin.skewX = number(child);
+            else if (std::strcmp(key, "kY") == 0)
+                skin.skewY = number(child);
+        });
+        skin.x *= _context.contentScale;
+        skin.y *= _context.contentScale;
+    }
+
+    AnimationData* readAnimation(const BinaryUiNode& value)
+    {
+        auto* animation = new AnimationData();
+        eachMember(value, [&](const char* key, const BinaryUiNode& child) {
+            if (std::strcmp(key, "name") == 0)
+                animation->name = this->value(child);
+            else if (std::strcmp(key, "mov_data") == 0)
+                eachCounted(child, FileCap::MOVEMENTS, [&](const BinaryUiNode& movementValue) {
+                    MovementData* movement = readMovement(movementValue);
+                    animation->addMovement(movement);
+                    movement->release();
+                });
+        });
+        return animation;
+    }
+
+    MovementData* readMovement(const BinaryUiNode& value)
+    {
+        auto* movement = new MovementData();
+        eachMember(value, [&](const char* key, const BinaryUiNode& child) {
+            if (std::strcmp(key, "name") == 0)
+                movement->name = this->value(child);
+            else if (std::strcmp(key, "lp") == 0)
+                movement->loop = flag(child);
+            else if (std::strcmp(key, "drTW") == 0)
+                movement->durationTween = integer(child);
+            else if (std::strcmp(key, "to") == 0)
+                movement->durationTo = integer(child);
+            else if (std::strcmp(key, "dr") == 0)
+                movement->duration = integer(child);
+            else if (std::strcmp(key, "sc") == 0)
+                movement->scale = number(child);
+            else if (std::strcmp(key, "twE") == 0)
+                movement->tweenEasing = integer(child);
+            else if (std::strcmp(key, "mov_bone_data") == 0)
+                eachCounted(child, FileCap::TRACKS, [&](const BinaryUiNode& trackValue) {
+                    MovementBoneData* track = readTrack(trackValue);
+                    movement->addMovementBoneData(track);
+                    track->release();
+                });
+        });
+        return movement;
+    }
+
+    MovementBoneData* readTrack(const BinaryUiNode& value)
+    {
+        auto* track = new MovementBoneData();
+        eachMember(value, [&](const char* key, const BinaryUiNode& child) {
+            if (std::strcmp(key, "name") == 0)
+                track->name = this->value(child);
+            else if (std::strcmp(key, "dl") == 0)
+                track->delay = number(child);
+            else if (std::strcmp(key, "frame_data") == 0)
+                eachChild(child, [&](const BinaryUiNode& frameValue) {
+                    if (armaturereading::roomForFrame(*track, _budget))
+                        armaturereading::addFrame(*track, readFrame(frameValue), _context.dataVersion);
+                });
+        });
+        armaturereading::finishTrack(*track, _context.dataVersion);
+        return track;
+    }
+
+    FrameData* readFrame(const BinaryUiNode& value)
+    {
+        auto* frame = new FrameData();
+        readLegacyColor(value, *frame);
+        const bool byDuration = _context.dataVersion < kVersionRelativeKeyframes;
+        eachMember(value, [&](const char* key, const BinaryUiNode& child) {
+            if (readNodeKey(key, child, *frame))
+                return;
+            if (std::strcmp(key, "twE") == 0)
+                frame->tweenEasing = integer(child);
+            else if (std::strcmp(key, "dI") == 0)
+                frame->displayIndex = integer(child);
+            else if (std::strcmp(key, "bd_src") == 0)
+                frame->blendFunc.src = static_cast<uint32_t>(integer(child));
+            else if (std::strcmp(key, "bd_dst") == 0)
+                frame->blendFunc.dst = static_cast<uint32_t>(integer(child));
+            else if (std::strcmp(key, "tweenFrame") == 0)
+                frame->isTween = flag(child);
+            else if (std::strcmp(key, "evt") == 0)
+                frame->strEvent = this->value(child);
+            else if (std::strcmp(key, "dr") == 0 && byDuration)
+                frame->duration = integer(child);
+            else if (std::strcmp(key, "fi") == 0 && !byDuration)
+                frame->frameID = integer(child);
+            else if (std::strcmp(key, "twEP") == 0) {
+                frame->easingParams.clear();
+                eachCounted(child, FileCap::EASING_PARAMETERS,
+                            [&](const BinaryUiNode& parameter) { frame->easingParams.push_back(number(parameter)); });
+            }
+        });
+        return frame;
+    }
+
+    TextureData* readTexture(const BinaryUiNode& value)
+    {
+        auto* texture = new TextureData();
+        eachMember(value, [&](const char* key, const BinaryUiNode& child) {
+            if (std::strcmp(key, "name") == 0)
+                texture->name = this->value(child);
+            else if (std::strcmp(key, "width") == 0)
+                texture->width = number(child);
+            else if (std::strcmp(key, "height") == 0)
+                texture->height = number(child);
+            else if (std::strcmp(key, "pX") == 0)
+                texture->pivotX = number(child);
+            else if (std::strcmp(key, "pY") == 0)
+                texture->pivotY = number(child);
+            else if (std::strcmp(key, "contour_data") == 0)
+                eachCounted(child, FileCap::CONTOURS, [&](const BinaryUiNode& contourValue) {
+                    ContourData* contour = readContour(contourValue);
+                    texture->addContourData(contour);
+                    contour->release();
+                });
+        });
+        return texture;
+    }
+
+    // The vertices of the first "vertex" child, last to first; a point without both
+    // coordinates is left out.
+    ContourData* readContour(const BinaryUiNode& value)
+    {
+        auto* contour = new ContourData();
+        const BinaryUiNode* children = value.getChildren(&_loader);
+        for (int i = 0; i < value.getChildCount(); ++i) {
+            if (std::strcmp(children[i].getName(&_loader), "vertex") != 0)
+                continue;
+            const BinaryUiNode* points = children[i].getChildren(&_loader);
+            for (int j = children[i].getChildCount() - 1; j >= 0; --j) {
+                if (points[j].getChildCount() < 2)
+                    continue;
+                if (!_budget.take(FileCap::VERTICES))
+                    break;
+                const BinaryUiNode* coordinates = points[j].getChildren(&_loader);
+                contour->addVertex(kaze::Vec2(number(coordinates[0]), number(coordinates[1])));
+            }
+            break;
+        }
+        return contour;
+    }
+
+    const BinaryUiLoader& _loader;
+    DataReadContext& _context;
+    armaturereading::FileBudget _budget;
+};
+
+} // namespace
+
+void DataReaderHelper::addDataFromBinary(const std::string& bytes, DataReadContext& context)
+{
+    BinaryUiLoader loader;
+    if (!loader.readData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+        return;
+    const BinaryUiNode* root = loader.getRootNode();
+    if (root->getType(&loader) != BinaryUiNode::TYPE_OBJECT)
+        return;
+    BinaryReader(loader, context).read(*root);
+}
+
+} // namespace kazestudio

@@ -1,0 +1,93 @@
+#include "editor-support/components/ComAudio.h"
+
+#include "audio/SimpleAudioEngine.h"
+#include "base/ObjectFactory.h"
+#include "editor-support/components/SerializeSource.h"
+#include "editor-support/components/internal/ComponentDescription.h"
+#include "editor-support/formats/BinaryFlags.h"
+#include "editor-support/formats/JsonAccessor.h"
+
+#include <rapidjson/document.h>
+
+namespace kazestudio {
+
+namespace {
+
+const kaze::ObjectFactory::TypeEntry g_comAudioEntry("ComAudio", &ComAudio::createInstance);
+
+} // namespace
+
+ComAudio* ComAudio::create()
+{
+    auto* component = new ComAudio();
+    if (!component->init()) {
+        delete component;
+        return nullptr;
+    }
+    component->autorelease();
+    return component;
+}
+
+kaze::Ref* ComAudio::createInstance()
+{
+    return create();
+}
+
+ComAudio::ComAudio()
+{
+    _name = "KZComAudio";
+}
+
+bool ComAudio::serialize(void* source)
+{
+    ComponentDescription description;
+    if (!readComponentDescription(static_cast<const SerializeSource*>(source), 4, description)
+        || !description.hasPath)
+        return false;
+    if (description.resourceType != 0)
+        return false;
+    bool loop = false;
+    if (description.fromJson) {
+        const auto* json = static_cast<const SerializeSource*>(source)->json;
+        loop = JsonAccessor::getInstance()->getIntValue(*json, "loop", 0) != 0;
+    } else if (const char* text = description.binaryText(5)) {
+        loop = trueWhenIntIsNonZero(text);
+    }
+    const bool fallback = !description.fromJson;
+
+    setName(description.name.empty() ? description.className : description.name);
+    if (description.path.empty())
+        return fallback;
+    const std::string fullPath = componentFilePath(description, description.path);
+    if (fullPath.empty())
+        return false;
+
+    KazeSound::SimpleAudioEngine* audio = KazeSound::SimpleAudioEngine::getInstance();
+    if (description.className == "KZBackgroundAudio") {
+        audio->preloadBackgroundMusic(fullPath.c_str());
+        _filePath = fullPath;
+        _loop = loop;
+        audio->playBackgroundMusic(fullPath.c_str(), loop);
+        return true;
+    }
+    if (description.className == "KZComAudio") {
+        audio->preloadEffect(fullPath.c_str());
+        _filePath = fullPath;
+        _loop = false;
+        return true;
+    }
+    return fallback;
+}
+
+void ComAudio::onEnter()
+{
+}
+
+void ComAudio::onExit()
+{
+    KazeSound::SimpleAudioEngine* audio = KazeSound::SimpleAudioEngine::getInstance();
+    audio->stopBackgroundMusic(true);
+    audio->stopAllEffects();
+}
+
+} // namespace kazestudio

@@ -1,0 +1,215 @@
+#include "editor-support/components/ComRender.h"
+
+#include "2d/ParticleSystemQuad.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
+#include "2d/TMXTiledMap.h"
+#include "base/Log.h"
+#include "base/ObjectFactory.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
+#include "editor-support/armature/ArmatureDataManager.h"
+#include "editor-support/formats/BinaryUiLoader.h"
+#include "editor-support/layouts/GUIReader.h"
+#include "editor-support/formats/JsonAccessor.h"
+#include "editor-support/components/SerializeSource.h"
+#include "editor-support/components/internal/ComponentDescription.h"
+#include "ui/Widget.h"
+#include "platform/FileUtils.h"
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace kazestudio {
+
+namespace {
+
+const kaze::ObjectFactory::TypeEntry g_comRenderEntry("ComRender", &ComRender::createInstance);
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The text from the last '.' on, in upper case; the whole text, unchanged, without a '.'.
+std::string suffixOf(const std::string& path)
+{
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos)
+        return path;
+    std::string suffix = path.substr(dot);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return suffix;
+}
+
+bool isJsonSuffix(const std::string& suffix)
+{
+    return suffix == ".JSON" || suffix == ".EXPORTJSON";
+}
+
+// The value text of the child named `key`, or null.
+const char* memberText(const BinaryUiNode& node, const BinaryUiLoader& loader, const char* key)
+{
+    const BinaryUiNode* children = node.getChildren(&loader);
+    for (int i = 0; i < node.getChildCount(); ++i) {
+        if (std::strcmp(children[i].getName(&loader), key) == 0)
+            return children[i].getValue(&loader);
+    }
+    return nullptr;
+}
+
+// The name of the first armature of a binary armature file; empty when it has none.
+std::string firstArmatureNameOfBinary(const std::string& filePath)
+{
+    ssize_t size = 0;
+    std::unique_ptr<unsigned char, decltype(&std::free)> data(
+        kaze::FileUtils::getInstance()->getFileData(filePath, "rb", &size), &std::free);
+    // The header's first bytes are the writer's business: the loader's checks decide.
+    if (data == nullptr || size <= 0)
+        return std::string();
+    BinaryUiLoader loader;
+    if (!loader.readData(data.get(), static_cast<size_t>(size)))
+        return std::string();
+    const BinaryUiNode* root = loader.getRootNode();
+    if (root->getType(&loader) != BinaryUiNode::TYPE_OBJECT || root->getChildCount() == 0)
+        return std::string();
+    const BinaryUiNode* children = root->getChildren(&loader);
+    for (int i = 0; i < root->getChildCount(); ++i) {
+        if (std::strcmp(children[i].getName(&loader), "armature_data") != 0 || children[i].getChildCount() == 0)
+            continue;
+        const char* name = memberText(children[i].getChildren(&loader)[0], loader, "name");
+        return name != nullptr ? name : std::string();
+    }
+    return std::string();
+}
+
+} // namespace
+
+ComRender* ComRender::create()
+{
+    auto* component = new ComRender();
+    if (!component->init()) {
+        delete component;
+        return nullptr;
+    }
+    component->autorelease();
+    return component;
+}
+
+kaze::Ref* ComRender::createInstance()
+{
+    return create();
+}
+
+ComRender::ComRender()
+{
+    _name = "KZComRender";
+}
+
+ComRender::~ComRender()
+{
+    kaze::safeRelease(_render);
+}
+
+void ComRender::onEnter()
+{
+    if (_owner && _render)
+        _owner->addChild(_render);
+}
+
+void ComRender::onExit()
+{
+    if (_owner && _render)
+        _owner->removeChild(_render, true);
+}
+
+void ComRender::setNode(kaze::Node* node)
+{
+    kaze::safeAssign(_render, node);
+}
+
+bool ComRender::readJson(const std::string& fileName, rapidjson::Document& document)
+{
+    const std::string text = kaze::FileUtils::getInstance()->getStringFromFile(fileName);
+    return parseJsonDocument(document, text.data(), text.size());
+}
+
+bool ComRender::serialize(void* source)
+{
+    ComponentDescription description;
+    if (!readComponentDescription(static_cast<const SerializeSource*>(source), 4, description))
+        return false;
+    if (!description.hasPath && !description.hasPlist)
+        return false;
+    setName(description.name.empty() ? description.className : description.name);
+
+    const std::string filePath = description.path.empty() ? std::string() : componentFilePath(description, description.path);
+    const std::string plistPath = description.plist.empty() ? std::string() : componentFilePath(description, description.plist);
+    const std::string& className = description.className;
+    kaze::Node* node = nullptr;
+
+    if (description.resourceType == 1) {
+        if (className != "KZSprite" || !contains(plistPath, ".plist"))
+            return false;
+        const std::string texture = plistPath.substr(0, plistPath.find(".plist")) + ".png";
+        kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithTextureFile(plistPath, texture);
+        node = kaze::Sprite::createWithSpriteFrameName(filePath);
+    } else if (description.resourceType == 0) {
+        const std::string suffix = suffixOf(filePath);
+        if (className == "KZSprite" && (contains(filePath, ".png") || contains(filePath, ".pvr.kzz"))) {
+            node = kaze::Sprite::createWithFile(filePath);
+        } else if (className == "KZTMXTiledMap" && contains(filePath, ".tmx")) {
+            node = kaze::TMXTiledMap::create(filePath);
+        } else if (className == "KZParticleSystemQuad" && contains(filePath, ".plist")) {
+            node = kaze::ParticleSystemQuad::create(filePath);
+            if (node)
+                node->setPosition(kaze::Vec2(0.0f, 0.0f));
+        } else if (className == "KZArmature" && (isJsonSuffix(suffix) || suffix == ".CSB")) {
+            std::string armatureName;
+            if (isJsonSuffix(suffix)) {
+                rapidjson::Document document;
+                if (!readJson(filePath, document)) {
+                    kaze::log("read json file[%s] error!\n", filePath.c_str());
+                    return false;
+                }
+                const char* name = JsonAccessor::getInstance()->getStringValue(
+                    JsonAccessor::getInstance()->getArrayElement(document, "armature_data", 0), "name", nullptr);
+                armatureName = name != nullptr ? name : "";
+            } else {
+                armatureName = firstArmatureNameOfBinary(kaze::FileUtils::getInstance()->fullPathForFilename(filePath));
+            }
+            if (armatureName.empty()) {
+                kaze::log("armature file %s names no armature", filePath.c_str());
+                return false;
+            }
+            ArmatureDataManager::getInstance()->addArmatureFileInfo(filePath);
+            Armature* armature = Armature::create(armatureName);
+            if (armature) {
+                const char* movement =
+                    description.fromJson
+                        ? JsonAccessor::getInstance()->getStringValue(*static_cast<const SerializeSource*>(source)->json,
+                                                                      "selectedactionname", nullptr)
+                        : description.binaryText(6);
+                if (movement != nullptr && movement[0] != '\0' && armature->getAnimation())
+                    armature->getAnimation()->play(movement, -1, -1);
+            }
+            node = armature;
+        } else if (className == "GUIComponent" && (isJsonSuffix(suffix) || suffix == ".CSB")) {
+            GUIReader* layouts = GUIReader::getInstance();
+            node = suffix == ".CSB" ? layouts->loadWidgetFromBinaryFile(filePath) : layouts->loadWidgetFromJsonFile(filePath);
+        }
+    }
+
+    if (node == nullptr)
+        return false;
+    setNode(node);
+    return true;
+}
+
+} // namespace kazestudio

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "2d/Component.h"
+
+#include <rapidjson/fwd.h>
+
+#include <string>
+
+namespace kaze {
+class Node;
+}
+
+namespace kazestudio {
+
+// The scene component that shows something: from its description it makes one node (a sprite,
+// a tile map, a particle system, an armature, or a UI layout's root widget for "GUIComponent"),
+// keeps it, and hangs it under its owner while it is attached to one. Registered with the object
+// factory as "ComRender".
+class ComRender : public kaze::Component
+{
+public:
+    static ComRender* create();
+    // The object factory's create function.
+    static kaze::Ref* createInstance();
+    ~ComRender() override;
+
+    // Adds the node to the owner.
+    void onEnter() override;
+    // Removes the node from the owner with cleanup; the component keeps it, so that attaching
+    // the component again shows it again.
+    void onExit() override;
+    // Takes a SerializeSource: names the component (after its class when it has no name),
+    // then makes the node (not yet added to the owner), see the class comment. False when
+    // nothing was made.
+    bool serialize(void* source) override;
+
+    virtual kaze::Node* getNode() const { return _render; }
+    // Retains the node and releases the one kept before.
+    virtual void setNode(kaze::Node* node);
+
+    // Reads the whole file and parses it into `document`; true when it parsed.
+    bool readJson(const std::string& fileName, rapidjson::Document& document);
+
+protected:
+    ComRender();
+
+private:
+    kaze::Node* _render = nullptr;
+};
+
+} // namespace kazestudio

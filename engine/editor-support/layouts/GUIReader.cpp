@@ -1,0 +1,224 @@
+#include "editor-support/layouts/GUIReader.h"
+
+#include "base/Log.h"
+#include "base/ObjectFactory.h"
+#include "base/StringUtils.h"
+#include "editor-support/formats/BinaryUiLoader.h"
+#include "editor-support/formats/JsonAccessor.h"
+#include "editor-support/layouts/WidgetPropertiesReader0250.h"
+#include "editor-support/layouts/WidgetPropertiesReader0300.h"
+#include "editor-support/layouts/WidgetReaders.h"
+#include "editor-support/layouts/internal/LayoutLoading.h"
+#include "platform/FileUtils.h"
+#include "platform/PathInsideFolder.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ImageView.h"
+#include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/LoadingBar.h"
+#include "ui/PageView.h"
+#include "ui/ScrollView.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/TextAtlas.h"
+#include "ui/TextBMFont.h"
+#include "ui/TextField.h"
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace kazestudio {
+
+using kaze::ObjectFactory;
+using kaze::Ref;
+using kaze::Size;
+using kaze::ui::Widget;
+
+namespace {
+
+// A tree reader made for one file, released after it.
+struct TreeReaderHandle
+{
+    explicit TreeReaderHandle(WidgetPropertiesReader* r) : reader(r) {}
+    ~TreeReaderHandle() { reader->release(); }
+    TreeReaderHandle(const TreeReaderHandle&) = delete;
+    TreeReaderHandle& operator=(const TreeReaderHandle&) = delete;
+    WidgetPropertiesReader* reader;
+};
+
+template <class W>
+Ref* createWidget()
+{
+    return W::create();
+}
+
+} // namespace
+
+GUIReader* GUIReader::getInstance()
+{
+    static GUIReader* const instance = new GUIReader();
+    return instance;
+}
+
+GUIReader::GUIReader()
+{
+    ObjectFactory* factory = ObjectFactory::getInstance();
+    const ObjectFactory::TypeEntry entries[] = {
+        {"ButtonReader", &ButtonReader::createInstance},
+        {"CheckBoxReader", &CheckBoxReader::createInstance},
+        {"SliderReader", &SliderReader::createInstance},
+        {"ImageViewReader", &ImageViewReader::createInstance},
+        {"LoadingBarReader", &LoadingBarReader::createInstance},
+        {"TextAtlasReader", &TextAtlasReader::createInstance},
+        {"TextReader", &TextReader::createInstance},
+        {"TextBMFontReader", &TextBMFontReader::createInstance},
+        {"TextFieldReader", &TextFieldReader::createInstance},
+        {"LayoutReader", &LayoutReader::createInstance},
+        {"PageViewReader", &PageViewReader::createInstance},
+        {"ScrollViewReader", &ScrollViewReader::createInstance},
+        {"ListViewReader", &ListViewReader::createInstance},
+        {"Button", &createWidget<kaze::ui::Button>},
+        {"CheckBox", &createWidget<kaze::ui::CheckBox>},
+        {"ImageView", &createWidget<kaze::ui::ImageView>},
+        {"Text", &createWidget<kaze::ui::Text>},
+        {"TextAtlas", &createWidget<kaze::ui::TextAtlas>},
+        {"TextBMFont", &createWidget<kaze::ui::TextBMFont>},
+        {"LoadingBar", &createWidget<kaze::ui::LoadingBar>},
+        {"Slider", &createWidget<kaze::ui::Slider>},
+        {"TextField", &createWidget<kaze::ui::TextField>},
+        {"Layout", &createWidget<kaze::ui::Layout>},
+        {"ListView", &createWidget<kaze::ui::ListView>},
+        {"PageView", &createWidget<kaze::ui::PageView>},
+        {"ScrollView", &createWidget<kaze::ui::ScrollView>},
+    };
+    for (const ObjectFactory::TypeEntry& entry : entries)
+        factory->registerType(entry);
+}
+
+void GUIReader::storeFileDesignSize(const std::string& fileName, const Size& size)
+{
+    _fileDesignSizes[fileName + "width"] = kaze::Value(size.width);
+    _fileDesignSizes[fileName + "height"] = kaze::Value(size.height);
+}
+
+void GUIReader::registerCustomClass(const std::string& className, Ref* parser, CustomPropertiesCallback callback)
+{
+    if (parser)
+        parser->retain();
+    CustomClass& entry = _customClasses[className];
+    if (entry.parser)
+        entry.parser->release();
+    entry = CustomClass{parser, callback};
+}
+
+void GUIReader::applyCustomProperties(const std::string& className, kaze::ui::Widget* widget,
+                                      const rapidjson::Value& document) const
+{
+    const auto found = _customClasses.find(className);
+    if (found != _customClasses.end() && found->second.parser && found->second.callback)
+        (found->second.parser->*found->second.callback)(className, widget, document);
+}
+
+void GUIReader::beginLoad(const std::string& fileName, const std::string& filePath)
+{
+    _fileName = fileName;
+    _filePath = filePath;
+    _textLength = 0;
+    _textCutSaid = false;
+}
+
+Size GUIReader::getFileDesignSize(const std::string& fileName) const
+{
+    const auto width = _fileDesignSizes.find(fileName + "width");
+    const auto height = _fileDesignSizes.find(fileName + "height");
+    if (width == _fileDesignSizes.end() || height == _fileDesignSizes.end())
+        return Size::ZERO;
+    return Size(width->second.asFloat(), height->second.asFloat());
+}
+
+int GUIReader::versionNumber(const std::string& version)
+{
+    if (version.size() <= 6)
+        return 0;
+    static const long long kWeights[] = {1000, 100, 10, 1};
+    long long number = 0;
+    size_t start = 0;
+    for (const long long weight : kWeights) {
+        const size_t end = std::min(version.find('.', start), version.size());
+        number += weight * std::atoi(version.substr(start, end - start).c_str());
+        if (end == version.size())
+            break;
+        start = end + 1;
+    }
+    return static_cast<int>(number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : number);
+}
+
+Widget* GUIReader::loadWidgetFromJsonFile(const std::string& fileName)
+{
+    const std::string text = kaze::FileUtils::getInstance()->getStringFromFile(fileName);
+    return loadLayoutFromJsonText(text.data(), text.size(), fileName);
+}
+
+Widget* GUIReader::loadWidgetFromBinaryFile(const std::string& fileName)
+{
+    kaze::FileUtils* files = kaze::FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(fileName);
+    const kaze::Data data = files->getDataFromFile(fullPath);
+    return loadLayoutFromBinaryData(data.getBytes(), data.isNull() ? 0 : static_cast<size_t>(data.getSize()), fileName,
+                                    fullPath);
+}
+
+Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName)
+{
+    GUIReader* gui = GUIReader::getInstance();
+    gui->beginLoad(fileName, kaze::folderOfPath(fileName));
+
+    rapidjson::Document document;
+    parseJsonDocument(document, text, length);
+    const char* version = JsonAccessor::getInstance()->getStringValue(document, "version", nullptr);
+    WidgetPropertiesReader* reader = nullptr;
+    if (version && GUIReader::versionNumber(version) > 249)
+        reader = new WidgetPropertiesReader0300();
+    else
+        reader = new WidgetPropertiesReader0250();
+    TreeReaderHandle handle(reader);
+    return reader->readLayoutJson(document, gui->_filePath, fileName);
+}
+
+Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size, const std::string& fileName,
+                                 const std::string& fullPath)
+{
+    GUIReader* gui = GUIReader::getInstance();
+    gui->beginLoad(fileName, kaze::folderOfPath(fullPath));
+    if (!bytes || size == 0)
+        return nullptr;
+
+    BinaryUiLoader loader;
+    if (!loader.readData(bytes, size)) {
+        kaze::log("%s: not a sound binary layout file", kaze::StringUtils::escapeForMessage(fileName).c_str());
+        return nullptr;
+    }
+    const BinaryUiNode* root = loader.getRootNode();
+    const int type = root->getType(&loader);
+    if (type != BinaryUiNode::TYPE_OBJECT && type != BinaryUiNode::TYPE_ARRAY)
+        return nullptr;
+    const char* version = "";
+    const BinaryUiNode* children = root->getChildren(&loader);
+    for (int i = 0; i < root->getChildCount(); ++i) {
+        if (std::strcmp(children[i].getName(&loader), "version") == 0) {
+            version = children[i].getValue(&loader);
+            break;
+        }
+    }
+    if (GUIReader::versionNumber(version) <= 249)
+        return nullptr;
+    TreeReaderHandle handle(new WidgetPropertiesReader0300());
+    return handle.reader->readLayoutBinary(&loader, root, fileName);
+}
+
+} // namespace kazestudio

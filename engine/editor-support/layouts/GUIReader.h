@@ -1,0 +1,101 @@
+#pragma once
+
+#include "base/Ref.h"
+#include "base/Value.h"
+#include "math/Size.h"
+
+#include <rapidjson/fwd.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kaze::ui {
+class Widget;
+}
+
+namespace kazestudio {
+
+// Turns a UI layout file exported by the visual editor into a tree of widgets: JSON, read by the
+// tree reader of the file's version, or the binary container, read by the newer one. It keeps
+// what the readers share while a file loads: the folder of the file, in which every file the
+// layout names must lie, and the design size of every file loaded. Loads must not nest.
+//
+// Another part of the engine that shows a layout names it by file: loadWidgetFromJsonFile or
+// loadWidgetFromBinaryFile, on the main thread, and takes the root widget (autoreleased).
+class GUIReader : public kaze::Ref
+{
+public:
+    // The one reader, created on first use and never destroyed. Its construction registers
+    // every widget reader and every widget class with the object factory (again: each also
+    // registers itself when the program starts; the first registration of a name stays).
+    static GUIReader* getInstance();
+
+    // The root widget of the layout in the JSON file, or null. The file path becomes the name's
+    // folder as given; the file is found through the search paths. A file without "version", or
+    // whose version number is 249 or less, is read by WidgetPropertiesReader0250, any other by
+    // WidgetPropertiesReader0300. A text that does not parse reads as an empty document.
+    kaze::ui::Widget* loadWidgetFromJsonFile(const std::string& fileName);
+    // The root widget of the layout in the binary file, or null: for a file that cannot be read,
+    // is damaged (with a log line), has no object or array at its root, or has no "version" above
+    // 249. The file path becomes the folder of the file's full path.
+    kaze::ui::Widget* loadWidgetFromBinaryFile(const std::string& fileName);
+
+    // The folder of the file being loaded (or last loaded), ending in '/', or empty: the folder
+    // in which the files that a layout names are found.
+    const std::string& getFilePath() const { return _filePath; }
+    // The name of that file, as given to the load; the log lines of the readers name it.
+    const std::string& getFileName() const { return _fileName; }
+
+    // Keeps the design size of a file loaded, replacing an earlier one; the window size is
+    // recorded for a file whose design size is not positive.
+    void storeFileDesignSize(const std::string& fileName, const kaze::Size& size);
+    // The design size kept for the file; zero for a file never loaded.
+    kaze::Size getFileDesignSize(const std::string& fileName) const;
+
+    // The number of a version text: 0 for a text of 6 characters or fewer; otherwise, cut at its
+    // first three dots into a, b, c and d (d ends at a fourth dot; a missing part is 0),
+    // a*1000 + b*100 + c*10 + d, each part read by atoi ("0.2.5.0" is 250, "1.2.0.0" is 1200).
+    static int versionNumber(const std::string& version);
+
+    // What a widget of a class without a reader of its own hands to its class's hook: the
+    // class name, the widget and its options' "customProperty" text parsed as JSON (a null
+    // value when that text does not parse).
+    using CustomPropertiesCallback = void (kaze::Ref::*)(const std::string& className, kaze::ui::Widget* widget,
+                                                         const rapidjson::Value& document);
+    // Registers a hook for a custom widget class: `parser` (retained while registered) is
+    // called with `callback` for every widget of the class a layout holds. The registry starts
+    // empty, so that without registrations no hook is called. A later registration of a class
+    // replaces the earlier.
+    void registerCustomClass(const std::string& className, kaze::Ref* parser, CustomPropertiesCallback callback);
+    // Calls the class's hook with the widget and document; nothing when the class has none.
+    void applyCustomProperties(const std::string& className, kaze::ui::Widget* widget,
+                               const rapidjson::Value& document) const;
+
+private:
+    GUIReader();
+
+    struct CustomClass
+    {
+        kaze::Ref* parser = nullptr;
+        CustomPropertiesCallback callback = nullptr;
+    };
+    std::map<std::string, CustomClass> _customClasses;
+
+    friend kaze::ui::Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName);
+    friend kaze::ui::Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size,
+                                                      const std::string& fileName, const std::string& fullPath);
+    friend std::string layoutText(std::string_view text);
+    // A new file's load begins: its name, its folder, nothing counted yet.
+    void beginLoad(const std::string& fileName, const std::string& filePath);
+
+    std::string _filePath;
+    std::string _fileName;
+    // Bytes of text the file being loaded has given its widgets, and whether a cut was said.
+    int64_t _textLength = 0;
+    bool _textCutSaid = false;
+    kaze::ValueMap _fileDesignSizes;
+};
+
+} // namespace kazestudio

@@ -1,0 +1,202 @@
+#include "editor-support/layouts/WidgetPropertiesReader.h"
+
+#include "2d/SpriteFrameCache.h"
+#include "base/Log.h"
+#include "base/ObjectFactory.h"
+#include "base/StringUtils.h"
+#include "base/internal/EngineServices.h"
+#include "editor-support/formats/JsonAccessor.h"
+#include "editor-support/layouts/ActionManagerEx.h"
+#include "editor-support/layouts/GUIReader.h"
+#include "editor-support/layouts/WidgetReader.h"
+#include "editor-support/layouts/internal/LayoutSupport.h"
+#include "platform/PathInsideFolder.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ImageView.h"
+#include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/LoadingBar.h"
+#include "ui/PageView.h"
+#include "ui/ScrollView.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/TextAtlas.h"
+#include "ui/TextBMFont.h"
+#include "ui/TextField.h"
+
+#include <rapidjson/document.h>
+
+namespace kazestudio {
+
+using kaze::ObjectFactory;
+using kaze::Size;
+using kaze::ui::Widget;
+
+namespace {
+
+// The reader name of the nearest class of the widget that has a reader, each class before its
+// bases; null when it has none of them.
+const char* knownReaderName(Widget* widget)
+{
+    namespace ui = kaze::ui;
+    if (dynamic_cast<ui::Button*>(widget))
+        return "ButtonReader";
+    if (dynamic_cast<ui::CheckBox*>(widget))
+        return "CheckBoxReader";
+    if (dynamic_cast<ui::ImageView*>(widget))
+        return "ImageViewReader";
+    if (dynamic_cast<ui::TextAtlas*>(widget))
+        return "TextAtlasReader";
+    if (dynamic_cast<ui::TextBMFont*>(widget))
+        return "TextBMFontReader";
+    if (dynamic_cast<ui::Text*>(widget))
+        return "TextReader";
+    if (dynamic_cast<ui::LoadingBar*>(widget))
+        return "LoadingBarReader";
+    if (dynamic_cast<ui::Slider*>(widget))
+        return "SliderReader";
+    if (dynamic_cast<ui::TextField*>(widget))
+        return "TextFieldReader";
+    if (dynamic_cast<ui::ListView*>(widget))
+        return "ListViewReader";
+    if (dynamic_cast<ui::PageView*>(widget))
+        return "PageViewReader";
+    if (dynamic_cast<ui::ScrollView*>(widget))
+        return "ScrollViewReader";
+    if (dynamic_cast<ui::Layout*>(widget))
+        return "LayoutReader";
+    return nullptr;
+}
+
+} // namespace
+
+std::string WidgetPropertiesReader::currentClassName(const std::string& className)
+{
+    static const struct
+    {
+        const char* old;
+        const char* current;
+    } kRenamed[] = {
+        {"Panel", "Layout"},         {"TextArea", "Text"},          {"TextButton", "Button"},
+        {"Label", "Text"},           {"LabelAtlas", "TextAtlas"},   {"LabelBMFont", "TextBMFont"},
+    };
+    for (const auto& renamed : kRenamed) {
+        if (className == renamed.old)
+            return renamed.current;
+    }
+    return className;
+}
+
+std::string WidgetPropertiesReader::readerNameForClass(const std::string& className)
+{
+    return currentClassName(className) + "Reader";
+}
+
+Widget* WidgetPropertiesReader::createWidgetForClass(const std::string& className)
+{
+    return dynamic_cast<Widget*>(ObjectFactory::getInstance()->createObject(currentClassName(className)));
+}
+
+WidgetReaderProtocol* WidgetPropertiesReader::findReader(const std::string& readerName)
+{
+    return dynamic_cast<WidgetReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
+}
+
+std::string WidgetPropertiesReader::readerNameForWidget(Widget* widget)
+{
+    if (!widget)
+        return std::string();
+    const char* known = knownReaderName(widget);
+    return known ? known : "WidgetReader";
+}
+
+void WidgetPropertiesReader::applyAnchorPoint(Widget* widget, const rapidjson::Value& options)
+{
+    const JsonAccessor& json = *JsonAccessor::getInstance();
+    const bool hasX = json.hasMember(options, "anchorPointX");
+    const bool hasY = json.hasMember(options, "anchorPointY");
+    if (!hasX && !hasY)
+        return;
+    const kaze::Vec2& current = widget->getAnchorPoint();
+    widget->setAnchorPoint(kaze::Vec2(hasX ? json.getFloatValue(options, "anchorPointX", 0.0f) : current.x,
+                                      hasY ? json.getFloatValue(options, "anchorPointY", 0.0f) : current.y));
+}
+
+void WidgetPropertiesReader::loadSpriteSheet(const char* name) const
+{
+    const std::string path = kaze::pathInsideFolder(_filePath, name, GUIReader::getInstance()->getFileName());
+    if (!path.empty())
+        kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
+}
+
+void WidgetPropertiesReader::loadStoredSpriteSheet(const char* name)
+{
+    // The cache resolves the name again, to the full path checked here.
+    if (!kaze::pathInsideResourceRoots(name, GUIReader::getInstance()->getFileName()).empty())
+        kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name);
+}
+
+Widget* WidgetPropertiesReader::readJsonLayout(const rapidjson::Value& root, const std::string& filePath,
+                                               const std::string& fileName)
+{
+    const JsonAccessor& json = *JsonAccessor::getInstance();
+    _filePath = filePath;
+    const int textures = json.getArrayCount(root, "textures", 0);
+    for (int i = 0; i < textures; ++i) {
+        if (const char* name = json.getStringFromArray(root, "textures", i, nullptr))
+            loadSpriteSheet(name);
+    }
+    const float width = json.getFloatValue(root, "designWidth", 0.0f);
+    const float height = json.getFloatValue(root, "designHeight", 0.0f);
+    recordDesignSize(fileName, width, height);
+    Widget* widget = readWidgetJson(json.getSubObject(root, "widgetTree"));
+    if (widget && widget->getContentSize().equals(Size::ZERO))
+        widget->setContentSize(Size(width, height));
+    ActionManagerEx::getInstance()->loadActionsFromJson(fileName, json.getSubObject(root, "animation"), widget);
+    return widget;
+}
+
+void WidgetPropertiesReader::recordDesignSize(const std::string& fileName, float width, float height)
+{
+    Size size(width, height);
+    if (width <= 0.0f || height <= 0.0f)
+        size = kaze::engineServices::winSize().value_or(Size::ZERO);
+    GUIReader::getInstance()->storeFileDesignSize(fileName, size);
+}
+
+WidgetPropertiesReader::WidgetLevel::WidgetLevel(WidgetPropertiesReader* reader)
+    : _reader(reader)
+    , _entered(reader->_depth < kMaxWidgetDepth)
+{
+    if (_entered) {
+        ++_reader->_depth;
+    } else if (!_reader->_depthReported) {
+        _reader->_depthReported = true;
+        kaze::log("%s: widgets nested deeper than %d levels are left out",
+                  kaze::StringUtils::escapeForMessage(GUIReader::getInstance()->getFileName()).c_str(), kMaxWidgetDepth);
+    }
+}
+
+bool WidgetPropertiesReader::takeWidget()
+{
+    if (_widgets < kMaxWidgets) {
+        ++_widgets;
+        return true;
+    }
+    if (!_widgetsReported) {
+        _widgetsReported = true;
+        kaze::log("%s: more than %lld widgets: the rest are left out",
+                  kaze::StringUtils::escapeForMessage(GUIReader::getInstance()->getFileName()).c_str(),
+                  static_cast<long long>(kMaxWidgets));
+    }
+    return false;
+}
+
+WidgetPropertiesReader::WidgetLevel::~WidgetLevel()
+{
+    if (_entered)
+        --_reader->_depth;
+}
+
+} // namespace kazestudio
