@@ -36,6 +36,11 @@ void parseFnt(const unsigned char* data, size_t size)
     if (config->parse(exact.get(), bytes.size(), "fonts/a.fnt")) {
         // Every character has its definition, under its own id.
         FUZZ_CHECK(config->getCharacterSet().size() == config->getFontDefDictionary().size());
+        // No file makes more than the caps allow.
+        FUZZ_CHECK(config->getFontDefDictionary().size() <= size_t(BMFontConfiguration::kMaxCharacters));
+        FUZZ_CHECK(config->getKerningCount() <= size_t(BMFontConfiguration::kMaxKerningPairs));
+        // A font without a page image says why.
+        FUZZ_CHECK(!config->getAtlasName().empty() || !config->getPageRefusal().empty());
         for (const auto& entry : config->getFontDefDictionary())
             FUZZ_CHECK(entry.first == entry.second.charID && config->getCharacterSet().count(entry.first) == 1);
     }

@@ -4,7 +4,9 @@
 #include "2d/FontCharMap.h"
 #include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
+#include "base/FileRefusal.h"
 #include "base/internal/EngineServices.h"
+#include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 
 #include <cstdio>
@@ -96,6 +98,7 @@ std::string FontAtlasCache::keyForCharMap(const std::string& name, int itemWidth
 
 FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
 {
+    FileReading reading("FontFreeType", FileUtils::getInstance()->fullPathForFilename(config.fontFilePath));
     return findOrMake(keyForTTF(config), [&]() -> FontAtlas* {
         FontFreeType* font = FontFreeType::create(config.fontFilePath, ttfSize(config), config.glyphs,
                                                   config.customGlyphs, usesDistanceField(config), config.outlineSize);
@@ -105,6 +108,8 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
 
 FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
 {
+    // One reading for the font and its atlas: what either refuses or leaves out is said once.
+    FileReading reading("FontFNT", FileUtils::getInstance()->fullPathForFilename(fontFileName));
     return findOrMake(keyForFNT(fontFileName, imageOffset), [&]() -> FontAtlas* {
         FontFNT* font = FontFNT::create(fontFileName, imageOffset);
         return font ? font->createFontAtlas() : nullptr;
@@ -113,6 +118,7 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, cons
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
 {
+    FileReading reading("FontCharMap", FileUtils::getInstance()->fullPathForFilename(plistFile));
     return findOrMake(generateFontName(plistFile, 0, GlyphCollection::CUSTOM, false), [&]() -> FontAtlas* {
         FontCharMap* font = FontCharMap::create(plistFile);
         return font ? font->createFontAtlas() : nullptr;
@@ -133,6 +139,7 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                                                int startChar)
 {
+    FileReading reading("FontCharMap", FileUtils::getInstance()->fullPathForFilename(charMapFile));
     return findOrMake(keyForCharMap(charMapFile, itemWidth, itemHeight, startChar), [&]() -> FontAtlas* {
         FontCharMap* font = FontCharMap::create(charMapFile, itemWidth, itemHeight, startChar);
         return font ? font->createFontAtlas() : nullptr;

@@ -1,6 +1,7 @@
 #include "2d/FontCharMap.h"
 
 #include "2d/FontAtlas.h"
+#include "base/FileRefusal.h"
 #include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
@@ -13,14 +14,19 @@ namespace kaze {
 
 namespace {
 
-Texture2D* loadImage(const std::string& path)
+// The image through the engine's texture cache; null, refusing the reading with the reason,
+// when there is no cache or it cannot be loaded (which the image's own reading says too, when
+// it is another file than the reading's).
+Texture2D* loadCharMapImage(const std::string& path, FileReading& reading)
 {
     TextureCache* cache = engineServices::textureCache("FontCharMap");
-    if (cache == nullptr)
+    if (cache == nullptr) {
+        reading.refuse("there is no texture cache to load its image into");
         return nullptr;
+    }
     Texture2D* texture = cache->addImage(path);
     if (texture == nullptr)
-        log("FontCharMap: the image '%s' cannot be loaded", StringUtils::escapeForMessage(path).c_str());
+        reading.refuse("its image '" + StringUtils::escapeForMessage(path) + "' cannot be loaded");
     return texture;
 }
 
@@ -57,36 +63,43 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
 {
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(plistFile);
-    const std::string name = StringUtils::escapeForMessage(path);
+    FileReading reading("FontCharMap", path);
+    // The property list's own reading of the file hands its refusal to this one.
     CharMapPlist plist;
     if (!plist.read(files->getValueMapFromFile(path))) {
-        log("FontCharMap: %s is not a character map (textureFilename, itemWidth and itemHeight above 0, firstChar)",
-            name.c_str());
+        reading.refuse("it is not a character map (textureFilename, itemWidth and itemHeight above 0, firstChar)");
         return nullptr;
     }
     const float scale = engineServices::contentScaleFactor();
     const auto width = int(unsigned(float(plist.itemWidth) / scale));
     const auto height = int(unsigned(float(plist.itemHeight) / scale));
     if (width <= 0 || height <= 0) {
-        log("FontCharMap: %s: cells of %d x %d pixels are less than a point on this screen", name.c_str(),
-            plist.itemWidth, plist.itemHeight);
+        reading.refuse("cells of " + std::to_string(plist.itemWidth) + " x " + std::to_string(plist.itemHeight)
+                       + " pixels are less than a point on this screen");
         return nullptr;
     }
-    const std::string image = pathInsideFolder(folderOfPath(path), plist.textureFilename, path);
-    if (image.empty()) {
-        if (plist.textureFilename.empty())
-            log("FontCharMap: %s names no image", name.c_str());
+    if (plist.textureFilename.empty()) {
+        reading.refuse("it names no image");
         return nullptr;
     }
-    Texture2D* texture = loadImage(image);
+    const std::string nameRefusal = fileNameRefusal(plist.textureFilename);
+    if (!nameRefusal.empty()) {
+        reading.refuse(nameRefusal);
+        return nullptr;
+    }
+    Texture2D* texture = loadCharMapImage(folderOfPath(path) + plist.textureFilename, reading);
     return texture ? create(texture, width, height, plist.firstChar) : nullptr;
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startChar)
 {
-    if (itemWidth <= 0 || itemHeight <= 0)
+    FileReading reading("FontCharMap", FileUtils::getInstance()->fullPathForFilename(charMapFile));
+    if (itemWidth <= 0 || itemHeight <= 0) {
+        reading.refuse("cells of " + std::to_string(itemWidth) + " x " + std::to_string(itemHeight)
+                       + " points are no size");
         return nullptr;
-    Texture2D* texture = loadImage(charMapFile);
+    }
+    Texture2D* texture = loadCharMapImage(charMapFile, reading);
     return texture ? create(texture, itemWidth, itemHeight, startChar) : nullptr;
 }
 

@@ -27,9 +27,12 @@ struct CharMapPlist
 class FontCharMap : public Font
 {
 public:
-    // Autoreleased; null when the plist is unusable or its image cannot be loaded.
+    // Autoreleased; null when the plist is unusable or its image cannot be loaded, said through
+    // the reading of the plist ("FontCharMap"): one log line naming it and why, and
+    // lastFileRefusal (an image that cannot be loaded says its own refusal too).
     static FontCharMap* create(const std::string& plistFile);
-    // Item size in points. Null when the image cannot be loaded or a size is not above 0.
+    // Item size in points. Null when the image cannot be loaded or a size is not above 0, said
+    // through the reading of the image file ("FontCharMap").
     static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight, int startChar);
     static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startChar);
 

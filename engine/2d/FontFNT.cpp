@@ -1,6 +1,7 @@
 #include "2d/FontFNT.h"
 
 #include "2d/FontAtlas.h"
+#include "base/FileRefusal.h"
 #include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "base/Map.h"
@@ -18,22 +19,30 @@ namespace kaze {
 
 namespace {
 
-// The page image through the engine's texture cache; null, with a log line, when there is no
-// cache or the image cannot be loaded. A font without a page image said so when it was read.
-Texture2D* loadPageImage(const std::string& path)
+// The page image through the engine's texture cache; null, refusing the font with the reason,
+// when the font has none, there is no cache or the image cannot be loaded (which the image's own
+// reading says too).
+Texture2D* loadPageImage(const BMFontConfiguration& configuration, FileReading& reading)
 {
-    TextureCache* cache = engineServices::textureCache("FontFNT");
-    if (cache == nullptr || path.empty())
+    const std::string& path = configuration.getAtlasName();
+    if (path.empty()) {
+        reading.refuse(configuration.getPageRefusal());
         return nullptr;
+    }
+    TextureCache* cache = engineServices::textureCache("FontFNT");
+    if (cache == nullptr) {
+        reading.refuse("there is no texture cache to load its page image into");
+        return nullptr;
+    }
     Texture2D* texture = cache->addImage(path);
     if (texture == nullptr)
-        log("FontFNT: the page image '%s' cannot be loaded", StringUtils::escapeForMessage(path).c_str());
+        reading.refuse("its page image '" + StringUtils::escapeForMessage(path) + "' cannot be loaded");
     return texture;
 }
 
-std::string named(const std::string& fntFile)
+std::string fntFullPath(const std::string& fntFile)
 {
-    return StringUtils::escapeForMessage(fntFile);
+    return FileUtils::getInstance()->fullPathForFilename(fntFile);
 }
 
 Map<std::string, BMFontConfiguration*>*& configurationCache()
@@ -83,11 +92,10 @@ BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile)
 {
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(fntFile);
-    const Data data = files->getDataFromFile(fullPath);
-    if (data.isNull()) {
-        log("BMFontConfiguration: %s cannot be read", named(fullPath).c_str());
+    FileReading reading("BMFontConfiguration", fullPath);
+    const Data data = files->readFileData(fullPath, reading);
+    if (data.isNull())
         return nullptr;
-    }
     auto* configuration = new BMFontConfiguration();
     if (!configuration->parse(data.getBytes(), size_t(data.getSize()), fullPath)) {
         configuration->release();
@@ -99,32 +107,52 @@ BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile)
 
 bool BMFontConfiguration::parse(const unsigned char* data, size_t size, const std::string& fntFile)
 {
-    if (data == nullptr || size == 0) {
-        log("BMFontConfiguration: %s is empty", named(fntFile).c_str());
-        return false;
-    }
+    FileReading reading("BMFontConfiguration", fntFile);
+    if (data == nullptr || size == 0)
+        return reading.refuse("it is empty");
     const bool binary = size >= 3 && std::memcmp(data, "BMF", 3) == 0;
-    if (binary ? !parseBinary(data, size, fntFile) : !parseText(reinterpret_cast<const char*>(data), size, fntFile)) {
-        if (!binary)
-            log("BMFontConfiguration: %s is not a bitmap font: no line of one", named(fntFile).c_str());
-        return false;
+    if (binary ? !parseBinary(data, size, fntFile, reading)
+               : !parseText(reinterpret_cast<const char*>(data), size, fntFile, reading))
+        return reading.refuse("it is not a bitmap font: no line of one");
+    if (!_pageNamed) {
+        _pageRefusal = "it names no page image";
+        reading.cut(_pageRefusal);
     }
-    if (!_pageNamed)
-        log("BMFontConfiguration: %s names no page image", named(fntFile).c_str());
     return true;
 }
 
-void BMFontConfiguration::setPageImage(const std::string& name, const std::string& fntFile)
+void BMFontConfiguration::setPageImage(const std::string& name, const std::string& fntFile, FileReading& reading)
 {
     _pageNamed = !name.empty();
+    _atlasName.clear();
+    _pageRefusal = fileNameRefusal(name);
+    if (!_pageRefusal.empty()) {
+        reading.cut(_pageRefusal);
+        return;
+    }
     // The file utilities' lookup dictionary may rename the image, as it may any file name.
-    const std::string inside = pathInsideFolder(std::string(), name, fntFile);
-    _atlasName = inside.empty() ? std::string() : FileUtils::getInstance()->fullPathFromRelativeFile(inside, fntFile);
+    if (_pageNamed)
+        _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(name, fntFile);
 }
 
-void BMFontConfiguration::addKerning(uint32_t first, uint32_t second, int32_t amount)
+void BMFontConfiguration::addCharacter(const BMFontDef& def, FileReading& reading)
 {
-    _kerningDictionary[kerningKey(first, second)] = amount;
+    if (_fontDefDictionary.size() >= size_t(kMaxCharacters) && _fontDefDictionary.count(def.charID) == 0) {
+        reading.cut("characters past the " + std::to_string(kMaxCharacters) + "th are left out");
+        return;
+    }
+    _fontDefDictionary[def.charID] = def;
+    _characterSet.insert(def.charID);
+}
+
+void BMFontConfiguration::addKerning(uint32_t first, uint32_t second, int32_t amount, FileReading& reading)
+{
+    const uint64_t key = kerningKey(first, second);
+    if (_kerningDictionary.size() >= size_t(kMaxKerningPairs) && _kerningDictionary.count(key) == 0) {
+        reading.cut("kerning pairs past the " + std::to_string(kMaxKerningPairs) + "th are left out");
+        return;
+    }
+    _kerningDictionary[key] = amount;
 }
 
 int32_t BMFontConfiguration::getKerning(uint32_t first, uint32_t second) const
@@ -133,7 +161,7 @@ int32_t BMFontConfiguration::getKerning(uint32_t first, uint32_t second) const
     return found == _kerningDictionary.end() ? 0 : found->second;
 }
 
-bool BMFontConfiguration::parseText(const char* data, size_t size, const std::string& fntFile)
+bool BMFontConfiguration::parseText(const char* data, size_t size, const std::string& fntFile, FileReading& reading)
 {
     const std::string_view text(data, size);
     bool content = false;
@@ -161,7 +189,7 @@ bool BMFontConfiguration::parseText(const char* data, size_t size, const std::st
             const size_t open = line.find('"');
             const size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
             if (close != std::string_view::npos)
-                setPageImage(std::string(line.substr(open + 1, close - open - 1)), fntFile);
+                setPageImage(std::string(line.substr(open + 1, close - open - 1)), fntFile, reading);
             content = true;
         } else if (startsWith(line, "chars c")) {
             content = true;
@@ -177,42 +205,36 @@ bool BMFontConfiguration::parseText(const char* data, size_t size, const std::st
             readValue(line, "yoffset=", "yoffset=%hd", &def.yOffset);
             readValue(line, "xadvance=", "xadvance=%hd", &def.xAdvance);
             def.rect = Rect(x, y, width, height);
-            _fontDefDictionary[def.charID] = def;
-            _characterSet.insert(def.charID);
+            addCharacter(def, reading);
             content = true;
         } else if (startsWith(line, "kerning first")) {
             int first = 0, second = 0, amount = 0;
             readValue(line, "first=", "first=%d", &first);
             readValue(line, "second=", "second=%d", &second);
             readValue(line, "amount=", "amount=%d", &amount);
-            addKerning(uint32_t(first), uint32_t(second), amount);
+            addKerning(uint32_t(first), uint32_t(second), amount, reading);
             content = true;
         }
     }
     return content;
 }
 
-bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size, const std::string& fntFile)
+bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size, const std::string& fntFile,
+                                      FileReading& reading)
 {
-    if (size < 4) {
-        log("BMFontConfiguration: %s is cut short in its header", named(fntFile).c_str());
-        return false;
-    }
+    if (size < 4)
+        return reading.refuse("it is cut short in its header");
     size_t at = 4;
     while (at < size) {
         // Every block declares its size; one that runs past the data is refused whole.
-        if (size - at < 5) {
-            log("BMFontConfiguration: %s is cut short in the header of a block at byte %zu", named(fntFile).c_str(), at);
-            return false;
-        }
+        if (size - at < 5)
+            return reading.refuse("it is cut short in the header of a block at byte " + std::to_string(at));
         const unsigned char id = data[at];
         const uint32_t blockSize = readU32(data + at + 1);
         at += 5;
-        if (blockSize > size - at) {
-            log("BMFontConfiguration: %s: block %u of %u bytes runs past the end of the file", named(fntFile).c_str(),
-                unsigned(id), unsigned(blockSize));
-            return false;
-        }
+        if (blockSize > size - at)
+            return reading.refuse("block " + std::to_string(id) + " of " + std::to_string(blockSize)
+                                  + " bytes runs past the end of the file");
         const unsigned char* block = data + at;
         at += blockSize;
 
@@ -231,14 +253,14 @@ bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size, co
             break;
         case 3: {
             const auto* end = static_cast<const unsigned char*>(std::memchr(block, 0, blockSize));
-            setPageImage(std::string(reinterpret_cast<const char*>(block), end ? size_t(end - block) : blockSize), fntFile);
+            setPageImage(std::string(reinterpret_cast<const char*>(block), end ? size_t(end - block) : blockSize), fntFile,
+                         reading);
             break;
         }
         case 4:
             if (blockSize % 20 != 0)
-                log("BMFontConfiguration: %s: the last %u bytes of the characters are not a whole character: "
-                    "left out",
-                    named(fntFile).c_str(), unsigned(blockSize % 20));
+                reading.cut("the last " + std::to_string(blockSize % 20)
+                            + " bytes of the characters are not a whole character: left out");
             for (uint32_t i = 0; i + 20 <= blockSize; i += 20) {
                 const unsigned char* record = block + i;
                 BMFontDef def;
@@ -247,17 +269,16 @@ bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size, co
                 def.xOffset = int16_t(readU16(record + 12));
                 def.yOffset = int16_t(readU16(record + 14));
                 def.xAdvance = int16_t(readU16(record + 16));
-                _fontDefDictionary[def.charID] = def;
-                _characterSet.insert(def.charID);
+                addCharacter(def, reading);
             }
             break;
         case 5:
             if (blockSize % 10 != 0)
-                log("BMFontConfiguration: %s: the last %u bytes of the kerning pairs are not a whole pair: left out",
-                    named(fntFile).c_str(), unsigned(blockSize % 10));
+                reading.cut("the last " + std::to_string(blockSize % 10)
+                            + " bytes of the kerning pairs are not a whole pair: left out");
             for (uint32_t i = 0; i + 10 <= blockSize; i += 10) {
                 const unsigned char* record = block + i;
-                addKerning(readU32(record), readU32(record + 4), int16_t(readU16(record + 8)));
+                addKerning(readU32(record), readU32(record + 4), int16_t(readU16(record + 8)), reading);
             }
             break;
         default:
@@ -287,10 +308,11 @@ BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile)
 
 FontFNT* FontFNT::create(const std::string& fntFile, const Vec2& imageOffset)
 {
+    FileReading reading("FontFNT", fntFullPath(fntFile));
     BMFontConfiguration* configuration = FNTConfigLoadFile(fntFile);
-    if (configuration == nullptr || loadPageImage(configuration->getAtlasName()) == nullptr)
+    if (configuration == nullptr || loadPageImage(*configuration, reading) == nullptr)
         return nullptr;
-    auto* font = new FontFNT(configuration, imageOffset / engineServices::contentScaleFactor());
+    auto* font = new FontFNT(configuration, reading.file(), imageOffset / engineServices::contentScaleFactor());
     font->autorelease();
     return font;
 }
@@ -302,8 +324,9 @@ void FontFNT::purgeCachedData()
     cache = nullptr;
 }
 
-FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
+FontFNT::FontFNT(BMFontConfiguration* configuration, std::string fntFile, const Vec2& imageOffset)
     : _configuration(configuration)
+    , _fntFile(std::move(fntFile))
     , _imageOffset(imageOffset)
 {
     _configuration->retain();
@@ -331,10 +354,16 @@ std::vector<int32_t> FontFNT::getHorizontalKerningForText(const std::u32string& 
 
 FontAtlas* FontFNT::createFontAtlas()
 {
-    if (_configuration->getFontDefDictionary().empty() || _configuration->getCharacterSet().empty()
-        || _configuration->getCommonHeight() == 0)
+    FileReading reading("FontFNT", _fntFile);
+    if (_configuration->getFontDefDictionary().empty() || _configuration->getCharacterSet().empty()) {
+        reading.refuse("it defines no character");
         return nullptr;
-    Texture2D* page = loadPageImage(_configuration->getAtlasName());
+    }
+    if (_configuration->getCommonHeight() == 0) {
+        reading.refuse("it gives no line height");
+        return nullptr;
+    }
+    Texture2D* page = loadPageImage(*_configuration, reading);
     if (page == nullptr)
         return nullptr;
     auto* atlas = new FontAtlas(this);

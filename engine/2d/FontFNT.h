@@ -13,6 +13,8 @@
 
 namespace kaze {
 
+class FileReading;
+
 // One character of a bitmap font.
 struct BMFontDef
 {
@@ -37,13 +39,20 @@ struct BMFontPadding
 class BMFontConfiguration : public Ref
 {
 public:
-    // Autoreleased; null, with a log line, when the file is missing, empty or malformed.
+    // What one file may define: characters and kerning pairs past these counts are left out,
+    // so that a file cannot make the reader keep more than it ever draws.
+    static constexpr int32_t kMaxCharacters = 65536;
+    static constexpr int32_t kMaxKerningPairs = 65536;
+
+    // Autoreleased; null when the file is missing, empty or malformed.
     static BMFontConfiguration* create(const std::string& fntFile);
 
     // Parses .fnt bytes; the page image is resolved inside the folder of `fntFile`
-    // (pathInsideFolder: a name leading elsewhere leaves the font without a page image). False
+    // (fileNameRefusal: a name leading elsewhere leaves the font without a page image). False
     // when the bytes are not a font: empty, text without content, or binary blocks that run
-    // past the data. Whatever is refused or left out is said in the log, naming `fntFile`.
+    // past the data. Whatever is refused or left out is said through the reading of `fntFile`
+    // ("BMFontConfiguration"; inside the font's own reading of the file, by the font): one log
+    // line naming the file and why, and lastFileRefusal.
     bool parse(const unsigned char* data, size_t size, const std::string& fntFile);
 
     const std::unordered_map<uint32_t, BMFontDef>& getFontDefDictionary() const { return _fontDefDictionary; }
@@ -51,16 +60,20 @@ public:
     int32_t getCommonHeight() const { return _commonHeight; }
     const BMFontPadding& getPadding() const { return _padding; }
     const std::string& getAtlasName() const { return _atlasName; }
+    // Why the font has no page image, when getAtlasName is empty.
+    const std::string& getPageRefusal() const { return _pageRefusal; }
     // 0 when the pair has no kerning.
     int32_t getKerning(uint32_t first, uint32_t second) const;
     size_t getKerningCount() const { return _kerningDictionary.size(); }
 
 private:
-    bool parseText(const char* data, size_t size, const std::string& fntFile);
-    bool parseBinary(const unsigned char* data, size_t size, const std::string& fntFile);
+    bool parseText(const char* data, size_t size, const std::string& fntFile, FileReading& reading);
+    bool parseBinary(const unsigned char* data, size_t size, const std::string& fntFile, FileReading& reading);
     // The page image's full path, when the name stays inside the font file's folder.
-    void setPageImage(const std::string& name, const std::string& fntFile);
-    void addKerning(uint32_t first, uint32_t second, int32_t amount);
+    void setPageImage(const std::string& name, const std::string& fntFile, FileReading& reading);
+    // Up to the caps.
+    void addCharacter(const BMFontDef& def, FileReading& reading);
+    void addKerning(uint32_t first, uint32_t second, int32_t amount, FileReading& reading);
 
     // Whether the last page line or block named an image, whatever became of the name.
     bool _pageNamed = false;
@@ -68,6 +81,7 @@ private:
     int32_t _commonHeight = 0;
     BMFontPadding _padding;
     std::string _atlasName;
+    std::string _pageRefusal = "it names no page image";
     std::unordered_map<uint64_t, int32_t> _kerningDictionary;
     std::set<uint32_t> _characterSet;
 };
@@ -80,8 +94,9 @@ BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile);
 class FontFNT : public Font
 {
 public:
-    // Autoreleased; null when the file or its image cannot be loaded. The image offset is in
-    // pixels.
+    // Autoreleased; null when the file or its image cannot be loaded, said through the reading
+    // of the file ("FontFNT"; an image that cannot be loaded says its own refusal too). The
+    // image offset is in pixels.
     static FontFNT* create(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
     // Lets every cached configuration go (the Director's purge).
     static void purgeCachedData();
@@ -98,9 +113,11 @@ public:
     BMFontConfiguration* getConfiguration() const { return _configuration; }
 
 private:
-    FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset);
+    FontFNT(BMFontConfiguration* configuration, std::string fntFile, const Vec2& imageOffset);
 
     BMFontConfiguration* _configuration;
+    // The file's full path, for refusals.
+    std::string _fntFile;
     // In points.
     Vec2 _imageOffset;
 };

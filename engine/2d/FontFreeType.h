@@ -10,6 +10,8 @@
 
 namespace kaze {
 
+class FileReading;
+
 // A TrueType (or OpenType) face through FreeType, rendering single glyphs on demand: plain 8-bit
 // coverage, coverage with an outline around it (two bytes a pixel: outline, glyph), or a signed
 // distance field. The file is found through FileUtils, else as an installed font by name
@@ -34,7 +36,9 @@ public:
     };
 
     // Not autoreleased: the one reference goes to the atlas made from it. Null when the file
-    // cannot be read, FreeType refuses it, it has no Unicode map or the size is refused.
+    // cannot be read, FreeType refuses it, it has no Unicode map or the size is refused, said
+    // through the reading of the file ("FontFreeType"): one log line naming it and why, and
+    // lastFileRefusal.
     static FontFreeType* create(const std::string& fontName, int fontSize, GlyphCollection glyphs,
                                 const char* customGlyphs, bool distanceFieldEnabled = false, int outline = 0);
     // Lets the FreeType library go when no face is open (the Director's purge).
@@ -75,7 +79,7 @@ private:
     struct Face;
 
     FontFreeType(bool distanceFieldEnabled, int outline);
-    bool createFontObject(const std::string& fontName, int fontSize);
+    bool createFontObject(const std::string& fontName, int fontSize, FileReading& reading);
 
     std::unique_ptr<Face> _face;
     std::string _fontName;

@@ -2,6 +2,7 @@
 
 #include "2d/ParticleBatchNode.h"
 #include "base/Base64.h"
+#include "base/FileRefusal.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
 #include "base/StringUtils.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -63,24 +65,30 @@ int intOf(const ValueMap& dictionary, const char* key)
     return lookUp(dictionary, key).asInt();
 }
 
-// What the log lines about a particle file call it.
-std::string sourceName(const std::string& plistFile)
+// What the refusals of a particle file name it: the file, or the dictionary read from none.
+std::string particleSource(const std::string& plistFile)
 {
-    return plistFile.empty() ? std::string("a particle dictionary") : StringUtils::escapeForMessage(plistFile);
+    return plistFile.empty() ? std::string("a particle dictionary") : plistFile;
+}
+
+std::string particleNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 // "maxParticles": a count that is negative, not a number or beyond int32 refuses the file;
 // one above the most a system holds is brought down to it. -1 stands for refused.
-int32_t particleCountOf(const ValueMap& dictionary, const std::string& source)
+int32_t particleCountOf(const ValueMap& dictionary, FileReading& reading)
 {
     const double count = lookUp(dictionary, "maxParticles").asDouble();
     if (!(count >= 0.0) || count > static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        log("ParticleSystem: %s: refusing maxParticles %g", source.c_str(), count);
+        reading.refuse("refusing maxParticles " + particleNumber(count));
         return -1;
     }
     if (count > ParticleSystem::MAX_PARTICLES) {
-        log("ParticleSystem: %s: maxParticles %g capped at %d", source.c_str(), count,
-            static_cast<int>(ParticleSystem::MAX_PARTICLES));
+        reading.cut("maxParticles " + particleNumber(count) + " capped at " + std::to_string(ParticleSystem::MAX_PARTICLES));
         return ParticleSystem::MAX_PARTICLES;
     }
     return static_cast<int32_t>(count);
@@ -90,10 +98,10 @@ int32_t particleCountOf(const ValueMap& dictionary, const std::string& source)
 
 Image* ParticleSystem::decodeEmbeddedImage(const std::string& text, const std::string& plistFile)
 {
-    const std::string source = sourceName(plistFile);
+    FileReading reading("ParticleSystem", particleSource(plistFile));
     if (text.size() > ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT) {
-        log("ParticleSystem: %s: embedded image of %zu characters refused (at most %zu)", source.c_str(), text.size(),
-            ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT);
+        reading.refuse("its embedded image of " + std::to_string(text.size()) + " characters is refused (at most "
+                       + std::to_string(ParticleSystem::MAX_EMBEDDED_IMAGE_TEXT) + ")");
         return nullptr;
     }
     unsigned char* decoded = nullptr;
@@ -101,19 +109,19 @@ Image* ParticleSystem::decodeEmbeddedImage(const std::string& text, const std::s
                                            static_cast<unsigned int>(text.size()), &decoded);
     MallocBytes decodedOwner(decoded);
     if (decoded == nullptr || decodedLength <= 0) {
-        log("ParticleSystem: %s: embedded image is not base64", source.c_str());
+        reading.refuse("its embedded image is not base64");
         return nullptr;
     }
     unsigned char* inflated = nullptr;
     const ssize_t inflatedLength = ZipUtils::inflateMemory(decoded, decodedLength, &inflated);
     MallocBytes inflatedOwner(inflated);
     if (inflated == nullptr || inflatedLength <= 0) {
-        log("ParticleSystem: %s: embedded image cannot be inflated", source.c_str());
+        reading.refuse("its embedded image cannot be inflated");
         return nullptr;
     }
     auto* image = new Image();
     if (!image->initWithImageData(inflated, inflatedLength)) {
-        log("ParticleSystem: %s: embedded image refused: %s", source.c_str(), image->getRefusal().c_str());
+        reading.refuse("its embedded image is refused: " + image->getRefusal());
         image->release();
         return nullptr;
     }
@@ -135,20 +143,22 @@ bool ParticleSystem::initWithFile(const std::string& plistFile)
 {
     FileUtils* files = FileUtils::getInstance();
     _plistFile = files->fullPathForFilename(plistFile);
+    FileReading reading("ParticleSystem", particleSource(_plistFile));
+    // The property list's own reading of the file hands its refusal to this one.
     const ValueMap dictionary = files->getValueMapFromFile(_plistFile);
-    if (dictionary.empty()) {
-        log("ParticleSystem: %s %s", sourceName(_plistFile).c_str(),
-            files->isFileExist(_plistFile) ? "is not a property list dictionary" : "cannot be read");
-        return false;
-    }
+    if (dictionary.empty())
+        return reading.refuse("its dictionary is empty");
     return initWithDictionary(dictionary, folderOfPath(plistFile));
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::string& directory)
 {
-    const int32_t count = particleCountOf(dictionary, sourceName(_plistFile));
-    if (count < 0 || !initWithTotalParticles(count))
+    FileReading reading("ParticleSystem", particleSource(_plistFile));
+    const int32_t count = particleCountOf(dictionary, reading);
+    if (count < 0)
         return false;
+    if (!initWithTotalParticles(count))
+        return reading.refuse("its " + std::to_string(count) + " particles cannot be made");
 
     _configName = lookUp(dictionary, "configName").asString();
     _angle = floatOf(dictionary, "angle");
@@ -204,8 +214,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
             whole ? static_cast<float>(intOf(dictionary, "rotatePerSecond")) : floatOf(dictionary, "rotatePerSecond");
         _modeB.rotatePerSecondVar = floatOf(dictionary, "rotatePerSecondVariance");
     } else {
-        log("ParticleSystem: %s: unknown emitterType %d", sourceName(_plistFile).c_str(), mode);
-        return false;
+        return reading.refuse("unknown emitterType " + std::to_string(mode));
     }
 
     _life = floatOf(dictionary, "particleLifespan");
@@ -216,7 +225,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
         return true;
 
     _opacityModifyRGB = false;
-    if (!initTextureFromDictionary(dictionary, directory))
+    if (!initTextureFromDictionary(dictionary, directory, reading))
         return false;
 
     auto flipped = dictionary.find("yCoordFlipped");
@@ -224,7 +233,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
     return true;
 }
 
-bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const std::string& directory)
+bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const std::string& directory,
+                                               FileReading& reading)
 {
     // Beside a file, a name with folders of its own keeps only its last part (designer tools
     // write where the image was on their machine); without a folder to be beside, it must stay
@@ -233,29 +243,37 @@ bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const
     const size_t slash = textureName.rfind('/');
     if (slash != std::string::npos && !directory.empty())
         textureName = textureName.substr(slash + 1);
-    textureName = pathInsideFolder(directory, textureName, _plistFile.empty() ? "a particle dictionary" : _plistFile);
+    const std::string nameRefusal = fileNameRefusal(textureName);
+    if (!nameRefusal.empty()) {
+        reading.cut(nameRefusal);
+        textureName.clear();
+    } else if (!textureName.empty()) {
+        textureName = directory + textureName;
+    }
 
+    const auto embedded = dictionary.find("textureImageData");
+    const bool hasEmbedded = embedded != dictionary.end() && !embedded->second.asString().empty();
     if (!textureName.empty()) {
         TextureCache* cache = engineTextureCache("ParticleSystem");
         if (cache == nullptr)
-            return false;
+            return reading.refuse("there is no texture cache to load its texture into");
         FileUtils* files = FileUtils::getInstance();
-        const bool notify = files->isPopupNotify();
-        files->setPopupNotify(false);
-        Texture2D* texture = cache->addImage(textureName);
-        files->setPopupNotify(notify);
-        if (texture) {
-            setTexture(texture);
-            return true;
+        // A texture file that is not there gives way to the embedded image, without a word.
+        if (!hasEmbedded || files->isFileExist(textureName)) {
+            const bool notify = files->isPopupNotify();
+            files->setPopupNotify(false);
+            Texture2D* texture = cache->addImage(textureName);
+            files->setPopupNotify(notify);
+            if (texture) {
+                setTexture(texture);
+                return true;
+            }
         }
     }
 
-    auto embedded = dictionary.find("textureImageData");
-    if (embedded == dictionary.end())
+    if (!hasEmbedded)
         return true;
     const std::string text = embedded->second.asString();
-    if (text.empty())
-        return true;
     Image* image = decodeEmbeddedImage(text, _plistFile);
     if (image == nullptr)
         return false;
@@ -266,7 +284,7 @@ bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const
         TextureCache* cache = engineTextureCache("ParticleSystem");
         if (cache == nullptr) {
             image->release();
-            return false;
+            return reading.refuse("there is no texture cache to load its embedded image into");
         }
         texture = cache->addImage(image, _plistFile + "#" + textureName);
     } else {
@@ -277,10 +295,8 @@ bool ParticleSystem::initTextureFromDictionary(const ValueMap& dictionary, const
             safeRelease(texture);
     }
     image->release();
-    if (texture == nullptr) {
-        log("ParticleSystem: %s: embedded image cannot be uploaded", sourceName(_plistFile).c_str());
-        return false;
-    }
+    if (texture == nullptr)
+        return reading.refuse("its embedded image cannot be uploaded");
     setTexture(texture);
     return true;
 }

@@ -11,6 +11,7 @@
 
 namespace kaze {
 
+class FileReading;
 class Image;
 class ParticleBatchNode;
 class Texture2D;
@@ -72,13 +73,16 @@ public:
 
     // ---- Configuration ------------------------------------------------------------------
     // Reads the plist found through the file utilities; textures named by it are looked for
-    // beside it. False, with a log line, when the file cannot be read as a property list.
+    // beside it. False when the file cannot be read as a property list or makes no system. What
+    // it refuses or leaves out (a texture name leading out of its folder, a count capped) is
+    // said in one log line naming the file and why (the reading "ParticleSystem",
+    // lastFileRefusal).
     bool initWithFile(const std::string& plistFile);
     // Reads a particle dictionary; `directory` (ending in "/", or empty) is where its texture
-    // file is looked for.
+    // file is looked for. Refusals name the file it was read from, else "a particle dictionary".
     bool initWithDictionary(const ValueMap& dictionary, const std::string& directory);
     // The image of a particle file's "textureImageData": base64 text of a gzip- or
-    // zlib-compressed image file. Null, with a log line naming plistFile (when given), for text
+    // zlib-compressed image file. Null, refusing plistFile (when given) with the reason, for text
     // longer than MAX_EMBEDDED_IMAGE_TEXT or data that cannot be decoded, inflated or read. The
     // caller releases the image.
     static Image* decodeEmbeddedImage(const std::string& text, const std::string& plistFile = std::string());
@@ -226,7 +230,7 @@ protected:
 
     // Reads the particle file's texture: a file beside it, else the embedded image. False only
     // for embedded data that cannot be decoded or read as an image.
-    bool initTextureFromDictionary(const ValueMap& dictionary, const std::string& directory);
+    bool initTextureFromDictionary(const ValueMap& dictionary, const std::string& directory, FileReading& reading);
 
     bool _isAutoRemoveOnFinish = false;
     std::string _plistFile;

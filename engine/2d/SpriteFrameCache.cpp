@@ -1,6 +1,7 @@
 #include "2d/SpriteFrameCache.h"
 
 #include "2d/SpriteFrame.h"
+#include "base/FileRefusal.h"
 #include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
@@ -130,10 +131,11 @@ SpriteFrameCache::SpriteFrameCache()
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture)
 {
-    addFrames(dictionary, texture, "a sprite-sheet dictionary");
+    FileReading reading("SpriteFrameCache", "a sprite-sheet dictionary");
+    addFrames(dictionary, texture, reading);
 }
 
-bool SpriteFrameCache::addFrames(const ValueMap& dictionary, Texture2D* texture, const std::string& source)
+bool SpriteFrameCache::addFrames(const ValueMap& dictionary, Texture2D* texture, FileReading& reading)
 {
     std::string error;
     const std::vector<SpriteSheetFrame> frames = readSpriteSheetFrames(dictionary, &error);
@@ -146,21 +148,21 @@ bool SpriteFrameCache::addFrames(const ValueMap& dictionary, Texture2D* texture,
         _spriteFrames.insert(entry.name, SpriteFrame::createWithTexture(texture, entry.rect, entry.rotated,
                                                                         entry.offset, entry.untrimmedSize));
     }
+    if (error.empty())
+        return true;
     // Only a sheet refused whole gives no frames and an error.
-    const bool refused = frames.empty() && !error.empty();
-    if (!error.empty())
-        log("SpriteFrameCache: %s: %s%s", StringUtils::escapeForMessage(source).c_str(),
-            StringUtils::escapeForMessage(error).c_str(), refused ? ": no frames added" : ": left out");
-    return !refused;
+    if (frames.empty())
+        return reading.refuse(StringUtils::escapeForMessage(error));
+    reading.cut(StringUtils::escapeForMessage(error) + ": left out");
+    return true;
 }
 
-ValueMap SpriteFrameCache::readSheet(const std::string& fullPath)
+ValueMap SpriteFrameCache::readSheet(const std::string& fullPath, FileReading& reading)
 {
-    FileUtils* files = FileUtils::getInstance();
-    ValueMap dictionary = files->getValueMapFromFile(fullPath);
+    // The property list's own reading of the file hands its refusal to this one.
+    ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     if (dictionary.empty())
-        log("SpriteFrameCache: %s %s", StringUtils::escapeForMessage(fullPath).c_str(),
-            files->isFileExist(fullPath) ? "is not a property list dictionary" : "cannot be read");
+        reading.refuse("no \"frames\" dictionary");
     return dictionary;
 }
 
@@ -170,7 +172,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         return;
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(plist);
-    const ValueMap dictionary = readSheet(fullPath);
+    FileReading reading("SpriteFrameCache", fullPath);
+    const ValueMap dictionary = readSheet(fullPath, reading);
     if (dictionary.empty())
         return;
 
@@ -179,11 +182,13 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     if (metadata.getType() == Value::Type::MAP)
         texturePath = valueAt(metadata.asValueMap(), "textureFileName").asString();
     if (!texturePath.empty()) {
-        // The file utilities' lookup dictionary may rename the texture, as it may any file name.
-        const std::string inside = pathInsideFolder(std::string(), texturePath, fullPath);
-        if (inside.empty())
+        const std::string refusal = fileNameRefusal(texturePath);
+        if (!refusal.empty()) {
+            reading.refuse(refusal);
             return;
-        texturePath = files->fullPathFromRelativeFile(inside, plist);
+        }
+        // The file utilities' lookup dictionary may rename the texture, as it may any file name.
+        texturePath = files->fullPathFromRelativeFile(texturePath, plist);
     } else {
         // ui.plist goes with ui.png; a name without an extension gets ".png" appended.
         const size_t dot = plist.find_last_of('.');
@@ -195,23 +200,22 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     TextureCache* cache = engineServices::textureCache("SpriteFrameCache");
     Texture2D* texture = cache ? cache->addImage(texturePath) : nullptr;
     if (!texture) {
-        log("SpriteFrameCache: could not load %s for %s", StringUtils::escapeForMessage(texturePath).c_str(),
-            StringUtils::escapeForMessage(plist).c_str());
+        reading.refuse("its texture '" + StringUtils::escapeForMessage(texturePath) + "' cannot be loaded");
         return;
     }
-    if (addFrames(dictionary, texture, fullPath))
+    if (addFrames(dictionary, texture, reading))
         _loadedFileNames.insert(plist);
 }
 
 void SpriteFrameCache::addSpriteFramesWithTextureFile(const std::string& plist, const std::string& textureFileName)
 {
+    FileReading reading("SpriteFrameCache", FileUtils::getInstance()->fullPathForFilename(plist));
     TextureCache* cache = engineServices::textureCache("SpriteFrameCache");
     Texture2D* texture = cache ? cache->addImage(textureFileName) : nullptr;
     if (texture)
         addSpriteFramesWithTexture(plist, texture);
     else
-        log("SpriteFrameCache: could not load %s for %s", StringUtils::escapeForMessage(textureFileName).c_str(),
-            StringUtils::escapeForMessage(plist).c_str());
+        reading.refuse("its texture '" + StringUtils::escapeForMessage(textureFileName) + "' cannot be loaded");
 }
 
 void SpriteFrameCache::addSpriteFramesWithTexture(const std::string& plist, Texture2D* texture)
@@ -219,15 +223,18 @@ void SpriteFrameCache::addSpriteFramesWithTexture(const std::string& plist, Text
     if (isPlistLoaded(plist))
         return;
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
-    const ValueMap dictionary = readSheet(fullPath);
-    if (!dictionary.empty() && addFrames(dictionary, texture, fullPath))
+    FileReading reading("SpriteFrameCache", fullPath);
+    const ValueMap dictionary = readSheet(fullPath, reading);
+    if (!dictionary.empty() && addFrames(dictionary, texture, reading))
         _loadedFileNames.insert(plist);
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)
 {
     FileUtils* files = FileUtils::getInstance();
-    const ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    const std::string fullPath = files->fullPathForFilename(plist);
+    FileReading reading("SpriteFrameCache", fullPath);
+    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
     if (dictionary.empty())
         return;
     removeSpriteFramesFromDictionary(dictionary);

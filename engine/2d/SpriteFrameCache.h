@@ -14,6 +14,7 @@
 
 namespace kaze {
 
+class FileReading;
 class Texture2D;
 
 // One frame as a sprite-sheet plist describes it, all in pixels of the sheet's image.
@@ -45,8 +46,10 @@ public:
     // pathInsideFolder), else the plist's name with ".png" in place of its extension. Once per
     // plist name: a sheet is loaded when its frames are in. A plist that cannot be read, one
     // without frames or of an unknown format, a texture name leading out of the plist's folder
-    // and a texture that cannot be loaded add nothing, with a log line naming the file, and a
-    // later call tries again; entries that cannot be read are left out, with a log line.
+    // and a texture that cannot be loaded add nothing, and a later call tries again; entries
+    // that cannot be read are left out. Either is said in one log line naming the plist and why
+    // (the reading "SpriteFrameCache", lastFileRefusal); a texture that cannot be loaded says
+    // its own refusal too.
     void addSpriteFramesWithFile(const std::string& plist);
     void addSpriteFramesWithTextureFile(const std::string& plist, const std::string& textureFileName);
     void addSpriteFramesWithTexture(const std::string& plist, Texture2D* texture);
@@ -63,11 +66,11 @@ public:
 
 private:
     SpriteFrameCache();
-    // The dictionary of a plist to load; empty, with a log line, when it cannot be read.
-    static ValueMap readSheet(const std::string& fullPath);
-    // Adds the frames, saying what is left out in the name of `source`; false when the sheet is
+    // The dictionary of a plist to load; empty, with the reading refused, when it cannot be read.
+    static ValueMap readSheet(const std::string& fullPath, FileReading& reading);
+    // Adds the frames, saying what is left out through the reading; false when the sheet is
     // refused whole (no frames, an unknown format).
-    bool addFrames(const ValueMap& dictionary, Texture2D* texture, const std::string& source);
+    bool addFrames(const ValueMap& dictionary, Texture2D* texture, FileReading& reading);
 
     Map<std::string, SpriteFrame*> _spriteFrames;
     ValueMap _spriteFramesAliases;

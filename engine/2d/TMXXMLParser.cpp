@@ -1,6 +1,7 @@
 #include "2d/TMXXMLParser.h"
 
 #include "base/Base64.h"
+#include "base/FileRefusal.h"
 #include "base/internal/EngineServices.h"
 #include "base/internal/MallocBytes.h"
 #include "base/Log.h"
@@ -167,16 +168,35 @@ bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath)
 {
     internalInit("", resourcePath);
-    return parseXMLData(tmxString.data(), tmxString.size());
+    FileReading reading("TMX map", _readingFile);
+    _reading = &reading;
+    const bool parsed = parseXMLData(tmxString.data(), tmxString.size());
+    _reading = nullptr;
+    return parsed || reading.refuse("it is empty");
 }
 
 bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 {
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(xmlFilename);
+    std::string why;
+    if (_reading != nullptr)
+        return readXMLFile(path, why);
+    // The map itself: its reading says what the map refuses or leaves out when it ends.
+    FileReading reading("TMX map", path);
+    _reading = &reading;
+    const bool parsed = readXMLFile(path, why);
+    _reading = nullptr;
+    return parsed || reading.refuse(why);
+}
+
+bool TMXMapInfo::readXMLFile(const std::string& path, std::string& why)
+{
     FileUtils* files = FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(xmlFilename);
     const Data data = files->getDataFromFile(path);
-    if (data.isNull())
+    if (data.isNull()) {
+        why = files->whyUnreadable(path);
         return false;
+    }
     std::string outer = std::exchange(_readingFile, path);
     const bool parsed =
         parseXMLData(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
@@ -193,7 +213,10 @@ bool TMXMapInfo::parseXMLData(const char* xml, size_t length)
         return false;
     parser.setDelegator(this);
     // A malformed document is not refused: what was read before the error stays.
-    parser.parse(xml, length);
+    if (!parser.parse(xml, length) && !parser.getError().empty())
+        report(Refusal::Malformed, (_inExternalTileset ? "the tileset file " + quoted(_readingFile) : std::string("it"))
+                                       + " is not well-formed XML (" + parser.getError()
+                                       + "): what follows the error is left out");
     return true;
 }
 
@@ -205,9 +228,13 @@ std::string TMXMapInfo::baseFolder() const
     return _resources.empty() ? std::string() : _resources + "/";
 }
 
-std::string TMXMapInfo::pathInsideMap(const std::string& name) const
+std::string TMXMapInfo::pathInsideMap(const std::string& name)
 {
-    return pathInsideFolder(baseFolder(), name, _readingFile);
+    const std::string refusal = fileNameRefusal(name);
+    if (refusal.empty())
+        return name.empty() ? std::string() : baseFolder() + name;
+    cutPart(_inExternalTileset ? "the tileset file " + quoted(_readingFile) + ": " + refusal : refusal);
+    return std::string();
 }
 
 void TMXMapInfo::report(Refusal kind, const std::string& why)
@@ -216,7 +243,17 @@ void TMXMapInfo::report(Refusal kind, const std::string& why)
     if ((_reported & bit) != 0)
         return;
     _reported |= bit;
-    log("TMX map %s: %s", StringUtils::escapeForMessage(_readingFile).c_str(), why.c_str());
+    cutPart(why);
+}
+
+void TMXMapInfo::cutPart(const std::string& what)
+{
+    if (_reading != nullptr) {
+        _reading->cut(what);
+        return;
+    }
+    FileReading reading("TMX map", _readingFile);
+    reading.cut(what);
 }
 
 void TMXMapInfo::startElement(void*, const char* name, const char** atts)
@@ -276,7 +313,8 @@ void TMXMapInfo::startTileset(const ValueMap& attributes)
     if (!source.empty()) {
         // A tileset file naming another one could name itself: only the map refers to files.
         if (_inExternalTileset) {
-            report(Refusal::NestedTileset, "a tileset file names another one, " + quoted(source) + ", which is not read");
+            report(Refusal::NestedTileset,
+                   "the tileset file " + quoted(_readingFile) + " names another one, " + quoted(source) + ", which is not read");
             return;
         }
         const std::string path = pathInsideMap(source);
@@ -285,8 +323,9 @@ void TMXMapInfo::startTileset(const ValueMap& attributes)
         _currentFirstGID = std::max(attrInt(attributes, "firstgid"), 0);
         _recordFirstGID = false;
         _inExternalTileset = true;
-        if (!parseXMLFile(path))
-            report(Refusal::TilesetFile, "the tileset file " + quoted(path) + " cannot be read");
+        std::string why;
+        if (!readXMLFile(FileUtils::getInstance()->fullPathForFilename(path), why) && !why.empty())
+            report(Refusal::TilesetFile, "the tileset file " + quoted(path) + " cannot be read: " + why);
         _inExternalTileset = false;
         return;
     }

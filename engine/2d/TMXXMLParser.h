@@ -15,6 +15,8 @@
 
 namespace kaze {
 
+class FileReading;
+
 // A tile id (gid) carries three flag bits above the tile number; gid 0 is an empty cell.
 enum TMXTileFlags : uint32_t
 {
@@ -81,8 +83,10 @@ public:
 // other encoding (CSV, ...) gets no tiles. Every file name inside the map (external tilesets,
 // images) is read relative to the map's folder (pathInsideFolder): absolute names and names that
 // climb out of that folder are refused, as are external tilesets that name further tilesets.
-// Whatever the reader refuses or leaves out it says in the log, once for each kind of refusal
-// in a map, naming the file.
+// Whatever the reader refuses or leaves out it says through its reading of the map ("TMX map"):
+// a map that cannot be read is refused; a part left out (past a cap, a refused name, tile data
+// it cannot take, what follows an XML error) is a cut of the map, said once for each kind in a
+// map, naming the file; either reason stays for the caller (lastFileRefusal).
 class TMXMapInfo : public Ref, public SAXDelegator
 {
 public:
@@ -101,8 +105,8 @@ public:
     static constexpr int64_t kMaxObjects = int64_t(1) << 16;
     static constexpr int64_t kMaxObjectPoints = int64_t(1) << 16;
 
-    // Null when the file cannot be read or is empty. A malformed file keeps what was read
-    // before the error.
+    // Null when the file cannot be read or is empty (refused, with the reason). A malformed file
+    // keeps what was read before the error (and says that the rest is left out).
     static TMXMapInfo* create(const std::string& tmxFile);
     // Reads the map from memory; file names inside it resolve against resourcePath (through
     // the search paths when it is empty). Null when the text is empty.
@@ -181,14 +185,21 @@ private:
         TilesetFile = 1u << 8,
         NestedTileset = 1u << 9,
         Tiles = 1u << 10,
+        Malformed = 1u << 11,
     };
 
     // The folder names inside the map are relative to ("" for the search paths).
     std::string baseFolder() const;
-    // baseFolder() + name when name stays inside that folder, else empty (pathInsideFolder).
-    std::string pathInsideMap(const std::string& name) const;
-    // Logs why, naming the file being read, unless this kind was said before in this map.
+    // baseFolder() + name when name stays inside that folder, else empty, with the name's
+    // refusal a cut of the map (fileNameRefusal).
+    std::string pathInsideMap(const std::string& name);
+    // Says what was left out as a cut of the map, unless this kind was said before in this map.
     void report(Refusal kind, const std::string& why);
+    // Says a part left out as a cut of the map; outside a parse, at once.
+    void cutPart(const std::string& what);
+    // Reads a map or tileset file into this map info; false, with why, when it cannot be read
+    // or is empty.
+    bool readXMLFile(const std::string& path, std::string& why);
     // Leaves out the element being started and everything inside it.
     void skipElement() { _skippedDepth = 1; }
 
@@ -233,6 +244,9 @@ private:
     uint32_t _reported = 0;
     // The file whose elements are being read, for messages.
     std::string _readingFile;
+    // The reading of the map while one of its files is parsed: what the parse refuses or leaves
+    // out goes into it.
+    FileReading* _reading = nullptr;
 };
 
 } // namespace kaze

@@ -34,16 +34,26 @@ FileReading::FileReading(std::string reader, std::string file)
 FileReading::~FileReading()
 {
     t_innermostReading = _outer;
-    for (const std::string& what : _cuts)
-        log("%s: %s: %s", _refusal.reader.c_str(), StringUtils::escapeForMessage(_refusal.file).c_str(), what.c_str());
-    if (_refusal.empty())
-        return;
     if (_outer != nullptr && _outer->file() == _refusal.file) {
-        _outer->refuse(_refusal.reason);
+        for (std::string& what : _cuts)
+            _outer->cut(std::move(what));
+        if (!_refusal.empty())
+            _outer->refuse(_refusal.reason);
         return;
     }
-    log("%s", _refusal.message().c_str());
-    t_lastRefusal = _refusal;
+    for (const std::string& what : _cuts) {
+        // A part left out that then refuses the whole file is said once, as the refusal.
+        if (what != _refusal.reason)
+            log("%s: %s: %s", _refusal.reader.c_str(), StringUtils::escapeForMessage(_refusal.file).c_str(),
+                what.c_str());
+    }
+    if (!_refusal.empty()) {
+        log("%s", _refusal.message().c_str());
+        t_lastRefusal = _refusal;
+    } else if (!_cuts.empty()) {
+        t_lastRefusal = _refusal;
+        t_lastRefusal.reason = _cuts.front();
+    }
 }
 
 bool FileReading::refuse(std::string reason)

@@ -41,8 +41,12 @@ public:
     // Refuses the file. The first reason stays; a later one adds nothing. Answers false, so that
     // a reader can end with `return reading.refuse("...")`.
     bool refuse(std::string reason);
-    // A cap left part of the file out (`what`: "widgets past the 65,536th are left out"); the file
-    // is still taken. Said once per text, naming the file, when the reading ends.
+    // A cap, or a part refused on its own (a file name leading out of the file's folder, a part
+    // that is damaged), left part of the file out (`what`: "widgets past the 65,536th are left
+    // out"); the file is still taken. Said once per text, naming the file, when the reading ends;
+    // a reading of the same file inside another hands its cuts to the outer one, as it does its
+    // refusal. A cut whose text becomes the refusal's reason (the part left out made the file
+    // unusable) is said once, as the refusal.
     void cut(std::string what);
 
     bool refused() const { return !_refusal.empty(); }
@@ -56,9 +60,11 @@ private:
     FileReading* _outer;
 };
 
-// The refusal said last on this thread: the reason of the last failed load, for its caller. A
-// reading that starts with no other around it empties it, so that after a failed load it names
-// that load's file (or is empty when the load failed without reading any file).
+// The refusal said last on this thread: the reason of the last failed load, for its caller, or,
+// after a load that took its file but left part of it out, the first thing it left out (a
+// reading that ends with cuts and no refusal keeps its first cut as the reason). A reading that
+// starts with no other around it empties it, so that after a failed load it names that load's
+// file (or is empty when the load failed without reading any file).
 const FileRefusal& lastFileRefusal();
 
 } // namespace kaze

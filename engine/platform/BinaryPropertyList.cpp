@@ -44,10 +44,13 @@ public:
     {
     }
 
+    // Why the file was refused, once readTop answered false.
+    const std::string& why() const { return _why; }
+
     bool readTop(Value& out)
     {
         if (_length < kHeaderSize + kTrailerSize)
-            return false;
+            return fail("it is shorter than a binary property list's header and trailer");
         const size_t trailer = _length - kTrailerSize;
         _offsetSize = _bytes[trailer + 6];
         _refSize = _bytes[trailer + 7];
@@ -55,12 +58,12 @@ public:
         const uint64_t top = number(trailer + 16, 8);
         const uint64_t table = number(trailer + 24, 8);
         if (_offsetSize < 1 || _offsetSize > 8 || _refSize < 1 || _refSize > 8)
-            return false;
+            return fail("its trailer gives offsets or references of no width from 1 to 8 bytes");
         // At least one object lies between the magic and the table, and the table ends
         // before the trailer.
         if (table <= kHeaderSize || table > trailer || _objectCount == 0 || top >= _objectCount
             || _objectCount > (trailer - table) / _offsetSize)
-            return false;
+            return fail("its trailer puts the objects, the offset table or the top object outside the file");
         _table = static_cast<size_t>(table);
         _open.assign(static_cast<size_t>(_objectCount), false);
         return readObject(top, 0, out) == ObjectOutcome::Read;
@@ -76,10 +79,24 @@ private:
         return value;
     }
 
+    // Keeps the first reason the file is refused for; answers false.
+    bool fail(const char* reason)
+    {
+        if (_why.empty())
+            _why = reason;
+        return false;
+    }
+
+    ObjectOutcome invalid(const char* reason)
+    {
+        fail(reason);
+        return ObjectOutcome::Invalid;
+    }
+
     bool charge(uint64_t units)
     {
         if (units > _budget)
-            return false;
+            return fail("its shared objects would make values far larger than the file");
         _budget -= units;
         return true;
     }
@@ -88,13 +105,13 @@ private:
     size_t room(size_t at) const { return at < _table ? _table - at : 0; }
 
     // Where object `ref` begins; false for a reference or offset outside the objects.
-    bool objectStart(uint64_t ref, size_t& at) const
+    bool objectStart(uint64_t ref, size_t& at)
     {
         if (ref >= _objectCount)
-            return false;
+            return fail("an object reference lies outside the objects");
         const uint64_t offset = number(_table + static_cast<size_t>(ref) * _offsetSize, _offsetSize);
         if (offset < kHeaderSize || offset >= _table)
-            return false;
+            return fail("an object's offset lies outside the objects");
         at = static_cast<size_t>(offset);
         return true;
     }
@@ -102,20 +119,21 @@ private:
     // The count of a string, data, array or dictionary: the marker's low four bits, or, when
     // they are all set, the integer object that follows the marker. `at` is just past the
     // marker and moves past that integer.
-    bool count(unsigned low, size_t& at, uint64_t& out) const
+    bool count(unsigned low, size_t& at, uint64_t& out)
     {
         if (low != 0xF) {
             out = low;
             return true;
         }
         if (room(at) < 1 || (_bytes[at] & 0xF0) != 0x10 || (_bytes[at] & 0x0F) > 3)
-            return false;
+            return fail("an object's count is not an integer of 1 to 8 bytes");
         const size_t width = size_t{1} << (_bytes[at] & 0x0F);
         if (room(at + 1) < width)
-            return false;
+            return fail("an object's count runs past the objects");
         out = number(at + 1, width);
         at += 1 + width;
-        return width < 8 || out <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+        return width < 8 || out <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                   || fail("an object's count is out of range");
     }
 
     // The reference at position `index` of a container's list that starts at `at`.
@@ -135,7 +153,7 @@ private:
         case 0x0:
             // false and true; null and fill have no XML element.
             if (low != 0x8 && low != 0x9)
-                return ObjectOutcome::Invalid;
+                return invalid("it holds a null or fill object, which XML has no element for");
             out = Value(low == 0x9);
             return ObjectOutcome::Read;
         case 0x1:
@@ -144,10 +162,12 @@ private:
             return readReal(low, at, out);
         case 0x3:
             // A date: a real of eight bytes, with no Value kind to hold it.
-            return low == 0x3 && room(at) >= 8 ? ObjectOutcome::Skipped : ObjectOutcome::Invalid;
+            return low == 0x3 && room(at) >= 8 ? ObjectOutcome::Skipped : invalid("a date is damaged");
         case 0x4: {
             uint64_t length = 0;
-            return count(low, at, length) && length <= room(at) ? ObjectOutcome::Skipped : ObjectOutcome::Invalid;
+            if (!count(low, at, length))
+                return ObjectOutcome::Invalid;
+            return length <= room(at) ? ObjectOutcome::Skipped : invalid("a data object runs past the objects");
         }
         case 0x5:
         case 0x6: {
@@ -163,17 +183,17 @@ private:
             return readDict(ref, low, at, depth, out);
         default:
             // UIDs, sets and the unassigned markers.
-            return ObjectOutcome::Invalid;
+            return invalid("it holds an object of a kind XML has no element for (a UID, a set or an unknown marker)");
         }
     }
 
-    ObjectOutcome readInteger(unsigned low, size_t at, Value& out) const
+    ObjectOutcome readInteger(unsigned low, size_t at, Value& out)
     {
         if (low > 4)
-            return ObjectOutcome::Invalid;
+            return invalid("an integer is wider than 16 bytes");
         const size_t width = size_t{1} << low;
         if (room(at) < width)
-            return ObjectOutcome::Invalid;
+            return invalid("an integer runs past the objects");
         uint64_t bits = 0;
         if (width == 16) {
             // Sixteen bytes hold the unsigned integers above the signed 64-bit range, and the
@@ -182,7 +202,7 @@ private:
             bits = number(at + 8, 8);
             const bool negative = high == std::numeric_limits<uint64_t>::max() && (bits >> 63) != 0;
             if (high != 0 && !negative)
-                return ObjectOutcome::Invalid;
+                return invalid("an integer is out of range");
         } else {
             // One to four bytes are unsigned, eight are two's complement: either way the low
             // 32 bits are kept, as the XML reader does.
@@ -192,7 +212,7 @@ private:
         return ObjectOutcome::Read;
     }
 
-    ObjectOutcome readReal(unsigned low, size_t at, Value& out) const
+    ObjectOutcome readReal(unsigned low, size_t at, Value& out)
     {
         if (low == 0x2 && room(at) >= 4) {
             const uint32_t bits = static_cast<uint32_t>(number(at, 4));
@@ -208,7 +228,7 @@ private:
             out = Value(value);
             return ObjectOutcome::Read;
         }
-        return ObjectOutcome::Invalid;
+        return invalid("a real is damaged");
     }
 
     // An ASCII (0x5) or UTF-16 big-endian (0x6) string as UTF-8; false for bytes outside
@@ -219,17 +239,21 @@ private:
         if (!count(marker & 0x0F, at, length))
             return false;
         if ((marker >> 4) == 0x5) {
-            if (length > room(at) || !charge(length))
+            if (length > room(at))
+                return fail("a string runs past the objects");
+            if (!charge(length))
                 return false;
             const unsigned char* text = _bytes + at;
             for (uint64_t i = 0; i < length; ++i) {
                 if (text[i] >= 0x80)
-                    return false;
+                    return fail("an ASCII string holds a byte outside ASCII");
             }
             out.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
             return true;
         }
-        if (length > room(at) / 2 || !charge(length * 3))
+        if (length > room(at) / 2)
+            return fail("a string runs past the objects");
+        if (!charge(length * 3))
             return false;
         std::u16string units(static_cast<size_t>(length), u'\0');
         for (size_t i = 0; i < units.size(); ++i)
@@ -240,7 +264,7 @@ private:
         UTF8* target = reinterpret_cast<UTF8*>(text.data());
         if (ConvertUTF16toUTF8(&source, source + units.size(), &target, target + text.size(), strictConversion)
             != conversionOK)
-            return false;
+            return fail("a UTF-16 string is ill-formed");
         text.resize(static_cast<size_t>(target - reinterpret_cast<UTF8*>(text.data())));
         out = std::move(text);
         return true;
@@ -249,8 +273,10 @@ private:
     // Marks a container as being read, refusing one that is already: it would hold itself.
     bool open(uint64_t ref, int depth)
     {
-        if (depth >= kMaxDepth || _open[static_cast<size_t>(ref)])
-            return false;
+        if (depth >= kMaxDepth)
+            return fail("its containers nest deeper than 97 levels");
+        if (_open[static_cast<size_t>(ref)])
+            return fail("a container holds itself");
         _open[static_cast<size_t>(ref)] = true;
         return true;
     }
@@ -258,7 +284,11 @@ private:
     ObjectOutcome readArray(uint64_t ref, unsigned low, size_t at, int depth, Value& out)
     {
         uint64_t length = 0;
-        if (!count(low, at, length) || length > room(at) / _refSize || !open(ref, depth))
+        if (!count(low, at, length))
+            return ObjectOutcome::Invalid;
+        if (length > room(at) / _refSize)
+            return invalid("an array runs past the objects");
+        if (!open(ref, depth))
             return ObjectOutcome::Invalid;
         out.reset(Value::Type::VECTOR);
         ValueVector& list = out.asValueVector();
@@ -278,7 +308,11 @@ private:
     ObjectOutcome readDict(uint64_t ref, unsigned low, size_t at, int depth, Value& out)
     {
         uint64_t length = 0;
-        if (!count(low, at, length) || length > room(at) / _refSize / 2 || !open(ref, depth))
+        if (!count(low, at, length))
+            return ObjectOutcome::Invalid;
+        if (length > room(at) / _refSize / 2)
+            return invalid("a dictionary runs past the objects");
+        if (!open(ref, depth))
             return ObjectOutcome::Invalid;
         out.reset(Value::Type::MAP);
         ValueMap& dict = out.asValueMap();
@@ -288,7 +322,9 @@ private:
                 return ObjectOutcome::Invalid;
             const unsigned keyMarker = _bytes[keyAt];
             std::string key;
-            if (((keyMarker >> 4) != 0x5 && (keyMarker >> 4) != 0x6) || !readText(keyMarker, keyAt + 1, key))
+            if ((keyMarker >> 4) != 0x5 && (keyMarker >> 4) != 0x6)
+                return invalid("a dictionary's key is not a string");
+            if (!readText(keyMarker, keyAt + 1, key))
                 return ObjectOutcome::Invalid;
             Value value;
             const ObjectOutcome outcome = readObject(reference(at, length + i), depth + 1, value);
@@ -305,7 +341,7 @@ private:
     }
 
     // What a skipped object is: it was read, so it starts inside the objects.
-    std::string skippedKind(uint64_t ref) const
+    std::string skippedKind(uint64_t ref)
     {
         size_t at = 0;
         return objectStart(ref, at) && (_bytes[at] >> 4) == 0x3 ? "date" : "data";
@@ -321,6 +357,7 @@ private:
     size_t _table = 0;
     // The containers being read, from the top object down to the current one.
     std::vector<bool> _open;
+    std::string _why;
 };
 
 } // namespace
@@ -331,13 +368,20 @@ bool isBinaryPropertyList(const char* bytes, size_t length)
 }
 
 bool readBinaryPropertyList(const char* bytes, size_t length, Value& out,
-                            std::vector<PropertyList::UnreadEntry>* unread)
+                            std::vector<PropertyList::UnreadEntry>* unread, std::string* why)
 {
-    if (!isBinaryPropertyList(bytes, length))
+    if (!isBinaryPropertyList(bytes, length)) {
+        if (why != nullptr)
+            *why = "it is not a binary property list";
         return false;
+    }
     Value top;
-    if (!Reader(reinterpret_cast<const unsigned char*>(bytes), length, unread).readTop(top))
+    Reader reader(reinterpret_cast<const unsigned char*>(bytes), length, unread);
+    if (!reader.readTop(top)) {
+        if (why != nullptr)
+            *why = reader.why().empty() ? std::string("it is damaged") : reader.why();
         return false;
+    }
     out = std::move(top);
     return true;
 }

@@ -1,7 +1,9 @@
 #include "platform/FileUtils.h"
 
+#include "base/FileRefusal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +115,34 @@ std::string FileUtils::getStringFromFile(const std::string& filename)
 Data FileUtils::getDataFromFile(const std::string& filename)
 {
     return getData(filename, false);
+}
+
+Data FileUtils::readFileData(const std::string& filename, FileReading& reading)
+{
+    Data data = getDataFromFile(filename);
+    if (data.isNull())
+        reading.refuse(whyUnreadable(filename));
+    return data;
+}
+
+std::string FileUtils::whyUnreadable(const std::string& filename)
+{
+    if (filename.empty())
+        return "it has no name";
+    const std::string fullPath = fullPathForFilename(filename);
+    struct stat info {};
+    if (hasNulByte(fullPath))
+        return "its name holds a zero byte";
+    if (::stat(fullPath.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::string("there is no such file")
+                                                   : std::string("it cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(info.st_mode))
+        return "it is not a regular file";
+    if (info.st_size == 0)
+        return "it is empty";
+    return "it cannot be read";
 }
 
 Data FileUtils::getData(const std::string& filename, bool forString)

@@ -12,6 +12,8 @@
 
 namespace kaze {
 
+class FileReading;
+
 // Finds and reads the application's files. A requested name is looked for under every search
 // path and, inside each, under every resolution directory, after an optional renaming through
 // the filename lookup dictionary; the first hit is remembered until the cache is emptied.
@@ -36,6 +38,11 @@ public:
     virtual std::string getStringFromFile(const std::string& filename);
     // The file's bytes; a null Data when it cannot be read or is empty.
     virtual Data getDataFromFile(const std::string& filename);
+    // The same for a reader of the file: a null Data refuses the reading, saying why ("there is
+    // no such file", "it is empty", "it is a folder", "it cannot be read: ...").
+    Data readFileData(const std::string& filename, FileReading& reading);
+    // Why getDataFromFile gives no bytes for the file, in those words.
+    std::string whyUnreadable(const std::string& filename);
     // The file's bytes in a buffer from malloc that the caller frees, with *size set to their
     // count; null (and *size 0) when the file cannot be read. mode is an fopen mode.
     virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);
@@ -72,8 +79,9 @@ public:
     virtual void setPopupNotify(bool notify);
     virtual bool isPopupNotify();
 
-    // Property lists: the root dictionary or array of the file (empty when it cannot be read)
-    // and writing a dictionary to a full path (true only when it is on disk).
+    // Property lists: the root dictionary or array of the file (empty when it cannot be read:
+    // the reading, "PropertyList", says why) and writing a dictionary to a full path (true only
+    // when it is on disk).
     virtual ValueMap getValueMapFromFile(const std::string& filename);
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
     // Writes the bytes to a full path, replacing the file as a whole (true only when it is on disk).

@@ -1,6 +1,7 @@
 #include "platform/Image.h"
 
 #include "platform/Configuration.h"
+#include "base/FileRefusal.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "base/ZipUtils.h"
@@ -513,14 +514,15 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
 
 bool Image::loadFile(const std::string& fullPath)
 {
-    // A file that is not there is the caller's to report: it may try another.
-    const Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
-    if (data.isNull())
+    FileReading reading("Image", fullPath);
+    const Data data = FileUtils::getInstance()->readFileData(fullPath, reading);
+    if (data.isNull()) {
+        _refusal = reading.refusal().reason;
         return false;
+    }
     if (initWithImageData(data.getBytes(), data.getSize()))
         return true;
-    log("Image: %s is refused: %s", StringUtils::escapeForMessage(fullPath).c_str(), _refusal.c_str());
-    return false;
+    return reading.refuse(_refusal);
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)

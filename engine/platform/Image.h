@@ -68,8 +68,9 @@ public:
     bool isCompressed() const;
     const std::string& getFilePath() const { return _filePath; }
     // Why the last init refused its data, for a message ("its 20000 x 20 pixels pass ...");
-    // empty after a success. The file inits log it themselves, naming the file; a file that
-    // cannot be read at all is left to the caller to report.
+    // empty after a success. The file inits say it themselves through their reading of the
+    // file ("Image"): one log line naming the file, and lastFileRefusal; a file that cannot be
+    // read at all is refused the same way ("there is no such file", "it is empty").
     const std::string& getRefusal() const { return _refusal; }
 
     // The file type the leading bytes name; UNKNOWN when none does.

@@ -35,10 +35,14 @@ const char* refusal(const std::string& name)
     return nullptr;
 }
 
+std::string refusedFileName(const std::string& name, const char* why)
+{
+    return "the file name '" + StringUtils::escapeForMessage(name) + "' is refused: " + why;
+}
+
 void logRefusedFileName(const std::string& dataFile, const std::string& name, const char* why)
 {
-    log("%s: the file name '%s' is refused: %s", StringUtils::escapeForMessage(dataFile).c_str(),
-        StringUtils::escapeForMessage(name).c_str(), why);
+    log("%s: %s", StringUtils::escapeForMessage(dataFile).c_str(), refusedFileName(name, why).c_str());
 }
 
 // Whether the full path lies under the search path `root` (ending in '/'), without climbing
@@ -68,6 +72,14 @@ std::string pathInsideFolder(const std::string& folder, const std::string& name,
         return std::string();
     }
     return folder + name;
+}
+
+std::string fileNameRefusal(const std::string& name)
+{
+    if (name.empty())
+        return std::string();
+    const char* why = refusal(name);
+    return why != nullptr ? refusedFileName(name, why) : std::string();
 }
 
 std::string pathInsideResourceRoots(const std::string& name, const std::string& dataFile)

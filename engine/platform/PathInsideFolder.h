@@ -20,6 +20,12 @@ std::string folderOfPath(const std::string& path);
 // empty without a log line.
 std::string pathInsideFolder(const std::string& folder, const std::string& name, const std::string& dataFile);
 
+// Why pathInsideFolder refuses `name`, as a reason a reader of the data file gives ("the file
+// name '../a.png' is refused: it leads out of the file's folder"); empty when it takes the name
+// (an empty name included). It logs nothing: the reader says it through its reading of the data
+// file, as the refusal of the file when the file cannot be used without it, else as a cut.
+std::string fileNameRefusal(const std::string& name);
+
 // The full path of the file that the data file `dataFile` names as `name` from the resource
 // roots rather than from its own folder: the name, as it stands, goes through the search paths
 // (FileUtils::fullPathForFilename), and the file found must lie under one of them. A name that

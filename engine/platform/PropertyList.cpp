@@ -2,6 +2,8 @@
 
 #include "base/Base64.h"
 #include "base/ConvertUTF.h"
+#include "base/FileRefusal.h"
+#include "base/StringUtils.h"
 #include "platform/internal/BinaryPropertyList.h"
 
 #include <algorithm>
@@ -28,6 +30,25 @@ enum class Outcome { Read, Skipped, Invalid };
 // its bytes: the writer's form for text XML 1.0 cannot hold. Other readers ignore the comment
 // and see the base64 text, still a well-formed and valid property list.
 constexpr const char* kBase64Marker = "base64";
+
+// Keep the first reason a document is refused for, and answer false or Invalid.
+bool refuseRead(std::string& why, std::string reason)
+{
+    if (why.empty())
+        why = std::move(reason);
+    return false;
+}
+
+Outcome refuseValue(std::string& why, std::string reason)
+{
+    refuseRead(why, std::move(reason));
+    return Outcome::Invalid;
+}
+
+std::string elementNamed(const XMLElement* element)
+{
+    return "<" + StringUtils::escapeForMessage(element->Name()) + "> (line " + std::to_string(element->GetLineNum()) + ")";
+}
 
 // All text (and CDATA) directly inside an element.
 std::string textOf(const XMLElement* element)
@@ -108,25 +129,26 @@ bool parseReal(const std::string& raw, double& out)
     return result.ec == std::errc() && result.ptr == end;
 }
 
-Outcome readValue(const XMLElement* element, Value& out);
+Outcome readValue(const XMLElement* element, Value& out, std::string& why);
 
 // `unread`, when given, lists the keys whose values make no entry.
-bool readDict(const XMLElement* element, ValueMap& out, std::vector<PropertyList::UnreadEntry>* unread = nullptr)
+bool readDict(const XMLElement* element, ValueMap& out, std::string& why,
+              std::vector<PropertyList::UnreadEntry>* unread = nullptr)
 {
     for (const XMLElement* child = element->FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
         if (std::strcmp(child->Name(), "key") != 0)
-            return false;
+            return refuseRead(why, "a dictionary holds " + elementNamed(child) + " where a <key> belongs");
         const XMLElement* valueElement = child->NextSiblingElement();
         if (valueElement == nullptr)
-            return false;
+            return refuseRead(why, "the key " + elementNamed(child) + " has no value");
         Value value;
-        const Outcome outcome = readValue(valueElement, value);
+        const Outcome outcome = readValue(valueElement, value, why);
         if (outcome == Outcome::Invalid)
             return false;
         std::string key;
         if (!stringOf(child, key))
-            return false;
+            return refuseRead(why, "the key " + elementNamed(child) + " is not base64");
         if (outcome == Outcome::Read)
             out[std::move(key)] = std::move(value);
         else if (unread != nullptr)
@@ -136,12 +158,12 @@ bool readDict(const XMLElement* element, ValueMap& out, std::vector<PropertyList
     return true;
 }
 
-bool readArray(const XMLElement* element, ValueVector& out)
+bool readArray(const XMLElement* element, ValueVector& out, std::string& why)
 {
     for (const XMLElement* child = element->FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
         Value value;
-        const Outcome outcome = readValue(child, value);
+        const Outcome outcome = readValue(child, value, why);
         if (outcome == Outcome::Invalid)
             return false;
         if (outcome == Outcome::Read)
@@ -150,38 +172,38 @@ bool readArray(const XMLElement* element, ValueVector& out)
     return true;
 }
 
-Outcome readValue(const XMLElement* element, Value& out)
+Outcome readValue(const XMLElement* element, Value& out, std::string& why)
 {
     const char* name = element->Name();
     if (std::strcmp(name, "string") == 0) {
         std::string text;
         if (!stringOf(element, text))
-            return Outcome::Invalid;
+            return refuseValue(why, "the string " + elementNamed(element) + " is not base64");
         out = Value(std::move(text));
     } else if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
         out = Value(name[0] == 't');
     } else if (std::strcmp(name, "integer") == 0) {
         int number = 0;
         if (!parseInteger(textOf(element), number))
-            return Outcome::Invalid;
+            return refuseValue(why, "the integer " + elementNamed(element) + " is not a number in range");
         out = Value(number);
     } else if (std::strcmp(name, "real") == 0) {
         double number = 0;
         if (!parseReal(textOf(element), number))
-            return Outcome::Invalid;
+            return refuseValue(why, "the real " + elementNamed(element) + " is not a number");
         out = Value(number);
     } else if (std::strcmp(name, "dict") == 0) {
         out.reset(Value::Type::MAP);
-        if (!readDict(element, out.asValueMap()))
+        if (!readDict(element, out.asValueMap(), why))
             return Outcome::Invalid;
     } else if (std::strcmp(name, "array") == 0) {
         out.reset(Value::Type::VECTOR);
-        if (!readArray(element, out.asValueVector()))
+        if (!readArray(element, out.asValueVector(), why))
             return Outcome::Invalid;
     } else if (std::strcmp(name, "date") == 0 || std::strcmp(name, "data") == 0) {
         return Outcome::Skipped;
     } else {
-        return Outcome::Invalid;
+        return refuseValue(why, "the element " + elementNamed(element) + " is not a property-list value");
     }
     return Outcome::Read;
 }
@@ -189,23 +211,55 @@ Outcome readValue(const XMLElement* element, Value& out)
 // The document's top value: the top object of a binary property list; in XML, the single
 // element inside <plist>, or a bare root element.
 // `unread`, when given, lists the keys of a root dictionary whose values make no entry.
-bool readRoot(const char* xml, size_t length, Value& out, std::vector<PropertyList::UnreadEntry>* unread = nullptr)
+bool readRoot(const char* xml, size_t length, Value& out, std::string& why,
+              std::vector<PropertyList::UnreadEntry>* unread = nullptr)
 {
-    if (xml == nullptr || length == 0)
+    if (xml == nullptr || length == 0) {
+        why = "it is empty";
         return false;
+    }
     if (isBinaryPropertyList(xml, length))
-        return readBinaryPropertyList(xml, length, out, unread);
+        return readBinaryPropertyList(xml, length, out, unread, &why);
     XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(xml, length) != tinyxml2::XML_SUCCESS)
+    const tinyxml2::XMLError parsed = document.Parse(xml, length);
+    if (parsed == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
+        why = "its elements nest deeper than the XML reader goes (97 containers inside <plist>)";
         return false;
+    }
+    if (parsed != tinyxml2::XML_SUCCESS) {
+        why = std::string("it is not well-formed XML (") + tinyxml2::XMLDocument::ErrorIDToName(parsed) + " at line "
+              + std::to_string(document.ErrorLineNum()) + ")";
+        return false;
+    }
     const XMLElement* root = document.RootElement();
     if (root != nullptr && std::strcmp(root->Name(), "plist") == 0)
         root = root->FirstChildElement();
-    if (root != nullptr && unread != nullptr && std::strcmp(root->Name(), "dict") == 0) {
-        out.reset(Value::Type::MAP);
-        return readDict(root, out.asValueMap(), unread);
+    if (root == nullptr) {
+        why = "it holds no value";
+        return false;
     }
-    return root != nullptr && readValue(root, out) == Outcome::Read;
+    if (unread != nullptr && std::strcmp(root->Name(), "dict") == 0) {
+        out.reset(Value::Type::MAP);
+        return readDict(root, out.asValueMap(), why, unread);
+    }
+    return readValue(root, out, why) == Outcome::Read;
+}
+
+// The root of the document as a value of `type`, the reason in `reading` when there is none.
+bool readRootOf(const char* xml, size_t length, Value::Type type, Value& root, FileReading* reading,
+                std::vector<PropertyList::UnreadEntry>* unread = nullptr)
+{
+    std::string why;
+    if (!readRoot(xml, length, root, why, unread)) {
+        if (reading != nullptr)
+            reading->refuse(why.empty() ? std::string("it is not a property list") : why);
+        return false;
+    }
+    if (root.getType() == type)
+        return true;
+    if (reading != nullptr)
+        reading->refuse(type == Value::Type::MAP ? "its root is not a dictionary" : "its root is not an array");
+    return false;
 }
 
 // True when XML 1.0 can carry the text as it is: valid UTF-8 of characters its Char production
@@ -383,7 +437,7 @@ bool PropertyList::parseValueMap(const char* xml, size_t length, ValueMap& out, 
 {
     Value root;
     std::vector<UnreadEntry> found;
-    if (!readRoot(xml, length, root, unread != nullptr ? &found : nullptr) || root.getType() != Value::Type::MAP)
+    if (!readRootOf(xml, length, Value::Type::MAP, root, nullptr, unread != nullptr ? &found : nullptr))
         return false;
     out = std::move(root.asValueMap());
     if (unread != nullptr)
@@ -391,10 +445,28 @@ bool PropertyList::parseValueMap(const char* xml, size_t length, ValueMap& out, 
     return true;
 }
 
+bool PropertyList::parseValueMap(const char* xml, size_t length, ValueMap& out, FileReading& reading)
+{
+    Value root;
+    if (!readRootOf(xml, length, Value::Type::MAP, root, &reading))
+        return false;
+    out = std::move(root.asValueMap());
+    return true;
+}
+
 bool PropertyList::parseValueVector(const char* xml, size_t length, ValueVector& out)
 {
     Value root;
-    if (!readRoot(xml, length, root) || root.getType() != Value::Type::VECTOR)
+    if (!readRootOf(xml, length, Value::Type::VECTOR, root, nullptr))
+        return false;
+    out = std::move(root.asValueVector());
+    return true;
+}
+
+bool PropertyList::parseValueVector(const char* xml, size_t length, ValueVector& out, FileReading& reading)
+{
+    Value root;
+    if (!readRootOf(xml, length, Value::Type::VECTOR, root, &reading))
         return false;
     out = std::move(root.asValueVector());
     return true;

@@ -8,6 +8,8 @@
 
 namespace kaze {
 
+class FileReading;
+
 // Property lists to Value containers, and Value containers to XML property lists.
 //
 // Reading: <string> becomes STRING, <true/> and <false/> BOOLEAN, <real> DOUBLE, <integer>
@@ -44,6 +46,12 @@ public:
                               std::vector<UnreadEntry>* unread = nullptr);
     // The same for a document whose root is an array.
     static bool parseValueVector(const char* xml, size_t length, ValueVector& out);
+    // The same for a reader of a file: a document refused goes into the reading with its reason
+    // (not well-formed XML, an element that is no value, a key without a value, a number that
+    // does not parse, a damaged binary list, nesting past the readers' depth, a root of the
+    // other kind).
+    static bool parseValueMap(const char* xml, size_t length, ValueMap& out, FileReading& reading);
+    static bool parseValueVector(const char* xml, size_t length, ValueVector& out, FileReading& reading);
 
     // The document text for a dictionary.
     static std::string serialize(const ValueMap& dict);

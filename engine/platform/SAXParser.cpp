@@ -75,10 +75,14 @@ void SAXParser::setDelegator(SAXDelegator* delegator)
 
 bool SAXParser::parse(const char* xmlData, size_t dataLength)
 {
+    _error.clear();
     if (_delegator == nullptr || xmlData == nullptr || dataLength == 0)
         return false;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLError result = document.Parse(xmlData, dataLength);
+    if (result != tinyxml2::XML_SUCCESS)
+        _error = std::string(tinyxml2::XMLDocument::ErrorIDToName(result)) + " at line "
+                 + std::to_string(document.ErrorLineNum());
     // Whatever the parser kept is still reported, but a document that did not parse to its
     // end is not a success.
     XmlSaxHander handler(this, _delegator);

@@ -35,9 +35,13 @@ public:
     bool parse(const char* xmlData, size_t dataLength);
     // Reads the file through FileUtils; false when it is missing or empty, else as parse.
     bool parseFile(const std::string& filename);
+    // Where and why the last parse stopped short ("XML_ERROR_MISMATCHED_ELEMENT at line 3");
+    // empty after a document parsed to its end.
+    const std::string& getError() const { return _error; }
 
 private:
     SAXDelegator* _delegator = nullptr;
+    std::string _error;
 };
 
 } // namespace kaze

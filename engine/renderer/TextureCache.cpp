@@ -1,7 +1,9 @@
 #include "renderer/TextureCache.h"
 
+#include "base/FileRefusal.h"
 #include "base/Formatter.h"
 #include "base/Scheduler.h"
+#include "platform/Configuration.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "renderer/internal/DirectorBridge.h"
@@ -94,8 +96,24 @@ Texture2D* TextureCache::addImage(const std::string& path)
     Texture2D* texture = createTexture(image);
     if (texture)
         insertTexture(fullpath, texture);
+    else
+        refuseUpload(fullpath, image);
     image->release();
     return texture;
+}
+
+void TextureCache::refuseUpload(const std::string& fullpath, const Image* image)
+{
+    // The image said its own refusals; the cache says only what the upload refused.
+    FileReading reading("TextureCache", fullpath);
+    const int maxSide = Configuration::getInstance()->getMaxTextureSize();
+    if (maxSide > 0 && (image->getWidth() > maxSide || image->getHeight() > maxSide))
+        reading.refuse("its " + std::to_string(image->getWidth()) + " x " + std::to_string(image->getHeight())
+                       + " pixels pass the largest texture the GL takes, " + std::to_string(maxSide) + " x "
+                       + std::to_string(maxSide));
+    else
+        reading.refuse("the GL cannot make a texture of its " + std::to_string(image->getWidth()) + " x "
+                       + std::to_string(image->getHeight()) + " pixels");
 }
 
 Image* TextureCache::takeAsyncImage(const std::string& fullpath)

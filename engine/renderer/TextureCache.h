@@ -36,7 +36,9 @@ public:
     virtual std::string getDescription() const;
 
     // The texture of the file, loaded and cached on first use; null when the file cannot be
-    // found, decoded or uploaded. Not retained for the caller. A file an asynchronous request
+    // found, decoded or uploaded, said in one log line naming the file and why (the image's
+    // reading, "Image", or the cache's for an upload, "TextureCache"; lastFileRefusal). Not
+    // retained for the caller. A file an asynchronous request
     // has asked for is not decoded twice: one still queued is decoded here and now, one on a
     // loader thread is waited for, one already decoded is taken; that request's callback hears
     // the texture made here when its frame comes.
@@ -111,6 +113,9 @@ private:
     void endAsyncRequests(int count);
     // Makes a texture from the image; null when it cannot be uploaded.
     static Texture2D* createTexture(Image* image);
+    // Says why the file's decoded image could not be uploaded, as a refusal of the file
+    // ("TextureCache").
+    static void refuseUpload(const std::string& fullpath, const Image* image);
 
     std::vector<std::thread> _loadingThreads;
     int _loaderThreadCount = 1;

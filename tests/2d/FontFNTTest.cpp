@@ -4,6 +4,8 @@
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFNT.h"
 
+#include "base/FileRefusal.h"
+
 #include <cstring>
 
 using kaze::BMFontConfiguration;
@@ -257,7 +259,9 @@ TEST_F(FontFNTTest, PageNamesStayInsideTheFontsFolder)
             const std::string fnt = writeFile("fonts/font" + std::to_string(++file) + ".fnt", bytes);
             LogCapture log;
             EXPECT_EQ(FontFNT::create(fnt) != nullptr, c.inside);
-            EXPECT_EQ(log.count(fnt + ": the file name '"), c.inside ? 0u : 1u) << log.text();
+            // The page left out makes no font: one line, the font's refusal.
+            EXPECT_EQ(log.count("FontFNT: " + fnt + " is refused: the file name '"), c.inside ? 0u : 1u) << log.text();
+            EXPECT_EQ(log.count(fnt), c.inside ? 0u : 1u) << log.text();
             EXPECT_EQ(textureCache->getTextureForKey(outside), nullptr);
         }
     }
@@ -300,5 +304,56 @@ TEST_F(FontFNTTest, WhatIsRefusedOrLeftOutIsLoggedOnceWithTheFile)
     // A file that is not there is said as such.
     LogCapture log;
     EXPECT_EQ(kaze::FNTConfigLoadFile((folder / "missing.fnt").string()), nullptr);
-    EXPECT_EQ(log.count("missing.fnt cannot be read"), 1u) << log.text();
+    EXPECT_EQ(log.count("missing.fnt is refused: there is no such file"), 1u) << log.text();
+}
+
+// A bitmap font that cannot be made is refused in one line naming the file and why, kept for
+// the caller; what a font leaves out (past its caps) is one line too, and the font is made.
+TEST_F(FontFNTTest, FontsThatCannotBeMadeOrAreCutAreOneLineNamingTheFile)
+{
+    std::string many = kTextFont;
+    for (uint32_t id = 0; id < uint32_t(BMFontConfiguration::kMaxCharacters) + 2; ++id)
+        many += "\nchar id=" + std::to_string(1000000 + id) + " x=0 y=0 width=1 height=1 xadvance=1";
+    std::string outside = kTextFont;
+    outside.replace(outside.find("glyphs.png"), 10, "../glyphs.png");
+    std::string noLineHeight = kTextFont;
+    noLineHeight.replace(noLineHeight.find("lineHeight=37"), 13, "lineHeight=0");
+    const Bytes runningPast = binaryFont(10000);
+    const struct
+    {
+        const char* what;
+        std::string name;
+        const char* bytes; // null: not written
+        std::string content;
+        bool made;
+        std::string reason;
+    } cases[] = {
+        {"a missing file", "missing.fnt", nullptr, "", false, "there is no such file"},
+        {"an empty file", "empty.fnt", "", "", false, "it is empty"},
+        {"a damaged binary file", "past.fnt", "", std::string(runningPast.begin(), runningPast.end()), false,
+         "block 4 of 10000 bytes runs past the end of the file"},
+        {"characters past the cap", "many.fnt", "", many, true, "characters past the 65536th are left out"},
+        {"a page leading out of its folder", "outside.fnt", "", outside, false,
+         "the file name '../glyphs.png' is refused: it leads out of the file's folder"},
+        {"no line height", "flat.fnt", "", noLineHeight, false, "it gives no line height"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (folder / c.name).string();
+        if (c.bytes != nullptr)
+            writeFile(c.name, c.content);
+        LogCapture log;
+        FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(path);
+        EXPECT_EQ(atlas != nullptr, c.made);
+        EXPECT_EQ(log.count("FontFNT: " + path + (c.made ? ": " : " is refused: ") + c.reason), 1u) << log.text();
+        EXPECT_EQ(log.count(path), 1u) << log.text();
+        EXPECT_EQ(kaze::lastFileRefusal().reader, "FontFNT");
+        EXPECT_EQ(kaze::lastFileRefusal().file, path);
+        EXPECT_EQ(kaze::lastFileRefusal().reason, c.reason);
+        if (atlas != nullptr) {
+            EXPECT_EQ(kaze::FNTConfigLoadFile(path)->getFontDefDictionary().size(),
+                      size_t(BMFontConfiguration::kMaxCharacters));
+            FontAtlasCache::releaseFontAtlas(atlas);
+        }
+    }
 }

@@ -4,6 +4,9 @@
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFreeType.h"
 
+#include "base/FileRefusal.h"
+#include "platform/FileUtils.h"
+
 #include <algorithm>
 
 using kaze::FontAtlas;
@@ -230,4 +233,40 @@ TEST_F(FontFreeTypeTest, FontsThatCannotBeOpenedAreNotMade)
     EXPECT_LT(small->getFontMaxHeight(), large->getFontMaxHeight());
     small->release();
     large->release();
+}
+
+// A TrueType font that cannot be made is refused in one line naming it and why, kept for the
+// caller. The reader has no cap of its own; FreeType's refusal of a size it cannot hold stands
+// for one.
+TEST_F(FontFreeTypeTest, FontsThatCannotBeMadeAreOneLineNamingTheFile)
+{
+    std::string damaged;
+    {
+        const kaze::Data whole = kaze::FileUtils::getInstance()->getDataFromFile(dejaVuSans());
+        ASSERT_FALSE(whole.isNull());
+        damaged.assign(reinterpret_cast<const char*>(whole.getBytes()), 64);
+    }
+    const struct
+    {
+        const char* what;
+        std::string font;
+        int size;
+        std::string reason;
+    } cases[] = {
+        {"a missing file", (folder / "none.ttf").string(), 12, "there is no such file or installed font"},
+        {"an empty file", writeFile("empty.ttf", ""), 12, "it is empty"},
+        {"not a font", writeFile("text.ttf", "hello"), 12, "FreeType makes no face of it (error "},
+        {"a damaged font", writeFile("cut.ttf", damaged), 12, "FreeType makes no face of it (error "},
+        {"a size FreeType cannot hold", dejaVuSans(), 40000000, "FreeType refuses its size of 40000000 points"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(TTFConfig(c.font, c.size)), nullptr);
+        EXPECT_EQ(log.count("FontFreeType: " + c.font + " is refused: " + c.reason), 1u) << log.text();
+        EXPECT_EQ(log.count(c.font), 1u) << log.text();
+        EXPECT_EQ(kaze::lastFileRefusal().reader, "FontFreeType");
+        EXPECT_EQ(kaze::lastFileRefusal().file, c.font);
+        EXPECT_EQ(kaze::lastFileRefusal().reason.rfind(c.reason, 0), 0u) << kaze::lastFileRefusal().reason;
+    }
 }

@@ -4,6 +4,7 @@
 #include "2d/FontAtlasCache.h"
 #include "2d/FontCharMap.h"
 #include "2d/LabelAtlas.h"
+#include "base/FileRefusal.h"
 #include "platform/PropertyList.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -227,7 +228,8 @@ TEST_F(LabelAtlasTest, CharMapImagesStayInsideTheMapsFolder)
         const std::string plist = writeCharMapPlist("maps/map" + std::to_string(++file) + ".plist", dict);
         LogCapture log;
         EXPECT_EQ(FontCharMap::create(plist) != nullptr, c.inside);
-        EXPECT_EQ(log.count(plist + ": the file name '"), c.inside ? 0u : 1u) << log.text();
+        EXPECT_EQ(log.count("FontCharMap: " + plist + " is refused: the file name '"), c.inside ? 0u : 1u) << log.text();
+        EXPECT_EQ(log.count(plist), c.inside ? 0u : 1u) << log.text();
         EXPECT_EQ(textureCache->getTextureForKey(outside), nullptr);
     }
 
@@ -240,5 +242,61 @@ TEST_F(LabelAtlasTest, CharMapImagesStayInsideTheMapsFolder)
     setContentScale(2);
     LogCapture log;
     EXPECT_EQ(FontCharMap::create(writeCharMapPlist("maps/tiny.plist", dict)), nullptr);
-    EXPECT_EQ(log.count("tiny.plist: cells of 1 x 1 pixels are less than a point on this screen"), 1u) << log.text();
+    EXPECT_EQ(log.count("tiny.plist is refused: cells of 1 x 1 pixels are less than a point on this screen"), 1u)
+        << log.text();
+}
+
+// A character map that cannot be made is refused in one line naming its plist (or its image)
+// and why, kept for the caller. Character maps have no cap of their own: a plist past the
+// property-list reader's is refused as the map.
+TEST_F(LabelAtlasTest, CharMapsThatCannotBeMadeAreOneLineNamingTheFile)
+{
+    writeCellPng("chars.png", 64, 64, 16, 16, {});
+    kaze::ValueMap good;
+    good["textureFilename"] = kaze::Value("chars.png");
+    good["itemWidth"] = kaze::Value(16);
+    good["itemHeight"] = kaze::Value(16);
+    good["firstChar"] = kaze::Value(32);
+    kaze::ValueMap outside = good;
+    outside["textureFilename"] = kaze::Value("../chars.png");
+    kaze::ValueMap noImage = good;
+    noImage["textureFilename"] = kaze::Value("none.png");
+    std::string deep = "<plist><dict><key>textureFilename</key>";
+    for (int i = 0; i < 120; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 120; ++i)
+        deep += "</array>";
+    deep += "</dict></plist>";
+    const struct
+    {
+        const char* what;
+        std::string file;
+        const char* reason;
+        size_t lines; // naming the file (an image that cannot be loaded says its own too)
+    } cases[] = {
+        {"a missing plist", (folder / "missing.plist").string(), "there is no such file", 1},
+        {"a damaged plist", writeFile("cut.plist", "<plist><dict><key>itemWidth</key>"), "it is not well-formed XML", 1},
+        {"a plist past the property-list reader's cap", writeFile("deep.plist", deep),
+         "its elements nest deeper than the XML reader goes", 1},
+        {"an image leading out of its folder", writeCharMapPlist("outside.plist", outside),
+         "the file name '../chars.png' is refused: it leads out of the file's folder", 1},
+        {"an image that cannot be loaded", writeCharMapPlist("noimage.plist", noImage), "its image '", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        EXPECT_EQ(FontAtlasCache::getFontAtlasCharMap(c.file), nullptr);
+        EXPECT_EQ(log.count("FontCharMap: " + c.file + " is refused: " + c.reason), 1u) << log.text();
+        EXPECT_EQ(log.count(c.file), c.lines) << log.text();
+        EXPECT_EQ(kaze::lastFileRefusal().reader, "FontCharMap");
+        EXPECT_EQ(kaze::lastFileRefusal().file, c.file);
+        EXPECT_EQ(kaze::lastFileRefusal().reason.rfind(c.reason, 0), 0u) << kaze::lastFileRefusal().reason;
+    }
+
+    // An image named directly is the file read: its own refusal is the map's, one line.
+    const std::string image = (folder / "absent.png").string();
+    LogCapture log;
+    EXPECT_EQ(FontAtlasCache::getFontAtlasCharMap(image, 16, 16, 32), nullptr);
+    EXPECT_EQ(log.count("FontCharMap: " + image + " is refused: there is no such file"), 1u) << log.text();
+    EXPECT_EQ(log.count(image), 1u) << log.text();
 }

@@ -9,6 +9,7 @@
 #include "renderer/TextureCache.h"
 #include "ParticleTestFiles.h"
 #include "support/LogCapture.h"
+#include "base/FileRefusal.h"
 #include "support/TestFiles.h"
 
 #include <algorithm>
@@ -350,13 +351,22 @@ TEST_F(ParticleSystemQuadTest, TextureNamesStayInsideTheFilesFolder)
         ParticleSystemQuad* system = ParticleSystemQuad::create(c.plist);
         ASSERT_NE(system, nullptr);
         EXPECT_EQ(system->getTexture() ? system->getTexture()->getPixelsWide() : 0, c.width);
-        EXPECT_EQ(log.count(path + ": the file name '"), c.refused ? 1u : 0u) << log.text();
+        // The system is made without the texture: the name is left out, said once, and the
+        // reason stays for the caller.
+        EXPECT_EQ(log.count("ParticleSystem: " + path + ": the file name '"), c.refused ? 1u : 0u) << log.text();
+        EXPECT_EQ(log.count(path), c.refused ? 1u : 0u) << log.text();
+        if (c.refused) {
+            EXPECT_EQ(kaze::lastFileRefusal().file, path);
+            EXPECT_EQ(kaze::lastFileRefusal().reason.rfind("the file name '", 0), 0u);
+        }
         EXPECT_EQ(cache->getTextureForKey(outside), nullptr);
     }
     files->setSearchPaths(searchPaths);
 }
 
-// A particle file that cannot be read makes no system, and every refusal names the file.
+// A particle file that cannot be read makes no system, and its refusal is one line naming the
+// file and why, kept for the caller: a file missing or damaged, an embedded image past its cap
+// or not an image, an emitter of no known kind.
 TEST_F(ParticleSystemQuadTest, FilesThatCannotBeUsedAreRefusedNamingThem)
 {
     ValueMap tooLarge = particleFile();
@@ -373,12 +383,13 @@ TEST_F(ParticleSystemQuadTest, FilesThatCannotBeUsedAreRefusedNamingThem)
         std::string path;
         const char* said;
     } cases[] = {
-        {(dir / "missing.plist").string(), " cannot be read"},
-        {broken, " is not a property list dictionary"},
-        {writeFile("large.plist", tooLarge), ": embedded image of 8388612 characters refused (at most 8388608)"},
+        {(dir / "missing.plist").string(), " is refused: there is no such file"},
+        {broken, " is refused: it is not well-formed XML"},
+        {writeFile("large.plist", tooLarge), " is refused: its embedded image of 8388612 characters is refused (at most 8388608)"},
         {writeFile("noimage.plist", notAnImage),
-         ": embedded image refused: it is neither an image of a kind the engine reads nor a whole TGA image"},
-        {writeFile("unknown.plist", unknownKind), ": unknown emitterType 3"},
+         " is refused: its embedded image is refused: it is neither an image of a kind the engine reads nor a whole "
+         "TGA image"},
+        {writeFile("unknown.plist", unknownKind), " is refused: unknown emitterType 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -386,5 +397,9 @@ TEST_F(ParticleSystemQuadTest, FilesThatCannotBeUsedAreRefusedNamingThem)
         EXPECT_EQ(ParticleSystemQuad::create(c.path), nullptr);
         EXPECT_EQ(log.count("ParticleSystem: " + c.path + c.said), 1u) << log.text();
         EXPECT_EQ(log.count(c.path), 1u) << log.text();
+        EXPECT_EQ(kaze::lastFileRefusal().reader, "ParticleSystem");
+        EXPECT_EQ(kaze::lastFileRefusal().file, c.path);
+        EXPECT_EQ(std::string(c.said).find(" is refused: " + kaze::lastFileRefusal().reason.substr(0, 20)), 0u)
+            << kaze::lastFileRefusal().reason;
     }
 }

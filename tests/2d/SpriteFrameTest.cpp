@@ -1,5 +1,6 @@
 #include "SpriteFixture.h"
 #include "support/LogCapture.h"
+#include "base/FileRefusal.h"
 
 #include <string>
 
@@ -238,7 +239,13 @@ TEST_F(SpriteFrameTest, TextureNamesStayInsideTheSheetsFolder)
         frames->addSpriteFramesWithFile(name);
         EXPECT_EQ(frames->getSpriteFrameByName(frame) != nullptr, c.inside);
         EXPECT_EQ(frames->isPlistLoaded(name), c.inside);
-        EXPECT_EQ(log.count((dir / name).string() + ": the file name '"), c.inside ? 0u : 1u) << log.text();
+        const std::string refusal = "SpriteFrameCache: " + (dir / name).string() + " is refused: the file name '";
+        EXPECT_EQ(log.count(refusal), c.inside ? 0u : 1u) << log.text();
+        EXPECT_EQ(log.count(name), c.inside ? 0u : 1u) << log.text();
+        if (!c.inside) {
+            EXPECT_EQ(kaze::lastFileRefusal().file, (dir / name).string());
+            EXPECT_EQ(kaze::lastFileRefusal().reason.rfind("the file name '", 0), 0u);
+        }
         if (c.inside) {
             EXPECT_EQ(frames->getSpriteFrameByName(frame)->getTexture()->getPixelsWide(), 4);
         }
@@ -246,8 +253,10 @@ TEST_F(SpriteFrameTest, TextureNamesStayInsideTheSheetsFolder)
     }
 }
 
-// A sheet is loaded when its frames are in: one the cache cannot read or that has no frames
-// is said once, naming it, and tried again on the next call; entries left out are said too.
+// A sheet is loaded when its frames are in: one the cache cannot read or that has no frames is
+// refused in one line naming it and why, and tried again on the next call; entries left out are
+// said too. Either reason stays for the caller. Sheets have no cap of their own: a plist past
+// the property-list reader's is refused as the sheet.
 TEST_F(SpriteFrameTest, SheetsThatCannotBeReadAreSaidAndNotTakenAsLoaded)
 {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
@@ -256,17 +265,26 @@ TEST_F(SpriteFrameTest, SheetsThatCannotBeReadAreSaidAndNotTakenAsLoaded)
     writePlist("future.plist", sheet(7, {{"a", Value(ValueMap{{"frame", str("{{0,0},{1,1}}")}})}}));
     writePlist("partly.plist", sheet(1, {{"good", Value(ValueMap{{"frame", str("{{0,0},{1,1}}")}})},
                                          {"bad", str("not a dictionary")}}));
+    std::string deep = "<plist><dict><key>frames</key>";
+    for (int i = 0; i < 120; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 120; ++i)
+        deep += "</array>";
+    write("deep.plist", deep + "</dict></plist>");
     const struct
     {
         const char* plist;
+        std::string file; // as the refusal names it
         const char* said;
         bool loaded;
     } cases[] = {
-        {"missing.plist", "missing.plist cannot be read", false},
-        {"broken.plist", "broken.plist is not a property list dictionary", false},
-        {"noframes.plist", "noframes.plist: no \"frames\" dictionary: no frames added", false},
-        {"future.plist", "future.plist: unknown format 7: no frames added", false},
-        {"partly.plist", "partly.plist: frame bad is not a dictionary: left out", true},
+        {"missing.plist", "missing.plist", " is refused: there is no such file", false},
+        {"broken.plist", (dir / "broken.plist").string(), " is refused: it is not well-formed XML", false},
+        {"deep.plist", (dir / "deep.plist").string(), " is refused: its elements nest deeper than the XML reader goes",
+         false},
+        {"noframes.plist", (dir / "noframes.plist").string(), " is refused: no \"frames\" dictionary", false},
+        {"future.plist", (dir / "future.plist").string(), " is refused: unknown format 7", false},
+        {"partly.plist", (dir / "partly.plist").string(), ": frame bad is not a dictionary: left out", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plist);
@@ -275,8 +293,15 @@ TEST_F(SpriteFrameTest, SheetsThatCannotBeReadAreSaidAndNotTakenAsLoaded)
             frames->addSpriteFramesWithTextureFile(c.plist, "four.png");
             EXPECT_EQ(frames->isPlistLoaded(c.plist), c.loaded);
             // A sheet that did not load is read again, and said again; a loaded one is not.
-            EXPECT_EQ(log.count(c.said), attempt == 0 || !c.loaded ? 1u : 0u) << log.text();
-            EXPECT_EQ(log.count(c.plist), log.count(c.said)) << log.text();
+            const size_t lines = attempt == 0 || !c.loaded ? 1u : 0u;
+            EXPECT_EQ(log.count("SpriteFrameCache: " + c.file + c.said), lines) << log.text();
+            EXPECT_EQ(log.count(c.plist), lines) << log.text();
+            if (lines == 1) {
+                EXPECT_EQ(kaze::lastFileRefusal().reader, "SpriteFrameCache");
+                EXPECT_EQ(kaze::lastFileRefusal().file, c.file);
+                EXPECT_NE(std::string(c.said).find(kaze::lastFileRefusal().reason.substr(0, 20)), std::string::npos)
+                    << kaze::lastFileRefusal().reason;
+            }
         }
     }
     EXPECT_NE(frames->getSpriteFrameByName("good"), nullptr);

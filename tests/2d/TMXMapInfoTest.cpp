@@ -1,6 +1,7 @@
 #include "2d/TMXXMLParser.h"
 #include "base/AutoreleasePool.h"
 #include "platform/FileFixture.h"
+#include "base/FileRefusal.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEngineContext.h"
 #include "support/TMXFiles.h"
@@ -583,7 +584,7 @@ TEST_F(TMXMapInfoTest, LayersTilesetsGroupsObjectsPointsAndTilesAreCappedAsCells
         TMXMapInfo* info = load(map("orthogonal", 1, 1, 8, 8, c.body));
         ASSERT_NE(info, nullptr);
         c.check(info);
-        EXPECT_EQ(log.count(std::string("TMX map ") + _root + "map.tmx: more than "), 1u) << log.text();
+        EXPECT_EQ(log.count(std::string("TMX map: ") + _root + "map.tmx: more than "), 1u) << log.text();
         AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
     }
 }
@@ -615,15 +616,72 @@ TEST_F(TMXMapInfoTest, RefusalsAreLoggedOnceAMapNamingTheFile)
          "map.tmx: the tileset file '" + _root + "maps/none.tsx' cannot be read"},
         {"a tileset file naming another",
          " <tileset firstgid=\"1\" source=\"nesting.tsx\"/>\n <tileset firstgid=\"5\" source=\"nesting.tsx\"/>\n",
-         "nesting.tsx: a tileset file names another one, 'inner.tsx', which is not read"},
+         "map.tmx: the tileset file '" + _root + "maps/nesting.tsx' names another one, 'inner.tsx', which is not read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;
         ASSERT_NE(load(map("orthogonal", 4, 3, 32, 32, c.body), "maps/map.tmx"), nullptr);
         EXPECT_EQ(log.count(c.said), 1u) << log.text();
-        EXPECT_EQ(log.count("TMX map " + _root + "maps/"), 1u) << log.text();
+        EXPECT_EQ(log.count("TMX map: " + _root + "maps/"), 1u) << log.text();
     }
+}
+
+// A map that cannot be read is refused; a part of one left out (past a cap, a name leading
+// out of the map's folder, tile data it cannot take, what follows an XML error) is said as a
+// cut of the map. Either is one line naming the map and why, kept for the caller.
+TEST_F(TMXMapInfoTest, RefusalsAndPartsLeftOutAreOneLineNamingTheMap)
+{
+    put("maps/empty.tmx", "");
+    put("maps/inner.tsx", "<tileset name=\"i\" tilewidth=\"8\" tileheight=\"8\"><image source=\"../../x.png\" "
+                          "width=\"8\" height=\"8\"/></tileset>");
+    std::string layers;
+    for (int i = 0; i <= TMXMapInfo::kMaxLayers; ++i)
+        layers += "<layer name=\"l\" width=\"1\" height=\"1\"/>";
+    const std::string mapFile = _root + "maps/map.tmx";
+    const struct
+    {
+        const char* what;
+        std::string body; // the map's, written to maps/map.tmx; empty: `file` is read as it is
+        std::string file; // as the reading names it
+        bool made;
+        std::string reason;
+    } cases[] = {
+        {"a missing file", "", "maps/none.tmx", false, "there is no such file"},
+        {"an empty file", "", _root + "maps/empty.tmx", false, "it is empty"},
+        {"damaged XML", "<layer name=\"a\"></tileset>", mapFile, true,
+         "it is not well-formed XML (XML_ERROR_MISMATCHED_ELEMENT at line "},
+        {"damaged tile data", layer("a", 4, 3, "<data encoding=\"base64\">@@@@</data>"), mapFile, true,
+         "the tile data of layer 'a' does not hold one gid for each of its 12 cells: it has no tiles"},
+        {"layers past the cap", layers, mapFile, true, "more than 4096 layers: the rest are left out"},
+        {"an image leading out of the map's folder", tileset(1, "t", 8, 8, "../x.png", 8, 8), mapFile, true,
+         "the file name '../x.png' is refused: it leads out of the file's folder"},
+        {"a tileset file leading out of the map's folder", " <tileset firstgid=\"1\" source=\"../t.tsx\"/>\n", mapFile,
+         true, "the file name '../t.tsx' is refused: it leads out of the file's folder"},
+        {"an image of a tileset file leading out of the map's folder", " <tileset firstgid=\"1\" source=\"inner.tsx\"/>\n",
+         mapFile, true, "the tileset file '" + _root + "maps/inner.tsx': the file name '../../x.png' is refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.body.empty() ? c.file.substr(c.file.find("maps/")) : "maps/map.tmx";
+        if (!c.body.empty())
+            put(name, map("orthogonal", 4, 3, 32, 32, c.body));
+        LogCapture log;
+        EXPECT_EQ(TMXMapInfo::create(name) != nullptr, c.made);
+        const std::string line = "TMX map: " + c.file + (c.made ? ": " : " is refused: ") + c.reason;
+        EXPECT_EQ(log.count(line), 1u) << log.text();
+        EXPECT_EQ(log.count("TMX map: "), 1u) << log.text();
+        EXPECT_EQ(lastFileRefusal().reader, "TMX map");
+        EXPECT_EQ(lastFileRefusal().file, c.file);
+        EXPECT_EQ(lastFileRefusal().reason.rfind(c.reason, 0), 0u) << lastFileRefusal().reason;
+        AutoreleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+
+    // A map read whole leaves no reason behind.
+    LogCapture log;
+    ASSERT_NE(load(map("orthogonal", 4, 3, 32, 32, kTileset), "maps/map.tmx"), nullptr);
+    EXPECT_TRUE(lastFileRefusal().empty());
+    EXPECT_EQ(log.text(), "");
 }
 
 } // namespace

@@ -98,7 +98,59 @@ TEST(FileRefusal, CutsAreSaidOncePerKindAndLeaveTheFileTaken)
     EXPECT_EQ(log.count("texts longer than 1 MiB are cut"), 1u);
     // A reader naming every cut apart is still said in a few lines, not a thousand.
     EXPECT_LE(log.count("GUIReader: ui/many.json:"), 16u);
-    EXPECT_TRUE(lastFileRefusal().empty());
+    EXPECT_EQ(log.count("is refused"), 0u);
+    // The caller of a load that left something out can ask what, as after a failed one.
+    EXPECT_EQ(lastFileRefusal().file, "ui/many.json");
+    EXPECT_EQ(lastFileRefusal().reason, "widgets past the 65,536th are left out");
+}
+
+TEST(FileRefusal, CutsOfAReadingOfTheSameFileAreSaidByTheOuterOne)
+{
+    LogCapture log;
+    {
+        FileReading outer("SpriteFrameCache", "a.plist");
+        {
+            FileReading inner("PropertyList", "a.plist");
+            inner.cut("strings past the first are left out");
+            inner.cut("strings past the first are left out");
+        }
+        EXPECT_EQ(log.text(), "");
+        outer.cut("strings past the first are left out");
+        {
+            FileReading other("Image", "a.png");
+            other.cut("the second page is left out");
+        }
+    }
+    EXPECT_EQ(log.count("SpriteFrameCache: a.plist: strings past the first are left out"), 1u) << log.text();
+    EXPECT_EQ(log.count("Image: a.png: the second page is left out"), 1u) << log.text();
+    EXPECT_EQ(log.count(":"), 2u) << log.text();
+    // The outer reading ended last: its cut is the one kept.
+    EXPECT_EQ(lastFileRefusal().reader, "SpriteFrameCache");
+    EXPECT_EQ(lastFileRefusal().reason, "strings past the first are left out");
+
+    // A refusal outweighs the cuts of the same reading.
+    {
+        FileReading reading("Image", "b.png");
+        reading.cut("the second page is left out");
+        reading.refuse("it is cut short");
+    }
+    EXPECT_EQ(lastFileRefusal().reason, "it is cut short");
+
+    // A part left out by an inner reading of the file that then refuses the whole file (a font
+    // whose page name is refused) is one line, the refusal.
+    LogCapture again;
+    {
+        FileReading font("FontFNT", "a.fnt");
+        {
+            FileReading configuration("BMFontConfiguration", "a.fnt");
+            configuration.cut("it names no page image");
+            configuration.cut("kerning pairs past the 65,536th are left out");
+        }
+        font.refuse("it names no page image");
+    }
+    EXPECT_EQ(again.count("FontFNT: a.fnt is refused: it names no page image"), 1u) << again.text();
+    EXPECT_EQ(again.count("FontFNT: a.fnt: kerning pairs past the 65,536th are left out"), 1u) << again.text();
+    EXPECT_EQ(again.count("a.fnt"), 2u) << again.text();
 }
 
 TEST(FileRefusal, TheLastRefusalIsTheLastLoadsAndThisThreadsOwn)

@@ -669,8 +669,8 @@ TEST_F(MainProgram, ADamagedAssetStopsTheGameNamingItOrIsLeftOut)
                               + std::string(9 * 1024 * 1024, 'A') + "</string>");
              writeFileBytes(file, text);
          },
-         0, "bubble.plist: embedded image of 9437184 characters refused"},
-        {"for_iOS/bubble.plist", [](const fs::path& file) { fs::remove(file); }, 0, "bubble.plist cannot be read"},
+         0, "bubble.plist is refused: its embedded image of 9437184 characters is refused"},
+        {"for_iOS/bubble.plist", [](const fs::path& file) { fs::remove(file); }, 0, "bubble.plist is refused: there is no such file"},
     };
     const fs::path original = kaze::PlatformPaths::getResourceRoot();
     ASSERT_TRUE(fs::exists(original / "for_iOS" / "bubble.plist")) << original;

@@ -6,6 +6,7 @@
 #include "platform/FileUtils.h"
 #include "support/ImageFiles.h"
 #include "support/LogCapture.h"
+#include "base/FileRefusal.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -138,18 +139,36 @@ TEST(ImageBadInput, RefusalsSayTheFileAndWhy)
         EXPECT_FALSE(ImagePtr(new Image())->initWithImageFileThreadSafe(path));
         EXPECT_EQ(log.count("Image: " + path + " is refused: " + c.why), 1u) << log.text();
         EXPECT_EQ(log.count(path), 1u) << log.text();
+        EXPECT_EQ(kaze::lastFileRefusal().reader, "Image");
+        EXPECT_EQ(kaze::lastFileRefusal().file, path);
+        EXPECT_EQ(kaze::lastFileRefusal().reason, c.why);
         const Decoded fromMemory = decode(c.bytes);
         EXPECT_FALSE(fromMemory.ok);
         EXPECT_EQ(fromMemory.image->getRefusal(), c.why);
     }
-    // A file that is not there is no refusal of the reader's: its caller says what it missed.
-    LogCapture log;
-    EXPECT_FALSE(ImagePtr(new Image())->initWithImageFileThreadSafe((folder / "missing.png").string()));
-    EXPECT_FALSE(log.contains("missing.png"));
+    // A file that cannot be read at all is refused the same way, with its own reason.
+    test::writeFileBytes((folder / "empty.png").string(), "");
+    for (const auto& [name, why] : {std::pair<std::string, std::string>{"missing.png", "there is no such file"},
+                                    {"empty.png", "it is empty"}}) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder / name).string();
+        LogCapture log;
+        const ImagePtr image(new Image());
+        EXPECT_FALSE(image->initWithImageFileThreadSafe(path));
+        EXPECT_EQ(log.count("Image: " + path + " is refused: " + why), 1u) << log.text();
+        EXPECT_EQ(log.count(path), 1u) << log.text();
+        EXPECT_EQ(image->getRefusal(), why);
+        EXPECT_EQ(kaze::lastFileRefusal().file, path);
+        EXPECT_EQ(kaze::lastFileRefusal().reason, why);
+    }
     // A success leaves no reason behind.
     const Decoded good = decode(png);
     EXPECT_TRUE(good.ok);
     EXPECT_EQ(good.image->getRefusal(), "");
+    const std::string goodPath = (folder / "good.png").string();
+    test::writeFileBytes(goodPath, std::string(png.begin(), png.end()));
+    EXPECT_TRUE(ImagePtr(new Image())->initWithImageFileThreadSafe(goodPath));
+    EXPECT_TRUE(kaze::lastFileRefusal().empty());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "FileFixture.h"
 
 #include "base/ConvertUTF.h"
+#include "base/FileRefusal.h"
 #include "platform/FileUtils.h"
 #include "platform/PropertyList.h"
 #include "support/BinaryPlistWriter.h"
+#include "support/LogCapture.h"
 #include "support/XmlCharacters.h"
 
 #include <gtest/gtest.h>
@@ -320,8 +322,13 @@ TEST_F(PropertyLists, DamagedOrHostileFilesGiveEmptyContainers)
     for (const std::string& document : documents) {
         SCOPED_TRACE(document);
         put(path, document);
+        LogCapture log;
         EXPECT_TRUE(_files->getValueMapFromFile(path).empty());
         EXPECT_TRUE(_files->getValueVectorFromFile(path).empty());
+        // Each refusal is one line with a reason.
+        EXPECT_EQ(log.count("PropertyList: " + path + " is refused: "), 2u) << log.text();
+        EXPECT_EQ(log.count(path), 2u) << log.text();
+        EXPECT_NE(lastFileRefusal().reason, "");
     }
 
     // The wrong root kind is no better than a damaged file.
@@ -660,7 +667,10 @@ TEST_F(PropertyLists, DamagedBinaryFilesAreRefusedWhole)
         EXPECT_FALSE(PropertyList::parseValueVector(c.file.data(), c.file.size(), vector));
         EXPECT_TRUE(dict.empty());
         put(path, c.file);
+        LogCapture log;
         EXPECT_TRUE(_files->getValueMapFromFile(path).empty());
+        EXPECT_EQ(log.count("PropertyList: " + path + " is refused: "), 1u) << log.text();
+        EXPECT_EQ(log.count(path), 1u) << log.text();
     }
 
     // Objects may be shared, just not without end: a string used as the key and value of a
@@ -695,4 +705,80 @@ TEST_F(PropertyLists, DamagedBinaryFilesAreRefusedWhole)
                   PropertyList::parseValueVector(xml.data(), xml.size(), fromXml));
         EXPECT_EQ(render(fromBinary), render(fromXml));
     }
+}
+
+// A property list the reader refuses is said in one line naming the file and why, and the
+// reason stays for the caller: a damaged file, one that is not there or not a file, one past
+// the readers' caps (nesting, and the values shared objects would make), one of the other kind.
+TEST_F(PropertyLists, RefusedFilesAreSaidOnceWithTheirReason)
+{
+    std::string deepXml = "<plist>";
+    BinaryPlistWriter deepWriter;
+    size_t inner = deepWriter.addArray({});
+    for (int i = 0; i < 98; ++i) {
+        deepXml += "<array>";
+        if (i > 0)
+            inner = deepWriter.addArray({inner});
+    }
+    for (int i = 0; i < 98; ++i)
+        deepXml += "</array>";
+    deepXml += "</plist>";
+    BinaryPlistWriter multiplying;
+    size_t next = multiplying.addString("leaf");
+    for (int i = 0; i < 64; ++i)
+        next = multiplying.addArray({next, next});
+    BinaryPlistWriter selfHolding;
+    const size_t array = selfHolding.addArray({});
+    selfHolding.setReferences(array, {array});
+    fs::create_directories(outside("folder.plist"));
+
+    const struct
+    {
+        const char* what;
+        std::string name;
+        const char* bytes; // null: the file is not written
+        std::string document;
+        const char* reason;
+    } cases[] = {
+        {"not XML", "cut.plist", "", "<plist><dict><key>a</key>", "it is not well-formed XML (XML_ERROR_"},
+        {"a key without a value", "key.plist", "", "<plist><dict><key>a</key></dict></plist>",
+         "the key <key> (line 1) has no value"},
+        {"an element that is no value", "odd.plist", "", "<plist><dict><key>a</key><odd/></dict></plist>",
+         "the element <odd> (line 1) is not a property-list value"},
+        {"a number that does not parse", "number.plist", "", "<plist><dict><key>a</key><integer>1x</integer></dict></plist>",
+         "the integer <integer> (line 1) is not a number in range"},
+        {"a damaged binary file", "damaged.plist", "", "bplist00" + std::string(40, '\0'),
+         "its trailer gives offsets or references of no width from 1 to 8 bytes"},
+        {"a binary container holding itself", "self.plist", "", selfHolding.finish(array), "a container holds itself"},
+        {"XML nested past the cap", "deep.plist", "", deepXml, "its elements nest deeper than the XML reader goes"},
+        {"binary nested past the cap", "deep.bplist", "", deepWriter.finish(inner),
+         "its containers nest deeper than 97 levels"},
+        {"binary values far larger than the file", "large.bplist", "", multiplying.finish(next),
+         "its shared objects would make values far larger than the file"},
+        {"the other root kind", "array.plist", "", "<plist><array><true/></array></plist>",
+         "its root is not a dictionary"},
+        {"an empty file", "empty.plist", "", "", "it is empty"},
+        {"a missing file", "missing.plist", nullptr, "", "there is no such file"},
+        {"a folder", "folder.plist", nullptr, "", "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = outside(c.name);
+        if (c.bytes != nullptr)
+            put(path, c.document);
+        LogCapture log;
+        EXPECT_TRUE(_files->getValueMapFromFile(path).empty());
+        EXPECT_EQ(log.count("PropertyList: " + path + " is refused: " + c.reason), 1u) << log.text();
+        EXPECT_EQ(log.count(path), 1u) << log.text();
+        EXPECT_EQ(lastFileRefusal().reader, "PropertyList");
+        EXPECT_EQ(lastFileRefusal().file, path);
+        EXPECT_EQ(lastFileRefusal().reason.rfind(c.reason, 0), 0u) << lastFileRefusal().reason;
+    }
+
+    // A file read whole leaves no reason behind.
+    const std::string good = put(outside("good.plist"), "<plist><dict><key>a</key><true/></dict></plist>");
+    LogCapture log;
+    EXPECT_EQ(_files->getValueMapFromFile(good).size(), 1u);
+    EXPECT_TRUE(lastFileRefusal().empty());
+    EXPECT_EQ(log.text(), "");
 }

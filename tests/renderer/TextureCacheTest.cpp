@@ -6,6 +6,8 @@
 #include "platform/linux/FileUtilsLinux.h"
 #include "renderer/TextureCache.h"
 #include "support/ImageFiles.h"
+#include "support/LogCapture.h"
+#include "base/FileRefusal.h"
 #include "support/TestFiles.h"
 
 #include <chrono>
@@ -250,6 +252,46 @@ TEST_F(TextureCacheTest, FilesThatCannotBecomeTexturesGiveNullAndStayOut)
     EXPECT_EQ(cache->addImage(large, "/large"), nullptr);
     large->release();
 
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+}
+
+// A file that gives no texture is said once, naming it and why, by the image's reading or, for
+// an upload, by the cache's; the reason stays for the caller.
+TEST_F(TextureCacheTest, FilesThatGiveNoTextureAreSaidOnceWithTheirReason)
+{
+    kaze::test::writeFileBytes(dir / "empty.png", "");
+    const struct
+    {
+        const char* name;
+        bool pvrtc;
+        int maxSide;
+        const char* said;
+    } cases[] = {
+        {"missing.png", false, 0, "Image: %s is refused: there is no such file"},
+        {"empty.png", false, 0, "Image: %s is refused: it is empty"},
+        {"broken.png", false, 0, "Image: %s is refused: its PNG data is damaged"},
+        {"large.png", false, 32, "Image: %s is refused: its 64 x 64 pixels pass"},
+        {"pvrtc.pvr", true, 2048, "TextureCache: %s is refused: the GL cannot make a texture of its 8 x 8 pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.pvrtc)
+            claimPVRTC();
+        else if (c.maxSide > 0)
+            reportDriver("GL_OES_vertex_array_object GL_OES_mapbuffer", c.maxSide);
+        // A name the search paths do not find is read, and named, as it was given.
+        const std::string path = fs::exists(dir / c.name) ? fullPath(c.name) : std::string(c.name);
+        std::string said = c.said;
+        said.replace(said.find("%s"), 2, path);
+        LogCapture log;
+        EXPECT_EQ(cache->addImage(c.name), nullptr);
+        EXPECT_EQ(log.count(said), 1u) << log.text();
+        EXPECT_EQ(log.count(path), 1u) << log.text();
+        EXPECT_EQ(kaze::lastFileRefusal().file, path);
+        EXPECT_EQ(said.find(kaze::lastFileRefusal().reader + ": "), 0u);
+        EXPECT_NE(said.find(kaze::lastFileRefusal().reason.substr(0, 20)), std::string::npos);
+        kaze::Configuration::getInstance()->gatherGPUInfo();
+    }
     EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
 }
 

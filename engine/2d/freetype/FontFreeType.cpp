@@ -4,6 +4,7 @@
 #include "2d/FontAtlas.h"
 #include "base/ConvertUTF.h"
 #include "base/Data.h"
+#include "base/FileRefusal.h"
 #include "base/internal/EngineServices.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
@@ -330,9 +331,10 @@ std::vector<unsigned char> FontFreeType::makeDistanceMap(const unsigned char* co
 FontFreeType* FontFreeType::create(const std::string& fontName, int fontSize, GlyphCollection glyphs,
                                    const char* customGlyphs, bool distanceFieldEnabled, int outline)
 {
+    FileReading reading("FontFreeType", FileUtils::getInstance()->fullPathForFilename(fontName));
     auto* font = new FontFreeType(distanceFieldEnabled, outline);
     font->setCurrentGlyphCollection(glyphs, customGlyphs);
-    if (!font->createFontObject(fontName, fontSize)) {
+    if (!font->createFontObject(fontName, fontSize, reading)) {
         font->release();
         return nullptr;
     }
@@ -374,25 +376,35 @@ FontFreeType::~FontFreeType()
         state.fontData.erase(entry);
 }
 
-bool FontFreeType::createFontObject(const std::string& fontName, int fontSize)
+bool FontFreeType::createFontObject(const std::string& fontName, int fontSize, FileReading& reading)
 {
     FreeTypeState& state = freeType();
     _fontName = fontName;
     if (_outlineSize > 0 && _face->stroker == nullptr)
-        return false;
+        return reading.refuse("FreeType cannot make its outline of " + std::to_string(_outlineSize) + " pixels");
     FreeTypeState::FontData& data = state.fontData[fontName];
     if (++data.references == 1)
         readFontData(fontName, data);
-    if (data.bytes.isNull() || !state.start())
-        return false;
+    if (data.bytes.isNull()) {
+        FileUtils* files = FileUtils::getInstance();
+        return reading.refuse(files->isFileExist(fontName) ? files->whyUnreadable(fontName)
+                                                           : std::string("there is no such file or installed font"));
+    }
+    if (!state.start())
+        return reading.refuse("FreeType cannot be started");
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(state.library, data.bytes.getBytes(), FT_Long(data.bytes.getSize()), data.faceIndex, &face)
-        != 0)
-        return false;
+    const FT_Error error =
+        FT_New_Memory_Face(state.library, data.bytes.getBytes(), FT_Long(data.bytes.getSize()), data.faceIndex, &face);
+    if (error != 0)
+        return reading.refuse("FreeType makes no face of it (error " + std::to_string(error) + ")");
     _face->face = face;
     ++state.openFaces;
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+        return reading.refuse("it has no Unicode character map");
     const auto size = FT_F26Dot6(float(fontSize) * 64.0f * engineServices::contentScaleFactor());
-    return FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 && FT_Set_Char_Size(face, size, size, 72, 72) == 0;
+    if (FT_Set_Char_Size(face, size, size, 72, 72) != 0)
+        return reading.refuse("FreeType refuses its size of " + std::to_string(fontSize) + " points");
+    return true;
 }
 
 FontAtlas* FontFreeType::createFontAtlas()

@@ -4,6 +4,7 @@
 #include "platform/PropertyList.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace kaze {
@@ -21,8 +22,8 @@ bool isBinaryPropertyList(const char* bytes, size_t length);
 // nested deeper than XML allows, or a file whose shared objects would make the values far
 // larger than the file (the work done is bounded by the file's size).
 // With `unread`, the keys of a top dictionary whose values make no entry (dates, data) are
-// listed there.
+// listed there. `why`, when given, says why the file was refused.
 bool readBinaryPropertyList(const char* bytes, size_t length, Value& out,
-                            std::vector<PropertyList::UnreadEntry>* unread = nullptr);
+                            std::vector<PropertyList::UnreadEntry>* unread = nullptr, std::string* why = nullptr);
 
 } // namespace kaze

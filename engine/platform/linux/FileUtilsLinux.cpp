@@ -1,5 +1,6 @@
 #include "platform/linux/FileUtilsLinux.h"
 
+#include "base/FileRefusal.h"
 #include "base/Log.h"
 
 #include "platform/PlatformPaths.h"
@@ -158,20 +159,24 @@ std::string FileUtilsLinux::fullPathOfSearchPath(const std::string& searchPath) 
 ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename)
 {
     ValueMap dict;
-    const Data data = getDataFromFile(fullPathForFilename(filename));
+    const std::string fullPath = fullPathForFilename(filename);
+    FileReading reading("PropertyList", fullPath);
+    const Data data = readFileData(fullPath, reading);
     if (!data.isNull())
         PropertyList::parseValueMap(reinterpret_cast<const char*>(data.getBytes()),
-                                    static_cast<size_t>(data.getSize()), dict);
+                                    static_cast<size_t>(data.getSize()), dict, reading);
     return dict;
 }
 
 ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename)
 {
     ValueVector array;
-    const Data data = getDataFromFile(fullPathForFilename(filename));
+    const std::string fullPath = fullPathForFilename(filename);
+    FileReading reading("PropertyList", fullPath);
+    const Data data = readFileData(fullPath, reading);
     if (!data.isNull())
         PropertyList::parseValueVector(reinterpret_cast<const char*>(data.getBytes()),
-                                       static_cast<size_t>(data.getSize()), array);
+                                       static_cast<size_t>(data.getSize()), array, reading);
     return array;
 }
 
