@@ -177,13 +177,29 @@ TEST_F(MainProgram, HelpIsPrintedToStandardOutput)
     EXPECT_EQ(outcome.err, "");
 }
 
+// The text without its frame-rate lines ("kaze: Zentri - 0.4 fps"): a headless run logs one a
+// second, and a run of a few frames on a busy machine (or under a sanitizer) may last that long.
+std::string withoutFrameRates(const std::string& text)
+{
+    std::string kept;
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size() - 1;
+        const std::string line = text.substr(start, end - start + 1);
+        if (line.rfind("kaze: Zentri - ", 0) != 0 || line.find(" fps") == std::string::npos)
+            kept += line;
+    }
+    return kept;
+}
+
 TEST_F(MainProgram, AHeadlessRunWritesItsLastFrameWhereTheCallerStands)
 {
     // Quietly: the start-up's details (the search path, the resolution, the time since the last
     // save) are printed only when asked for.
     const Outcome outcome = run({"--headless", "--frames", "3", "--screenshot", "shot.png"});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(withoutFrameRates(outcome.err), "");
     EXPECT_EQ(outcome.out, "");
     setenv("KAZE_VERBOSE", "1", 1);
     const Outcome verbose = run({"--headless", "--frames", "3"});
