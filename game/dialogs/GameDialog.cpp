@@ -7,6 +7,7 @@
 #include "model/FacilityRules.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
+#include "screens/PlayScreens.h"
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
@@ -15,6 +16,7 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "base/Formatter.h"
+#include "base/Log.h"
 #include "director/Director.h"
 
 #include <cmath>
@@ -218,24 +220,19 @@ void GameDialog::closeDialog()
         (this->*kind.cleanUp)();
     _dialogType = None;
 
-    const bool tutorialDone = _gameStatus->getTutorialStatus() == TutorialStep::Done;
-    switch (_host->getCurrentScreen()) {
-    case 3:
-        _shell.showNativeAdTrouble();
-        break;
-    case 2:
-        _host->setScreenTouchActive(2, true);
-        if (tutorialDone)
+    const int number = _host->getCurrentScreen();
+    const PlayScreenRow* screen = PlayScreens::find(number);
+    if (screen != nullptr) {
+        if (screen->roomAdsAfterDialog)
+            _shell.showNativeAdTrouble();
+        if (screen->dialogSwitchesTouches && !(kind.keepsOfficeInactive && screen->tutorialHoldsTouches))
+            _host->setScreenTouchActive(screen->number, true);
+        if (screen->boardAd && _gameStatus->getTutorialStatus() == TutorialStep::Done)
             _shell.showNativeAdGame();
-        break;
-    case 1:
-        if (!kind.keepsOfficeInactive)
-            _host->setScreenTouchActive(1, true);
-        if (tutorialDone)
-            _shell.showNativeAdGame();
-        break;
-    default:
-        break;
+    } else if (number != PlayScreens::kNone) {
+        kaze::log("a dialog closed over play screen %d, which does not exist (the screens are 1 to %d): no screen's "
+                  "touches or ads came back",
+                  number, PlayScreens::kCount);
     }
     setVisible(false);
 }
@@ -282,7 +279,7 @@ void GameDialog::showPurchaseButtons(const char* buyImage)
 void GameDialog::showHireDialog()
 {
     const int floor = _gameStatus->getSelectedFloor();
-    startDialog(Hire, 1, FacilityRules::getFacilityName(floor), FacilityRules::getCharacterImage(floor),
+    startDialog(Hire, PlayScreens::kOffice, FacilityRules::getFacilityName(floor), FacilityRules::getCharacterImage(floor),
                 FacilityRules::getFacilityText(floor));
     showPurchaseButtons("saiyou.png");
     updateHireDialog();
@@ -304,7 +301,7 @@ void GameDialog::showFacilityItemDialog()
 {
     const int floor = _gameStatus->getSelectedFloor();
     const int item = _gameStatus->getSelectedItem();
-    startDialog(FacilityItem, 2, GameStatus::getFacilityItemName(floor, item),
+    startDialog(FacilityItem, PlayScreens::kEquipment, GameStatus::getFacilityItemName(floor, item),
                 GameStatus::getFacilityItemImage(floor, item),
                 GameStatus::getFacilityItemText(floor, item));
     setLine(2, formatString("新戈布族的能力:%.1f倍", GameStatus::getFacilityItemRate(floor, item)));
@@ -318,7 +315,7 @@ void GameDialog::showFacilityItemDialog()
 void GameDialog::showTroubleItemDialog()
 {
     const int floor = _gameStatus->getSelectedFloor();
-    startDialog(TroubleItem, 2, GameStatus::getTroubleItemName(floor), GameStatus::getTroubleItemImage(floor),
+    startDialog(TroubleItem, PlayScreens::kEquipment, GameStatus::getTroubleItemName(floor), GameStatus::getTroubleItemImage(floor),
                 GameStatus::getTroubleItemText(floor));
     setLine(3, formatString("费用:%s円", formatMoney(false, GameStatus::getTroubleItemPrice(floor)).c_str()));
     showPurchaseButtons("saiyou.png");
@@ -329,7 +326,7 @@ void GameDialog::showTroubleItemDialog()
 void GameDialog::showRestItemDialog()
 {
     const int floor = _gameStatus->getSelectedFloor();
-    startDialog(RestItem, 2, GameStatus::getRestItemName(floor), GameStatus::getRestItemImage(floor),
+    startDialog(RestItem, PlayScreens::kEquipment, GameStatus::getRestItemName(floor), GameStatus::getRestItemImage(floor),
                 GameStatus::getRestItemText(floor));
     setLine(3, formatString("费用:%s円", formatMoney(false, GameStatus::getRestItemPrice(floor)).c_str()));
     showPurchaseButtons("saiyou.png");
@@ -340,7 +337,7 @@ void GameDialog::showRestItemDialog()
 void GameDialog::showTapPowerItemDialog()
 {
     const int item = _gameStatus->getSelectedTapPowerItem();
-    startDialog(TapPowerItem, 2, GameStatus::getTapPowerItemName(item), GameStatus::getTapPowerItemImage(item),
+    startDialog(TapPowerItem, PlayScreens::kEquipment, GameStatus::getTapPowerItemName(item), GameStatus::getTapPowerItemImage(item),
                 GameStatus::getTapPowerItemText(item));
     setLine(2, formatString("点击能力:%.0f倍", GameStatus::getTapPowerItemRate(item)));
     setLine(3, formatString("价格:%s円", formatMoney(false, GameStatus::getTapPowerItemPrice(item)).c_str()));
@@ -410,7 +407,7 @@ void GameDialog::updateTapPowerItemDialog()
 
 void GameDialog::showGamblingDialog()
 {
-    startDialog(Gambling, 2, "这是赌上社运的事业投资!", "toushi.png",
+    startDialog(Gambling, PlayScreens::kEquipment, "这是赌上社运的事业投资!", "toushi.png",
                 formatString("投资成功后投资金额会变成%.0f倍。失败后因事业缩小动机较低的新戈布族会离开。",
                              GameStatus::getGamblingRewardRate()));
     _lines[0]->setVisible(false);
@@ -440,7 +437,7 @@ void GameDialog::showTweetPreGamblingDialog()
 {
     closeNativeAdOnShortWindow();
     _dialogType = TweetPreGambling;
-    _host->setScreenTouchActive(2, false);
+    _host->setScreenTouchActive(PlayScreens::kEquipment, false);
     setContent("事业投资几率UP!!", "toushi.png",
                formatString("分享后事业投资几率提升%.0f%%。\n每3小时可以使用一次。", kChanceBonusPoints));
     const float chance = _gameStatus->getInvestChance() * 100.0f;
@@ -550,7 +547,7 @@ void GameDialog::showInsuranceDialog()
 {
     closeNativeAdOnShortWindow();
     _dialogType = Insurance;
-    _host->setScreenTouchActive(2, false);
+    _host->setScreenTouchActive(PlayScreens::kEquipment, false);
     const int back = int(_gameStatus->getLostWorkerCount() * 0.8);
     setContent("新戈布族保险", "toushi_lose.png", formatString("分享后能叫回约%d人的新戈布族。", back));
     hideLines();
@@ -565,7 +562,7 @@ void GameDialog::showInsuranceResult()
 {
     closeNativeAdOnShortWindow();
     _dialogType = Insurance;
-    _host->setScreenTouchActive(2, false);
+    _host->setScreenTouchActive(PlayScreens::kEquipment, false);
     const int back = _gameStatus->useInsurance();
     setContent("新戈布族保险", "toushi_lose.png", formatString("%d人新戈布族回到了公司。", back));
     hideLines();
@@ -740,7 +737,7 @@ void GameDialog::settlePendingRewards()
 void GameDialog::showAchievementDialog()
 {
     const int stage = _gameStatus->getSelectedFloor();
-    startDialog(Achievement, 2, GameStatus::getBuildingName(stage), GameStatus::getBuildingImage(stage),
+    startDialog(Achievement, PlayScreens::kEquipment, GameStatus::getBuildingName(stage), GameStatus::getBuildingImage(stage),
                 GameStatus::getBuildingText(stage));
     _actionButton->setVisible(false);
     _closeButton->setVisible(true);
@@ -751,7 +748,7 @@ void GameDialog::showAchievementDialog()
 void GameDialog::showGrowthDialog()
 {
     const int floors = _gameStatus->getSelectedFloor();
-    startDialog(Growth, 2, "社屋成长了!", GameStatus::getBuildingImage(floors),
+    startDialog(Growth, PlayScreens::kEquipment, "社屋成长了!", GameStatus::getBuildingImage(floors),
                 GameStatus::getBuildingName(floors) + "\n" + GameStatus::getBuildingText(floors));
     _actionButton->setVisible(false);
     _closeButton->setVisible(true);
@@ -761,7 +758,7 @@ void GameDialog::showGrowthDialog()
 
 void GameDialog::showReviewDialog()
 {
-    startDialog(Review, 2, "拜托分享m(_ _)m", "dialog_review.png",
+    startDialog(Review, PlayScreens::kEquipment, "拜托分享m(_ _)m", "dialog_review.png",
                 "感谢玩新戈布族股票有限公司。\n如果可以的话欢迎评价。\n新戈布族们也会高兴的。");
     skinActionButton("dialog_review_b.png");
     showActionButton(true, true);
@@ -787,7 +784,7 @@ void GameDialog::startTutorial1()
     if (_tutorial1Started)
         return;
     _tutorial1Started = true;
-    _host->setScreenTouchActive(1, false);
+    _host->setScreenTouchActive(PlayScreens::kOffice, false);
     runTutorialSteps({{2.0f, [this] { showTutorial1Dialog(); }}});
 }
 
@@ -796,7 +793,7 @@ void GameDialog::startTutorial2()
     if (_tutorial2Started)
         return;
     _tutorial2Started = true;
-    _host->setScreenTouchActive(1, false);
+    _host->setScreenTouchActive(PlayScreens::kOffice, false);
     runTutorialSteps({{1.0f, [this] { showTutorial2Dialog(); }}});
 }
 
@@ -807,7 +804,7 @@ void GameDialog::startTutorial3()
     _tutorial3Started = true;
     _actionButton->setVisible(true);
     TutorialArrow::remove();
-    _host->setScreenTouchActive(1, false);
+    _host->setScreenTouchActive(PlayScreens::kOffice, false);
     runTutorialSteps({{2.0f, [this] { _gameStatus->forceRestAll(); }},
                       {2.0f, [this] { showTutorial3Dialog(); }}});
 }
@@ -818,7 +815,7 @@ void GameDialog::endTutorial()
         return;
     _tutorialEndStarted = true;
     TutorialArrow::remove();
-    _host->setScreenTouchActive(1, false);
+    _host->setScreenTouchActive(PlayScreens::kOffice, false);
     runTutorialSteps({{1.0f, [this] { showTutorialEndDialog(); }}});
 }
 
@@ -974,14 +971,14 @@ void GameDialog::reviewAction()
 
 void GameDialog::tutorialStepAction()
 {
-    _host->setScreenTouchActive(1, true);
+    _host->setScreenTouchActive(PlayScreens::kOffice, true);
     closeDialog();
     _root->playEffect("Tap.mp3");
 }
 
 void GameDialog::tutorialEndAction()
 {
-    _host->setScreenTouchActive(1, true);
+    _host->setScreenTouchActive(PlayScreens::kOffice, true);
     closeDialog();
     _host->openTabBar();
     _shell.showAdForScreen("game");

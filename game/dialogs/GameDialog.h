@@ -21,11 +21,13 @@ class DialogHost : public GameEvents
 public:
     virtual ~DialogHost() = default;
 
-    // The play screen shown: 1 office, 2 equipment, 3 smoking room, 4 status.
+    // The play screen shown: a number of PlayScreens (1 office, 2 equipment, 3 smoking room,
+    // 4 status), or PlayScreens::kNone before the first is shown.
     virtual int getCurrentScreen() const = 0;
     // The analytics name of the shown screen.
     virtual const char* getScreenName() const = 0;
-    // Switches the touches of the office (1) or of the equipment screen (2).
+    // Switches the touches of a screen whose row lets a dialog switch them (the office and the
+    // equipment screen); any other number is refused with a log line.
     virtual void setScreenTouchActive(int screen, bool active) = 0;
     // The tab bar's back button, hidden while an investment's result is awaited.
     virtual void setBackButtonVisible(bool visible) = 0;

@@ -19,6 +19,7 @@ class GameShell;
 class GameStatus;
 class HowToLayer;
 class OpeningLayer;
+struct PlayScreenRow;
 class StatusLayer;
 class TroubleLayer;
 class ZentriScrollView;
@@ -44,7 +45,8 @@ public:
     void scrollViewDidScroll(kaze::extension::ScrollView*) override {}
     void scrollViewDidZoom(kaze::extension::ScrollView*) override {}
 
-    void changeScreen(int screen);
+    // Shows play screen 1 to 4 (PlayScreens); false, with a log line, for a number that is none.
+    bool changeScreen(int screen);
     void leaveCurrentScreen();
     void closeDialog();
     // The per-frame driver.
@@ -77,7 +79,7 @@ public:
 
     // What the shared dialog asks of the root layer.
     int getCurrentScreen() const override { return _currentScreen; }
-    const char* getScreenName() const override { return _screenName; }
+    const char* getScreenName() const override;
     void setScreenTouchActive(int screen, bool active) override;
     void setBackButtonVisible(bool visible) override;
     void openTabBar() override;
@@ -122,6 +124,8 @@ private:
     void backCallback(kaze::Ref* sender);
     // A tab of the office: the open dialog closed, then its screen shown.
     void switchTab(int screen);
+    // What shows a screen: the scroll view it lies in, or its layer.
+    kaze::Node* screenView(const PlayScreenRow& screen) const;
 
     void updateHeader();
     void updateCombo();
@@ -138,7 +142,6 @@ private:
     bool _shopIndicatorOn = false;
     unsigned int _sleepSoundId = 0;
     bool _playing = false;
-    const char* _screenName = "";
 
     kaze::Label* _moneyLabel = nullptr;
     ZentriSprite* _headerSprite = nullptr;
