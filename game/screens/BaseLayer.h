@@ -62,6 +62,9 @@ public:
     // The overlays while they are shown; null once they have gone.
     OpeningLayer* getOpeningLayer() const { return _openingLayer; }
     HowToLayer* getHowToLayer() const { return _howToLayer; }
+    // The tab bar's back and the notice board, which each screen shows or hides.
+    ZentriSprite* getTabBarBack() const { return _tabBarBack; }
+    ZentriSprite* getBoardSprite() const { return _boardSprite; }
     kaze::MenuItemSprite* getFacilityTab() const { return _facilityTab; }
     kaze::MenuItemSprite* getBackButton() const { return _backButton; }
     ZentriSprite* getSmokeBadge() const { return _smokeBadge; }
