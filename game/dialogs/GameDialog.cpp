@@ -4,6 +4,7 @@
 #include "core/GameShell.h"
 #include "core/TutorialArrow.h"
 #include "core/ZentriLayer.h"
+#include "dialogs/PurchaseTable.h"
 #include "model/FacilityRules.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
@@ -134,11 +135,8 @@ void GameDialog::onEnter()
     ZentriSprite::onEnter();
     EventDispatcher* dispatcher = getEventDispatcher();
     _listeners.add(dispatcher, events::kSendTweet, [this] { onTweetSent(); });
-    _listeners.add(dispatcher, events::kFacilityLevelUp, [this] { showHireDialog(); });
-    _listeners.add(dispatcher, events::kBuyFacilityItem, [this] { showFacilityItemDialog(); });
-    _listeners.add(dispatcher, events::kBuyTroubleItem, [this] { showTroubleItemDialog(); });
-    _listeners.add(dispatcher, events::kBuyRestItem, [this] { showRestItemDialog(); });
-    _listeners.add(dispatcher, events::kBuyTapPowerItem, [this] { showTapPowerItemDialog(); });
+    for (const PurchaseRow& purchase : PurchaseTable::kRows)
+        _listeners.add(dispatcher, purchase.event, [this, &purchase] { openPurchase(purchase); });
     _listeners.add(dispatcher, events::kShowGambling, [this] { showGamblingDialog(); });
     _listeners.add(dispatcher, events::kTweetPreGambling, [this] { showTweetPreGamblingDialog(); });
     _listeners.add(dispatcher, events::kShowAchievement, [this] { showAchievementDialog(); });
@@ -276,131 +274,74 @@ void GameDialog::showPurchaseButtons(const char* buyImage)
     _lockSprite->setVisible(false);
 }
 
-void GameDialog::showHireDialog()
+void GameDialog::showOfferLines(const PurchaseOffer& offer)
 {
-    const int floor = _gameStatus->getSelectedFloor();
-    startDialog(Hire, PlayScreens::kOffice, FacilityRules::getFacilityName(floor), FacilityRules::getCharacterImage(floor),
-                FacilityRules::getFacilityText(floor));
-    showPurchaseButtons("saiyou.png");
-    updateHireDialog();
-    openBox();
-
-    if (_gameStatus->getTutorialStatus() == TutorialStep::Hire) {
-        const Vec2 button = _actionButton->getPosition();
-        const float top = button.y + _actionButton->getContentSize().height / 2 + 20.0f;
-        Sprite* arrow = TutorialArrow::get();
-        arrow->setPosition(Vec2(button.x, top));
-        addChildAtZ(arrow, 1);
-        TutorialArrow::runBobbing();
-        // Turned last: asking for the pointer turns it back up.
-        arrow->setRotation(180.0f);
-    }
+    if (!offer.line2.empty())
+        setLine(2, offer.line2);
+    if (!offer.line3.empty())
+        setLine(3, offer.line3);
 }
 
-void GameDialog::showFacilityItemDialog()
+void GameDialog::openPurchase(const PurchaseRow& purchase)
 {
-    const int floor = _gameStatus->getSelectedFloor();
-    const int item = _gameStatus->getSelectedItem();
-    startDialog(FacilityItem, PlayScreens::kEquipment, GameStatus::getFacilityItemName(floor, item),
-                GameStatus::getFacilityItemImage(floor, item),
-                GameStatus::getFacilityItemText(floor, item));
-    setLine(2, formatString("新戈布族的能力:%.1f倍", GameStatus::getFacilityItemRate(floor, item)));
-    setLine(3, formatString("价格:%s円",
-                                   formatMoney(false, GameStatus::getFacilityItemPrice(floor, item)).c_str()));
-    showPurchaseButtons("buy_b.png");
-    updateFacilityItemDialog();
+    const PurchaseOffer offer = purchase.offer(*_gameStatus);
+    startDialog(static_cast<Type>(purchase.type), purchase.screen, offer.title, offer.image, offer.text);
+    showOfferLines(offer);
+    showPurchaseButtons(purchase.buyImage);
+    refreshPurchase();
     openBox();
+    if (purchase.tutorialHire && _gameStatus->getTutorialStatus() == TutorialStep::Hire)
+        pointAtActionButton();
 }
 
-void GameDialog::showTroubleItemDialog()
+void GameDialog::pointAtActionButton()
 {
-    const int floor = _gameStatus->getSelectedFloor();
-    startDialog(TroubleItem, PlayScreens::kEquipment, GameStatus::getTroubleItemName(floor), GameStatus::getTroubleItemImage(floor),
-                GameStatus::getTroubleItemText(floor));
-    setLine(3, formatString("费用:%s円", formatMoney(false, GameStatus::getTroubleItemPrice(floor)).c_str()));
-    showPurchaseButtons("saiyou.png");
-    updateTroubleItemDialog();
-    openBox();
+    const Vec2 button = _actionButton->getPosition();
+    const float top = button.y + _actionButton->getContentSize().height / 2 + 20.0f;
+    Sprite* arrow = TutorialArrow::get();
+    arrow->setPosition(Vec2(button.x, top));
+    addChildAtZ(arrow, 1);
+    TutorialArrow::runBobbing();
+    // Turned last: asking for the pointer turns it back up.
+    arrow->setRotation(180.0f);
 }
 
-void GameDialog::showRestItemDialog()
+void GameDialog::refreshPurchase()
 {
-    const int floor = _gameStatus->getSelectedFloor();
-    startDialog(RestItem, PlayScreens::kEquipment, GameStatus::getRestItemName(floor), GameStatus::getRestItemImage(floor),
-                GameStatus::getRestItemText(floor));
-    setLine(3, formatString("费用:%s円", formatMoney(false, GameStatus::getRestItemPrice(floor)).c_str()));
-    showPurchaseButtons("saiyou.png");
-    updateRestItemDialog();
-    openBox();
-}
-
-void GameDialog::showTapPowerItemDialog()
-{
-    const int item = _gameStatus->getSelectedTapPowerItem();
-    startDialog(TapPowerItem, PlayScreens::kEquipment, GameStatus::getTapPowerItemName(item), GameStatus::getTapPowerItemImage(item),
-                GameStatus::getTapPowerItemText(item));
-    setLine(2, formatString("点击能力:%.0f倍", GameStatus::getTapPowerItemRate(item)));
-    setLine(3, formatString("价格:%s円", formatMoney(false, GameStatus::getTapPowerItemPrice(item)).c_str()));
-    showPurchaseButtons("buy_b.png");
-    updateTapPowerItemDialog();
-    openBox();
-}
-
-void GameDialog::updateHireDialog()
-{
-    if (_dialogType != Hire)
+    // A hire that opened a floor may have given way to the growth dialog, or closed the box.
+    const PurchaseRow* purchase = PurchaseTable::find(_dialogType);
+    if (purchase == nullptr)
         return;
-    const int floor = _gameStatus->getSelectedFloor();
-    const double price = _gameStatus->getHirePrice(floor);
-    setLine(2, formatString("职工数:%s人", formatMoney(false, _gameStatus->getFacilityLevel(floor)).c_str()));
-    setLine(3, formatString("契约金:%s円", formatMoney(false, price).c_str()));
-    _actionButton->setEnabled(_gameStatus->getGamePoint() >= price);
-}
-
-void GameDialog::updateFacilityItemDialog()
-{
-    const int floor = _gameStatus->getSelectedFloor();
-    const int item = _gameStatus->getSelectedItem();
-    if (_gameStatus->hasFacilityItem(floor, item)) {
+    const PurchaseOffer offer = purchase->offer(*_gameStatus);
+    if (purchase->linesFollowModel)
+        showOfferLines(offer);
+    if (offer.bought) {
         showActionButton(false, false);
         _lockSprite->setVisible(false);
         _lines[0]->setVisible(false);
-    } else if (_gameStatus->isFacilityItemLocked(floor, item)) {
+    } else if (!offer.condition.empty()) {
         showActionButton(true, false);
         _lockSprite->setVisible(true);
-        setLine(1, formatString("购入条件:%dF的新戈布族%d人以上", floor,
-                                       GameStatus::getFacilityItemNeed(floor, item)));
+        setLine(1, offer.condition);
     } else {
-        showActionButton(true, _gameStatus->getGamePoint() >= GameStatus::getFacilityItemPrice(floor, item));
+        showActionButton(true, _gameStatus->getGamePoint() >= offer.price);
         _lockSprite->setVisible(false);
         _lines[0]->setVisible(false);
     }
 }
 
-void GameDialog::updateOneTimeItem(bool bought, double price)
+void GameDialog::buyAction()
 {
-    if (bought)
-        showActionButton(false, false);
-    else
-        showActionButton(true, _gameStatus->getGamePoint() >= price);
-}
-
-void GameDialog::updateTroubleItemDialog()
-{
-    const int floor = _gameStatus->getSelectedFloor();
-    updateOneTimeItem(_gameStatus->hasTroubleItem(floor), GameStatus::getTroubleItemPrice(floor));
-}
-
-void GameDialog::updateRestItemDialog()
-{
-    const int floor = _gameStatus->getSelectedFloor();
-    updateOneTimeItem(_gameStatus->hasRestItem(floor), GameStatus::getRestItemPrice(floor));
-}
-
-void GameDialog::updateTapPowerItemDialog()
-{
-    const int item = _gameStatus->getSelectedTapPowerItem();
-    updateOneTimeItem(_gameStatus->hasTapPowerItem(item), GameStatus::getTapPowerItemPrice(item));
+    const PurchaseRow* purchase = PurchaseTable::find(_dialogType);
+    purchase->buy(*_host, *_gameStatus);
+    refreshPurchase();
+    if (purchase->tutorialHire && _gameStatus->getTutorialStatus() == TutorialStep::Hire) {
+        closeDialog();
+        startTutorial3();
+    }
+    _root->playEffect("ItemBuy.mp3");
+    sendAnalytics(purchase->analyticsCategory, formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(),
+                  purchase->analyticsLabel(*_gameStatus));
 }
 
 // ---- Investment ----------------------------------------------------------------------------
@@ -888,52 +829,6 @@ void GameDialog::menuCallback()
         (this->*kind.act)();
 }
 
-void GameDialog::hireAction()
-{
-    _host->hireWorker(_gameStatus->getSelectedFloor());
-    updateHireDialog();
-    if (_gameStatus->getTutorialStatus() == TutorialStep::Hire) {
-        closeDialog();
-        startTutorial3();
-    }
-    _root->playEffect("ItemBuy.mp3");
-    // The hire may have opened a floor, which selects it.
-    const int hired = _gameStatus->getSelectedFloor();
-    sendAnalytics("升级", formatString("区域%d", hired).c_str(), formatString("Lv.%d", _gameStatus->getFacilityLevel(hired)));
-}
-
-void GameDialog::facilityItemAction()
-{
-    const int item = _gameStatus->getSelectedItem();
-    _host->buyFacilityItem(_gameStatus->getSelectedFloor(), item);
-    recordPurchase("购入区域道具", formatString("道具%d", item));
-}
-
-void GameDialog::troubleItemAction()
-{
-    _host->buyTroubleItem(_gameStatus->getSelectedFloor());
-    recordPurchase("购入防止偷懒道具", "");
-}
-
-void GameDialog::restItemAction()
-{
-    _host->buyRestItem(_gameStatus->getSelectedFloor());
-    recordPurchase("购入防止睡眠道具", "");
-}
-
-void GameDialog::tapPowerItemAction()
-{
-    _host->buyTapPowerItem(_gameStatus->getSelectedTapPowerItem());
-    recordPurchase("购入点击道具", "");
-}
-
-void GameDialog::recordPurchase(const char* category, const std::string& label)
-{
-    updateDialog();
-    _root->playEffect("ItemBuy.mp3");
-    sendAnalytics(category, formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), label);
-}
-
 void GameDialog::investAction()
 {
     startGamblingFrame();
@@ -1047,11 +942,11 @@ void GameDialog::endBoostRequest()
 const GameDialog::Kind GameDialog::kKinds[] = {
     // kind             action button                         refresher                              clean-up                         office off
     {None,              nullptr,                              nullptr,                               nullptr,                         false},
-    {Hire,              &GameDialog::hireAction,              &GameDialog::updateHireDialog,         nullptr,                         false},
-    {FacilityItem,      &GameDialog::facilityItemAction,      &GameDialog::updateFacilityItemDialog, nullptr,                         false},
-    {TroubleItem,       &GameDialog::troubleItemAction,       &GameDialog::updateTroubleItemDialog,  nullptr,                         false},
-    {RestItem,          &GameDialog::restItemAction,          &GameDialog::updateRestItemDialog,     nullptr,                         false},
-    {TapPowerItem,      &GameDialog::tapPowerItemAction,      &GameDialog::updateTapPowerItemDialog, nullptr,                         false},
+    {Hire,              &GameDialog::buyAction,               &GameDialog::refreshPurchase,          nullptr,                         false},
+    {FacilityItem,      &GameDialog::buyAction,               &GameDialog::refreshPurchase,          nullptr,                         false},
+    {TroubleItem,       &GameDialog::buyAction,               &GameDialog::refreshPurchase,          nullptr,                         false},
+    {RestItem,          &GameDialog::buyAction,               &GameDialog::refreshPurchase,          nullptr,                         false},
+    {TapPowerItem,      &GameDialog::buyAction,               &GameDialog::refreshPurchase,          nullptr,                         false},
     {Gambling,          &GameDialog::investAction,            &GameDialog::updateGamblingDialog,     &GameDialog::playGameMusic,      false},
     {GamblingSuccess,   nullptr,                              nullptr,                               &GameDialog::forgetGamblingCost, false},
     {GamblingFailure,   &GameDialog::insuranceOfferAction,    nullptr,                               &GameDialog::forgetGamblingCost, false},

@@ -12,6 +12,8 @@ class MenuItemSprite;
 class GameShell;
 class GameStatus;
 class ZentriLayer;
+struct PurchaseOffer;
+struct PurchaseRow;
 
 // What the shared dialog needs of the root layer that holds it: the screens under it, the tab
 // bar, the purchases, which belong to the screen that owns what is sold, and the screens' side
@@ -97,17 +99,11 @@ public:
     // The refresher of the open dialog; the root layer's frame driver calls it every frame.
     void updateDialog();
 
-    // Purchases; each reads the selection that the sending screen stored in GameStatus.
-    void showHireDialog();
-    void showFacilityItemDialog();
-    void showTroubleItemDialog();
-    void showRestItemDialog();
-    void showTapPowerItemDialog();
-    void updateHireDialog();
-    void updateFacilityItemDialog();
-    void updateTroubleItemDialog();
-    void updateRestItemDialog();
-    void updateTapPowerItemDialog();
+    // A purchase (PurchaseTable), of what the sending screen selected in GameStatus; its
+    // refresher, which keeps the buy button in step with the money and the stock, and lets the
+    // lines follow the model where the row says.
+    void openPurchase(const PurchaseRow& purchase);
+    void refreshPurchase();
 
     // Investment.
     void showGamblingDialog();
@@ -186,22 +182,17 @@ private:
     void startDialog(Type type, int screen, const std::string& title, const std::string& image,
                              const std::string& text);
     void showPurchaseButtons(const char* buyImage);
+    void showOfferLines(const PurchaseOffer& offer);
+    // The tutorial's pointer over the action button, pointing down at it.
+    void pointAtActionButton();
     void closeNativeAdOnShortWindow();
     void sendAnalytics(const char* category, const char* action, const std::string& label);
     // The music of play: the boost's while a boost runs, else the game's.
     void playGameMusic();
-    // The refresher of an item that is bought once at a price.
-    void updateOneTimeItem(bool bought, double price);
 
-    // What the action button does, by the kind of dialog open.
-    void hireAction();
-    void facilityItemAction();
-    void troubleItemAction();
-    void restItemAction();
-    void tapPowerItemAction();
-    // After a purchase on the host: the dialog refreshed, the sound, and the analytics event of
-    // the selected floor.
-    void recordPurchase(const char* category, const std::string& label);
+    // What the action button does, by the kind of dialog open. A purchase: bought on the host,
+    // the dialog refreshed, the sound, and the analytics event of the selected floor.
+    void buyAction();
     void investAction();
     void insuranceOfferAction();
     void chanceTweetAction();
