@@ -407,9 +407,12 @@ void GameDialog::updateTweetCooldown()
 
 void GameDialog::startGamblingFrame()
 {
+    // Only the dots show while the result is awaited; the chance and the stake come back with
+    // the box's other parts at the end.
     _title->setVisible(false);
     _image->setVisible(false);
     _text->setVisible(false);
+    hideLines();
     _actionButton->setVisible(false);
     _closeButton->setVisible(false);
     _host->setBackButtonVisible(false);
