@@ -264,6 +264,53 @@ void GameDialog::startDialog(Type type, int screen, const std::string& title, co
     hideLines();
 }
 
+// A dialog over the shop that needs no figures: its content, its action button with the picture
+// given (none: hidden) and the close button; no lock.
+void GameDialog::openOverShop(Type type, const std::string& title, const std::string& image, const std::string& text,
+                              const char* button)
+{
+    startDialog(type, PlayScreens::kEquipment, title, image, text);
+    if (button != nullptr) {
+        skinActionButton(button);
+        showActionButton(true, true);
+    } else {
+        _actionButton->setVisible(false);
+    }
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+// A message over whatever screen is shown, answered with OK; the close button only when it may
+// be dismissed without an answer.
+void GameDialog::openMessage(Type type, const std::string& title, const std::string& image, const std::string& text,
+                             bool closable)
+{
+    _dialogType = type;
+    setContent(title, image, text);
+    hideLines();
+    skinActionButton("ok_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(closable);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+// A tutorial step over the office: answered only with OK, whose button keeps the visibility the
+// tutorial gave it.
+void GameDialog::openTutorialStep(Type type, const std::string& title, const std::string& image,
+                                  const std::string& text)
+{
+    _dialogType = type;
+    setContent(title, image, text);
+    hideLines();
+    skinActionButton("ok_b.png");
+    _actionButton->setEnabled(true);
+    _closeButton->setVisible(false);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
 // The buy button (its picture greyed to "fusoku_b.png" while the money falls short) and the
 // close button; no lock.
 void GameDialog::showPurchaseButtons(const char* buyImage)
@@ -489,31 +536,15 @@ void GameDialog::showGamblingFailure()
 
 void GameDialog::showInsuranceDialog()
 {
-    closeNativeAdOnShortWindow();
-    _dialogType = Insurance;
-    _host->setScreenTouchActive(PlayScreens::kEquipment, false);
     const int back = int(_gameStatus->getLostWorkerCount() * 0.8);
-    setContent("新戈布族保险", "toushi_lose.png", formatString("分享后能叫回约%d人的新戈布族。", back));
-    hideLines();
-    skinActionButton("dialog_shea_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openOverShop(Insurance, "新戈布族保险", "toushi_lose.png", formatString("分享后能叫回约%d人的新戈布族。", back),
+                 "dialog_shea_b.png");
 }
 
 void GameDialog::showInsuranceResult()
 {
-    closeNativeAdOnShortWindow();
-    _dialogType = Insurance;
-    _host->setScreenTouchActive(PlayScreens::kEquipment, false);
     const int back = _gameStatus->useInsurance();
-    setContent("新戈布族保险", "toushi_lose.png", formatString("%d人新戈布族回到了公司。", back));
-    hideLines();
-    _actionButton->setVisible(false);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openOverShop(Insurance, "新戈布族保险", "toushi_lose.png", formatString("%d人新戈布族回到了公司。", back), nullptr);
 }
 
 void GameDialog::onTweetSent()
@@ -533,31 +564,18 @@ void GameDialog::onTweetSent()
 void GameDialog::showMovieBonusDialog()
 {
     _gameStatus->requestMovieRewardBonus();
-    _dialogType = MovieBonus;
-    setContent("动画广告", "dialog_reward.png",
-               formatString("如果能把扫地大妈拿来的动画广告看到最后事业投资几率会提升%.0f%%。",
-                                   kChanceBonusPoints));
-    hideLines();
-    skinActionButton("ok_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openMessage(MovieBonus, "动画广告", "dialog_reward.png",
+                formatString("如果能把扫地大妈拿来的动画广告看到最后事业投资几率会提升%.0f%%。", kChanceBonusPoints),
+                true);
 }
 
 void GameDialog::showBoostDialog()
 {
     _gameStatus->requestMovieRewardBoost();
-    _dialogType = Boost;
-    setContent("生意兴隆模式!", "toushi_win.png",
-               formatString("看完动画广告后%.0f分内进入销售额成为%.1f倍的生意兴隆模式！多让新戈布族工作提高销售额吧！",
-                                   2.0f, 1.5f));
-    hideLines();
-    skinActionButton("ok_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openMessage(Boost, "生意兴隆模式!", "toushi_win.png",
+                formatString("看完动画广告后%.0f分内进入销售额成为%.1f倍的生意兴隆模式！多让新戈布族工作提高销售额吧！",
+                             2.0f, 1.5f),
+                true);
 }
 
 void GameDialog::onMovieSucceeded()
@@ -587,16 +605,10 @@ void GameDialog::showMovieBonusSuccess()
     _gameStatus->earnMovieRewardBonus();
     _gameStatus->resetMovieRewardTime();
     restoreSound();
-    _dialogType = MovieBonusSuccess;
-    setContent("动画广告", "dialog_reward.png",
-               formatString("作为观看了动画的谢礼扫地大妈告诉了投资的诀窍。\v\n事业投资的几率上升了%.0f%%。",
-                                   kChanceBonusPoints));
-    hideLines();
-    skinActionButton("ok_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openMessage(MovieBonusSuccess, "动画广告", "dialog_reward.png",
+                formatString("作为观看了动画的谢礼扫地大妈告诉了投资的诀窍。\v\n事业投资的几率上升了%.0f%%。",
+                             kChanceBonusPoints),
+                false);
 }
 
 void GameDialog::startBoostAfterMovie()
@@ -614,14 +626,7 @@ void GameDialog::showMovieBonusFailure()
         return;
     _gameStatus->resetMovieRewardTime();
     restoreSound();
-    _dialogType = MovieBonusFailure;
-    setContent("动画广告", "dialog_reward.png", kMovieFailedText);
-    hideLines();
-    skinActionButton("ok_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openMessage(MovieBonusFailure, "动画广告", "dialog_reward.png", kMovieFailedText, false);
 }
 
 void GameDialog::showBoostFailure()
@@ -630,14 +635,7 @@ void GameDialog::showBoostFailure()
         return;
     _gameStatus->resetMovieRewardTime();
     restoreSound();
-    _dialogType = BoostFailure;
-    setContent("生意兴隆模式!", "toushi_win.png", kMovieFailedText);
-    hideLines();
-    skinActionButton("ok_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openMessage(BoostFailure, "生意兴隆模式!", "toushi_win.png", kMovieFailedText, false);
 }
 
 void GameDialog::playMovie(const char* analyticsAction)
@@ -681,40 +679,31 @@ void GameDialog::settlePendingRewards()
 void GameDialog::showAchievementDialog()
 {
     const int stage = _gameStatus->getSelectedFloor();
-    startDialog(Achievement, PlayScreens::kEquipment, GameStatus::getBuildingName(stage), GameStatus::getBuildingImage(stage),
-                GameStatus::getBuildingText(stage));
-    _actionButton->setVisible(false);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openOverShop(Achievement, GameStatus::getBuildingName(stage), GameStatus::getBuildingImage(stage),
+                 GameStatus::getBuildingText(stage), nullptr);
 }
 
 void GameDialog::showGrowthDialog()
 {
     const int floors = _gameStatus->getSelectedFloor();
-    startDialog(Growth, PlayScreens::kEquipment, "社屋成长了!", GameStatus::getBuildingImage(floors),
-                GameStatus::getBuildingName(floors) + "\n" + GameStatus::getBuildingText(floors));
-    _actionButton->setVisible(false);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openOverShop(Growth, "社屋成长了!", GameStatus::getBuildingImage(floors),
+                 GameStatus::getBuildingName(floors) + "\n" + GameStatus::getBuildingText(floors), nullptr);
 }
 
 void GameDialog::showReviewDialog()
 {
-    startDialog(Review, PlayScreens::kEquipment, "拜托分享m(_ _)m", "dialog_review.png",
-                "感谢玩新戈布族股票有限公司。\n如果可以的话欢迎评价。\n新戈布族们也会高兴的。");
-    skinActionButton("dialog_review_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openOverShop(Review, "拜托分享m(_ _)m", "dialog_review.png",
+                 "感谢玩新戈布族股票有限公司。\n如果可以的话欢迎评价。\n新戈布族们也会高兴的。", "dialog_review_b.png");
 }
 
 // ---- Tutorials -----------------------------------------------------------------------------
 
-void GameDialog::runTutorialSteps(std::initializer_list<std::pair<float, std::function<void()>>> steps)
+void GameDialog::runTutorialSteps(bool& started, std::initializer_list<std::pair<float, std::function<void()>>> steps)
 {
+    if (started)
+        return;
+    started = true;
+    _host->setScreenTouchActive(PlayScreens::kOffice, false);
     Vector<FiniteTimeAction*> actions;
     for (const auto& step : steps) {
         actions.pushBack(DelayTime::create(step.first));
@@ -725,98 +714,58 @@ void GameDialog::runTutorialSteps(std::initializer_list<std::pair<float, std::fu
 
 void GameDialog::startTutorial1()
 {
-    if (_tutorial1Started)
-        return;
-    _tutorial1Started = true;
-    _host->setScreenTouchActive(PlayScreens::kOffice, false);
-    runTutorialSteps({{2.0f, [this] { showTutorial1Dialog(); }}});
+    runTutorialSteps(_tutorial1Started, {{2.0f, [this] { showTutorial1Dialog(); }}});
 }
 
 void GameDialog::startTutorial2()
 {
-    if (_tutorial2Started)
-        return;
-    _tutorial2Started = true;
-    _host->setScreenTouchActive(PlayScreens::kOffice, false);
-    runTutorialSteps({{1.0f, [this] { showTutorial2Dialog(); }}});
+    runTutorialSteps(_tutorial2Started, {{1.0f, [this] { showTutorial2Dialog(); }}});
 }
 
 void GameDialog::startTutorial3()
 {
     if (_tutorial3Started)
         return;
-    _tutorial3Started = true;
     _actionButton->setVisible(true);
     TutorialArrow::remove();
-    _host->setScreenTouchActive(PlayScreens::kOffice, false);
-    runTutorialSteps({{2.0f, [this] { _gameStatus->forceRestAll(); }},
-                      {2.0f, [this] { showTutorial3Dialog(); }}});
+    runTutorialSteps(_tutorial3Started, {{2.0f, [this] { _gameStatus->forceRestAll(); }},
+                                         {2.0f, [this] { showTutorial3Dialog(); }}});
 }
 
 void GameDialog::endTutorial()
 {
     if (_tutorialEndStarted)
         return;
-    _tutorialEndStarted = true;
     TutorialArrow::remove();
-    _host->setScreenTouchActive(PlayScreens::kOffice, false);
-    runTutorialSteps({{1.0f, [this] { showTutorialEndDialog(); }}});
+    runTutorialSteps(_tutorialEndStarted, {{1.0f, [this] { showTutorialEndDialog(); }}});
 }
 
 void GameDialog::showTutorial1Dialog()
 {
     _gameStatus->setTutorialStatus(TutorialStep::TapBuilding);
-    _dialogType = Tutorial1;
-    setContent("存钱吧!", "tutorial1.png", "首先点击新戈布族的公司10次存钱吧!");
-    hideLines();
-    skinActionButton("ok_b.png");
-    _actionButton->setEnabled(true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openTutorialStep(Tutorial1, "存钱吧!", "tutorial1.png", "首先点击新戈布族的公司10次存钱吧!");
 }
 
 void GameDialog::showTutorial2Dialog()
 {
     _gameStatus->setTutorialStatus(TutorialStep::Hire);
     TutorialArrow::remove();
-    _dialogType = Tutorial2;
-    setContent("录取新戈布族吧!", "tutorial2.png", "点击＋键录取新戈布族吧!\n录取后会自动增加钱。");
-    hideLines();
-    skinActionButton("ok_b.png");
-    _actionButton->setEnabled(true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openTutorialStep(Tutorial2, "录取新戈布族吧!", "tutorial2.png", "点击＋键录取新戈布族吧!\n录取后会自动增加钱。");
 }
 
 void GameDialog::showTutorial3Dialog()
 {
     _gameStatus->setTutorialStatus(TutorialStep::WakeSleepers);
-    _dialogType = Tutorial3;
-    setContent("新戈布族在偷懒。", "tutorial3.png",
-               "新戈布族工作一会后会打瞌睡或者去抽烟室偷懒。\n点击让他们工作吧!");
-    hideLines();
-    skinActionButton("ok_b.png");
-    _actionButton->setEnabled(true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openTutorialStep(Tutorial3, "新戈布族在偷懒。", "tutorial3.png",
+                     "新戈布族工作一会后会打瞌睡或者去抽烟室偷懒。\n点击让他们工作吧!");
 }
 
 void GameDialog::showTutorialEndDialog()
 {
     _gameStatus->setTutorialStatus(TutorialStep::Done);
-    _dialogType = TutorialEnd;
-    setContent("教程结束", "dialog_review.png",
-               formatString("教程结束! 赠送%.0f円。\n在设备准备了很多特别的道具。多多购入使游戏继续发展吧！",
-                                   kTutorialGift));
-    hideLines();
-    skinActionButton("ok_b.png");
-    _actionButton->setEnabled(true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openTutorialStep(TutorialEnd, "教程结束", "dialog_review.png",
+                     formatString("教程结束! 赠送%.0f円。\n在设备准备了很多特别的道具。多多购入使游戏继续发展吧！",
+                                  kTutorialGift));
     _gameStatus->addGamePoint(kTutorialGift);
     _root->playEffect("ItemBuy.mp3");
 }
@@ -895,30 +844,27 @@ void GameDialog::boostMovieAction()
 
 void GameDialog::bonusMovieSuccessAction()
 {
-    _gameStatus->resetMovieRewardTime();
     _gameStatus->addGamblingAdd(kChanceBonus);
-    _gameStatus->clearMovieRewardBonus();
-    closeDialog();
-    _root->playEffect("Tap.mp3");
-    sendAnalytics("动画奖金", "投资几率UP观看成功", "");
+    endMovieRequest(&GameStatus::clearMovieRewardBonus, "投资几率UP观看成功");
 }
 
 void GameDialog::bonusMovieFailureAction()
 {
-    _gameStatus->resetMovieRewardTime();
-    _gameStatus->clearMovieRewardBonus();
-    closeDialog();
-    _root->playEffect("Tap.mp3");
-    sendAnalytics("动画奖金", "投资几率UP观看失敗", "");
+    endMovieRequest(&GameStatus::clearMovieRewardBonus, "投资几率UP观看失敗");
 }
 
 void GameDialog::boostFailureAction()
 {
+    endMovieRequest(&GameStatus::clearMovieRewardBoost, "提升观看失败");
+}
+
+void GameDialog::endMovieRequest(void (GameStatus::*clearRequest)(), const char* analyticsAction)
+{
     _gameStatus->resetMovieRewardTime();
-    _gameStatus->clearMovieRewardBoost();
+    (_gameStatus->*clearRequest)();
     closeDialog();
     _root->playEffect("Tap.mp3");
-    sendAnalytics("动画奖金", "提升观看失败", "");
+    sendAnalytics("动画奖金", analyticsAction, "");
 }
 
 // ---- The kinds of dialog -------------------------------------------------------------------

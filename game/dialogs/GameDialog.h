@@ -180,7 +180,14 @@ private:
     void showActionButton(bool shown, bool enabled);
     void openBox() { setVisible(true); }
     void startDialog(Type type, int screen, const std::string& title, const std::string& image,
-                             const std::string& text);
+                     const std::string& text);
+    // The dialogs without figures: over the shop with a button of their own or none, a message
+    // answered with OK, a tutorial step.
+    void openOverShop(Type type, const std::string& title, const std::string& image, const std::string& text,
+                      const char* button);
+    void openMessage(Type type, const std::string& title, const std::string& image, const std::string& text,
+                     bool closable);
+    void openTutorialStep(Type type, const std::string& title, const std::string& image, const std::string& text);
     void showPurchaseButtons(const char* buyImage);
     void showOfferLines(const PurchaseOffer& offer);
     // The tutorial's pointer over the action button, pointing down at it.
@@ -205,6 +212,8 @@ private:
     void bonusMovieSuccessAction();
     void bonusMovieFailureAction();
     void boostFailureAction();
+    // The OK of a movie's outcome: the offer's timer anew, the request over, the box closed.
+    void endMovieRequest(void (GameStatus::*clearRequest)(), const char* analyticsAction);
     // What closing some kinds cleans up.
     void forgetGamblingCost();
     void endBonusRequest();
@@ -222,8 +231,9 @@ private:
     };
     static const Kind kKinds[];
     static const Kind& kindOf(int type);
-    // Runs the steps one after another on the root layer, each after its wait in seconds.
-    void runTutorialSteps(std::initializer_list<std::pair<float, std::function<void()>>> steps);
+    // Starts a tutorial step once a run: the office stops taking taps, and the steps run one
+    // after another on the root layer, each after its wait in seconds.
+    void runTutorialSteps(bool& started, std::initializer_list<std::pair<float, std::function<void()>>> steps);
 
     GameShell& _shell;
     ZentriLayer* _root = nullptr;

@@ -50,31 +50,28 @@ PurchaseOffer facilityItemOffer(const GameStatus& status)
     return offer;
 }
 
-PurchaseOffer troubleItemOffer(const GameStatus& status)
+// The anti-smoking or the anti-sleep item of the selected floor, through the model's functions
+// of that item.
+template <std::string (*name)(int), std::string (*image)(int), std::string (*text)(int), double (*price)(int),
+          bool (GameStatus::*held)(int) const>
+PurchaseOffer floorGuardOffer(const GameStatus& status)
 {
     const int floor = status.getSelectedFloor();
     PurchaseOffer offer;
-    offer.title = GameStatus::getTroubleItemName(floor);
-    offer.image = GameStatus::getTroubleItemImage(floor);
-    offer.text = GameStatus::getTroubleItemText(floor);
-    offer.price = GameStatus::getTroubleItemPrice(floor);
+    offer.title = name(floor);
+    offer.image = image(floor);
+    offer.text = text(floor);
+    offer.price = price(floor);
     offer.line3 = priceLine("费用:%s円", offer.price);
-    offer.bought = status.hasTroubleItem(floor);
+    offer.bought = (status.*held)(floor);
     return offer;
 }
-
-PurchaseOffer restItemOffer(const GameStatus& status)
-{
-    const int floor = status.getSelectedFloor();
-    PurchaseOffer offer;
-    offer.title = GameStatus::getRestItemName(floor);
-    offer.image = GameStatus::getRestItemImage(floor);
-    offer.text = GameStatus::getRestItemText(floor);
-    offer.price = GameStatus::getRestItemPrice(floor);
-    offer.line3 = priceLine("费用:%s円", offer.price);
-    offer.bought = status.hasRestItem(floor);
-    return offer;
-}
+constexpr auto troubleItemOffer = &floorGuardOffer<&GameStatus::getTroubleItemName, &GameStatus::getTroubleItemImage,
+                                               &GameStatus::getTroubleItemText, &GameStatus::getTroubleItemPrice,
+                                               &GameStatus::hasTroubleItem>;
+constexpr auto restItemOffer = &floorGuardOffer<&GameStatus::getRestItemName, &GameStatus::getRestItemImage,
+                                            &GameStatus::getRestItemText, &GameStatus::getRestItemPrice,
+                                            &GameStatus::hasRestItem>;
 
 PurchaseOffer tapPowerItemOffer(const GameStatus& status)
 {
@@ -138,9 +135,9 @@ const PurchaseRow PurchaseTable::kRows[PurchaseTable::kCount] = {
     {GameDialog::FacilityItem, events::kBuyFacilityItem, PlayScreens::kEquipment,  "buy_b.png",
      &facilityItemOffer, false,        &buyFacilityItem, "购入区域道具",       &facilityItemLabel, false},
     {GameDialog::TroubleItem,  events::kBuyTroubleItem,  PlayScreens::kEquipment,  "saiyou.png",
-     &troubleItemOffer,  false,        &buyTroubleItem,  "购入防止偷懒道具",   &noPurchaseLabel,   false},
+     troubleItemOffer,   false,        &buyTroubleItem,  "购入防止偷懒道具",   &noPurchaseLabel,   false},
     {GameDialog::RestItem,     events::kBuyRestItem,     PlayScreens::kEquipment,  "saiyou.png",
-     &restItemOffer,     false,        &buyRestItem,     "购入防止睡眠道具",   &noPurchaseLabel,   false},
+     restItemOffer,      false,        &buyRestItem,     "购入防止睡眠道具",   &noPurchaseLabel,   false},
     {GameDialog::TapPowerItem, events::kBuyTapPowerItem, PlayScreens::kEquipment,  "buy_b.png",
      &tapPowerItemOffer, false,        &buyTapPowerItem, "购入点击道具",       &noPurchaseLabel,   false},
 };
