@@ -365,7 +365,6 @@ bool BaseLayer::changeScreen(int number)
     if (screen->refresh != nullptr)
         screen->refresh(*this);
     ZentriLayer* layer = screen->layer(*this);
-    ZentriScrollView* scroll = screen->scroll != nullptr ? screen->scroll(*this) : nullptr;
     if (screen->overOffice) {
         screenView(*screen)->setVisible(true);
         layer->setTouchActive(true);
@@ -376,7 +375,7 @@ bool BaseLayer::changeScreen(int number)
     if (screen->boardAd && tutorialDone)
         _shell.showNativeAdGame();
     if (screen->opensAtTop)
-        scroll->setContentOffset(Vec2(0, _screenSize.height - layer->getContentSize().height), false);
+        screen->scroll(*this)->setContentOffset(Vec2(0, _screenSize.height - layer->getContentSize().height), false);
 
     const bool onOffice = !screen->overOffice;
     const bool enabled = !(onOffice && !tutorialDone);

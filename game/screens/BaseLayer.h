@@ -3,6 +3,7 @@
 #include "core/CustomListeners.h"
 #include "core/ZentriLayer.h"
 #include "dialogs/GameDialog.h"
+#include "screens/PlayScreens.h"
 
 #include "extensions/ScrollView.h"
 
@@ -19,7 +20,6 @@ class GameShell;
 class GameStatus;
 class HowToLayer;
 class OpeningLayer;
-struct PlayScreenRow;
 class StatusLayer;
 class TroubleLayer;
 class ZentriScrollView;
@@ -139,7 +139,7 @@ private:
 
     GameStatus* _gameStatus = nullptr;
     int _bgmMode = 1;
-    int _currentScreen = 0;
+    int _currentScreen = PlayScreens::kNone;
     bool _sleepIndicatorOn = false;
     bool _smokeIndicatorOn = false;
     bool _shopIndicatorOn = false;

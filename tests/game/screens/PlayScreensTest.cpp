@@ -239,6 +239,12 @@ TEST_F(PlayScreensTest, EveryRowIsOneOfTheRootLayersScreens)
         SCOPED_TRACE(row.number);
         EXPECT_EQ(PlayScreens::find(row.number), &row);
         EXPECT_EQ(row.layer(*base), layer(row.number));
+        if (row.scroll != nullptr) {
+            EXPECT_EQ(row.scroll(*base), view(row.number));
+            EXPECT_EQ(row.scroll(*base)->getContainer(), layer(row.number));
+        } else {
+            EXPECT_FALSE(row.opensAtTop) << "only a scroll view opens at a place";
+        }
         EXPECT_EQ(std::string(row.name), row.layer(*base)->getLayerName()) << "the shell knows a screen by its layer's name";
         names.push_back(row.analyticsName);
     }
