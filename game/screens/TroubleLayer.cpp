@@ -367,8 +367,6 @@ MenuItemSprite* TroubleLayer::getRewardButton() const
 
 void TroubleLayer::removeRewardCharacter()
 {
-    if (_rewardCharacter == nullptr)
-        return;
-    std::exchange(_rewardCharacter, nullptr)->leave();
-    _gameStatus->resetMovieRewardTime();
+    if (_rewardCharacter != nullptr)
+        std::exchange(_rewardCharacter, nullptr)->leave();
 }

@@ -303,8 +303,6 @@ kaze::MenuItemSprite* Facility::getRewardButton() const
 
 void Facility::removeRewardCharacter()
 {
-    if (_rewardCharacter == nullptr)
-        return;
-    std::exchange(_rewardCharacter, nullptr)->leave();
-    _gameStatus->resetMovieRewardTime();
+    if (_rewardCharacter != nullptr)
+        std::exchange(_rewardCharacter, nullptr)->leave();
 }

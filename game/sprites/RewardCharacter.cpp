@@ -1,6 +1,7 @@
 #include "sprites/RewardCharacter.h"
 
 #include "core/SpriteSheets.h"
+#include "model/GameStatus.h"
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
@@ -68,5 +69,8 @@ void RewardCharacter::leave()
     _menu->removeFromParentAndCleanup(true);
     _menu = nullptr;
     _button = nullptr;
+    GameStatus* status = GameStatus::getInstance();
     removeFromParentAndCleanup(true);
+    // The next movie offer is counted from now.
+    status->resetMovieRewardTime();
 }

@@ -38,8 +38,8 @@ public:
     static RewardCharacter* create(kaze::Node* owner, const Walk& walk, std::function<void()> tapped,
                                    std::function<void()> arrived);
 
-    // Stops her and takes her and her button off her owner, with their actions. She may be gone
-    // once this returns: her owner forgets her first.
+    // Stops her and takes her and her button off her owner, with their actions; the next movie
+    // offer is counted from now. She may be gone once this returns: her owner forgets her first.
     void leave();
 
     kaze::MenuItemSprite* getButton() const { return _button; }

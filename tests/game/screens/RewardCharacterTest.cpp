@@ -1,6 +1,7 @@
 // The movie-reward character on her own, walking as a floor and the smoking room send her: her
 // walk and steps, her invisible button, and what her owner handed in for a tap and her arrival.
 #include "game/screens/SingleScreenFixture.h"
+#include "game/support/RecordingEvents.h"
 
 #include "sprites/RewardCharacter.h"
 
@@ -14,7 +15,11 @@ using kaze::Vec2;
 
 namespace {
 
-using RewardCharacterTest = SingleScreenTest;
+class RewardCharacterTest : public SingleScreenTest
+{
+protected:
+    RecordingEvents unheard;
+};
 
 struct WalkCase
 {
@@ -63,8 +68,11 @@ TEST_F(RewardCharacterTest, SheWalksAcrossInTwoFramesAndLeavesAtTheEnd)
         run(1.0f);
         EXPECT_EQ(arrivals, 1);
         EXPECT_EQ(taps, 0);
+        GameStatus* status = GameStatus::getInstance();
+        status->updateMovieRewardTime(30.0f, shell, unheard);
         character->leave();
         EXPECT_EQ(owner->getChildrenCount(), 0);
+        EXPECT_EQ(status->getMovieRewardTime(), 0.0f) << "the next offer is counted from her leaving";
     }
 }
 
