@@ -4,9 +4,11 @@
 #include "core/GameShell.h"
 #include "core/TutorialArrow.h"
 #include "core/ZentriLayer.h"
+#include "dialogs/PurchaseTable.h"
 #include "model/FacilityRules.h"
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
+#include "screens/PlayScreens.h"
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
@@ -15,6 +17,7 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "base/Formatter.h"
+#include "base/Log.h"
 #include "director/Director.h"
 
 #include <cmath>
@@ -132,11 +135,8 @@ void GameDialog::onEnter()
     ZentriSprite::onEnter();
     EventDispatcher* dispatcher = getEventDispatcher();
     _listeners.add(dispatcher, events::kSendTweet, [this] { onTweetSent(); });
-    _listeners.add(dispatcher, events::kFacilityLevelUp, [this] { showHireDialog(); });
-    _listeners.add(dispatcher, events::kBuyFacilityItem, [this] { showFacilityItemDialog(); });
-    _listeners.add(dispatcher, events::kBuyTroubleItem, [this] { showTroubleItemDialog(); });
-    _listeners.add(dispatcher, events::kBuyRestItem, [this] { showRestItemDialog(); });
-    _listeners.add(dispatcher, events::kBuyTapPowerItem, [this] { showTapPowerItemDialog(); });
+    for (const PurchaseRow& purchase : PurchaseTable::kRows)
+        _listeners.add(dispatcher, purchase.event, [this, &purchase] { openPurchase(purchase); });
     _listeners.add(dispatcher, events::kShowGambling, [this] { showGamblingDialog(); });
     _listeners.add(dispatcher, events::kTweetPreGambling, [this] { showTweetPreGamblingDialog(); });
     _listeners.add(dispatcher, events::kShowAchievement, [this] { showAchievementDialog(); });
@@ -218,24 +218,19 @@ void GameDialog::closeDialog()
         (this->*kind.cleanUp)();
     _dialogType = None;
 
-    const bool tutorialDone = _gameStatus->getTutorialStatus() == TutorialStep::Done;
-    switch (_host->getCurrentScreen()) {
-    case 3:
-        _shell.showNativeAdTrouble();
-        break;
-    case 2:
-        _host->setScreenTouchActive(2, true);
-        if (tutorialDone)
+    const int number = _host->getCurrentScreen();
+    const PlayScreenRow* screen = PlayScreens::find(number);
+    if (screen != nullptr) {
+        if (screen->roomAdsAfterDialog)
+            _shell.showNativeAdTrouble();
+        if (screen->dialogSwitchesTouches && !(kind.keepsOfficeInactive && screen->tutorialHoldsTouches))
+            _host->setScreenTouchActive(screen->number, true);
+        if (screen->boardAd && _gameStatus->getTutorialStatus() == TutorialStep::Done)
             _shell.showNativeAdGame();
-        break;
-    case 1:
-        if (!kind.keepsOfficeInactive)
-            _host->setScreenTouchActive(1, true);
-        if (tutorialDone)
-            _shell.showNativeAdGame();
-        break;
-    default:
-        break;
+    } else if (number != PlayScreens::kNone) {
+        kaze::log("a dialog closed over play screen %d, which does not exist (the screens are 1 to %d): no screen's "
+                  "touches or ads came back",
+                  number, PlayScreens::kCount);
     }
     setVisible(false);
 }
@@ -269,6 +264,53 @@ void GameDialog::startDialog(Type type, int screen, const std::string& title, co
     hideLines();
 }
 
+// A dialog over the shop that needs no figures: its content, its action button with the picture
+// given (none: hidden) and the close button; no lock.
+void GameDialog::openOverShop(Type type, const std::string& title, const std::string& image, const std::string& text,
+                              const char* button)
+{
+    startDialog(type, PlayScreens::kEquipment, title, image, text);
+    if (button != nullptr) {
+        skinActionButton(button);
+        showActionButton(true, true);
+    } else {
+        _actionButton->setVisible(false);
+    }
+    _closeButton->setVisible(true);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+// A message over whatever screen is shown, answered with OK; the close button only when it may
+// be dismissed without an answer.
+void GameDialog::openMessage(Type type, const std::string& title, const std::string& image, const std::string& text,
+                             bool closable)
+{
+    _dialogType = type;
+    setContent(title, image, text);
+    hideLines();
+    skinActionButton("ok_b.png");
+    showActionButton(true, true);
+    _closeButton->setVisible(closable);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
+// A tutorial step over the office: answered only with OK, whose button keeps the visibility the
+// tutorial gave it.
+void GameDialog::openTutorialStep(Type type, const std::string& title, const std::string& image,
+                                  const std::string& text)
+{
+    _dialogType = type;
+    setContent(title, image, text);
+    hideLines();
+    skinActionButton("ok_b.png");
+    _actionButton->setEnabled(true);
+    _closeButton->setVisible(false);
+    _lockSprite->setVisible(false);
+    openBox();
+}
+
 // The buy button (its picture greyed to "fusoku_b.png" while the money falls short) and the
 // close button; no lock.
 void GameDialog::showPurchaseButtons(const char* buyImage)
@@ -279,138 +321,81 @@ void GameDialog::showPurchaseButtons(const char* buyImage)
     _lockSprite->setVisible(false);
 }
 
-void GameDialog::showHireDialog()
+void GameDialog::showOfferLines(const PurchaseOffer& offer)
 {
-    const int floor = _gameStatus->getSelectedFloor();
-    startDialog(Hire, 1, FacilityRules::getFacilityName(floor), FacilityRules::getCharacterImage(floor),
-                FacilityRules::getFacilityText(floor));
-    showPurchaseButtons("saiyou.png");
-    updateHireDialog();
-    openBox();
-
-    if (_gameStatus->getTutorialStatus() == TutorialStep::Hire) {
-        const Vec2 button = _actionButton->getPosition();
-        const float top = button.y + _actionButton->getContentSize().height / 2 + 20.0f;
-        Sprite* arrow = TutorialArrow::get();
-        arrow->setPosition(Vec2(button.x, top));
-        addChildAtZ(arrow, 1);
-        TutorialArrow::runBobbing();
-        // Turned last: asking for the pointer turns it back up.
-        arrow->setRotation(180.0f);
-    }
+    if (!offer.line2.empty())
+        setLine(2, offer.line2);
+    if (!offer.line3.empty())
+        setLine(3, offer.line3);
 }
 
-void GameDialog::showFacilityItemDialog()
+void GameDialog::openPurchase(const PurchaseRow& purchase)
 {
-    const int floor = _gameStatus->getSelectedFloor();
-    const int item = _gameStatus->getSelectedItem();
-    startDialog(FacilityItem, 2, GameStatus::getFacilityItemName(floor, item),
-                GameStatus::getFacilityItemImage(floor, item),
-                GameStatus::getFacilityItemText(floor, item));
-    setLine(2, formatString("新戈布族的能力:%.1f倍", GameStatus::getFacilityItemRate(floor, item)));
-    setLine(3, formatString("价格:%s円",
-                                   formatMoney(false, GameStatus::getFacilityItemPrice(floor, item)).c_str()));
-    showPurchaseButtons("buy_b.png");
-    updateFacilityItemDialog();
+    const PurchaseOffer offer = purchase.offer(*_gameStatus);
+    startDialog(static_cast<Type>(purchase.type), purchase.screen, offer.title, offer.image, offer.text);
+    showOfferLines(offer);
+    showPurchaseButtons(purchase.buyImage);
+    refreshPurchase();
     openBox();
+    if (purchase.tutorialHire && _gameStatus->getTutorialStatus() == TutorialStep::Hire)
+        pointAtActionButton();
 }
 
-void GameDialog::showTroubleItemDialog()
+void GameDialog::pointAtActionButton()
 {
-    const int floor = _gameStatus->getSelectedFloor();
-    startDialog(TroubleItem, 2, GameStatus::getTroubleItemName(floor), GameStatus::getTroubleItemImage(floor),
-                GameStatus::getTroubleItemText(floor));
-    setLine(3, formatString("费用:%s円", formatMoney(false, GameStatus::getTroubleItemPrice(floor)).c_str()));
-    showPurchaseButtons("saiyou.png");
-    updateTroubleItemDialog();
-    openBox();
+    const Vec2 button = _actionButton->getPosition();
+    const float top = button.y + _actionButton->getContentSize().height / 2 + 20.0f;
+    Sprite* arrow = TutorialArrow::get();
+    arrow->setPosition(Vec2(button.x, top));
+    addChildAtZ(arrow, 1);
+    TutorialArrow::runBobbing();
+    // Turned last: asking for the pointer turns it back up.
+    arrow->setRotation(180.0f);
 }
 
-void GameDialog::showRestItemDialog()
+void GameDialog::refreshPurchase()
 {
-    const int floor = _gameStatus->getSelectedFloor();
-    startDialog(RestItem, 2, GameStatus::getRestItemName(floor), GameStatus::getRestItemImage(floor),
-                GameStatus::getRestItemText(floor));
-    setLine(3, formatString("费用:%s円", formatMoney(false, GameStatus::getRestItemPrice(floor)).c_str()));
-    showPurchaseButtons("saiyou.png");
-    updateRestItemDialog();
-    openBox();
-}
-
-void GameDialog::showTapPowerItemDialog()
-{
-    const int item = _gameStatus->getSelectedTapPowerItem();
-    startDialog(TapPowerItem, 2, GameStatus::getTapPowerItemName(item), GameStatus::getTapPowerItemImage(item),
-                GameStatus::getTapPowerItemText(item));
-    setLine(2, formatString("点击能力:%.0f倍", GameStatus::getTapPowerItemRate(item)));
-    setLine(3, formatString("价格:%s円", formatMoney(false, GameStatus::getTapPowerItemPrice(item)).c_str()));
-    showPurchaseButtons("buy_b.png");
-    updateTapPowerItemDialog();
-    openBox();
-}
-
-void GameDialog::updateHireDialog()
-{
-    if (_dialogType != Hire)
+    // A hire that opened a floor may have given way to the growth dialog, or closed the box.
+    const PurchaseRow* purchase = PurchaseTable::find(_dialogType);
+    if (purchase == nullptr)
         return;
-    const int floor = _gameStatus->getSelectedFloor();
-    const double price = _gameStatus->getHirePrice(floor);
-    setLine(2, formatString("职工数:%s人", formatMoney(false, _gameStatus->getFacilityLevel(floor)).c_str()));
-    setLine(3, formatString("契约金:%s円", formatMoney(false, price).c_str()));
-    _actionButton->setEnabled(_gameStatus->getGamePoint() >= price);
-}
-
-void GameDialog::updateFacilityItemDialog()
-{
-    const int floor = _gameStatus->getSelectedFloor();
-    const int item = _gameStatus->getSelectedItem();
-    if (_gameStatus->hasFacilityItem(floor, item)) {
+    const PurchaseOffer offer = purchase->offer(*_gameStatus);
+    if (purchase->linesFollowModel)
+        showOfferLines(offer);
+    if (offer.bought) {
         showActionButton(false, false);
         _lockSprite->setVisible(false);
         _lines[0]->setVisible(false);
-    } else if (_gameStatus->isFacilityItemLocked(floor, item)) {
+    } else if (!offer.condition.empty()) {
         showActionButton(true, false);
         _lockSprite->setVisible(true);
-        setLine(1, formatString("购入条件:%dF的新戈布族%d人以上", floor,
-                                       GameStatus::getFacilityItemNeed(floor, item)));
+        setLine(1, offer.condition);
     } else {
-        showActionButton(true, _gameStatus->getGamePoint() >= GameStatus::getFacilityItemPrice(floor, item));
+        showActionButton(true, _gameStatus->getGamePoint() >= offer.price);
         _lockSprite->setVisible(false);
         _lines[0]->setVisible(false);
     }
 }
 
-void GameDialog::updateOneTimeItem(bool bought, double price)
+void GameDialog::buyAction()
 {
-    if (bought)
-        showActionButton(false, false);
-    else
-        showActionButton(true, _gameStatus->getGamePoint() >= price);
-}
-
-void GameDialog::updateTroubleItemDialog()
-{
-    const int floor = _gameStatus->getSelectedFloor();
-    updateOneTimeItem(_gameStatus->hasTroubleItem(floor), GameStatus::getTroubleItemPrice(floor));
-}
-
-void GameDialog::updateRestItemDialog()
-{
-    const int floor = _gameStatus->getSelectedFloor();
-    updateOneTimeItem(_gameStatus->hasRestItem(floor), GameStatus::getRestItemPrice(floor));
-}
-
-void GameDialog::updateTapPowerItemDialog()
-{
-    const int item = _gameStatus->getSelectedTapPowerItem();
-    updateOneTimeItem(_gameStatus->hasTapPowerItem(item), GameStatus::getTapPowerItemPrice(item));
+    const PurchaseRow* purchase = PurchaseTable::find(_dialogType);
+    purchase->buy(*_host, *_gameStatus);
+    refreshPurchase();
+    if (purchase->tutorialHire && _gameStatus->getTutorialStatus() == TutorialStep::Hire) {
+        closeDialog();
+        startTutorial3();
+    }
+    _root->playEffect("ItemBuy.mp3");
+    sendAnalytics(purchase->analyticsCategory, formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(),
+                  purchase->analyticsLabel(*_gameStatus));
 }
 
 // ---- Investment ----------------------------------------------------------------------------
 
 void GameDialog::showGamblingDialog()
 {
-    startDialog(Gambling, 2, "这是赌上社运的事业投资!", "toushi.png",
+    startDialog(Gambling, PlayScreens::kEquipment, "这是赌上社运的事业投资!", "toushi.png",
                 formatString("投资成功后投资金额会变成%.0f倍。失败后因事业缩小动机较低的新戈布族会离开。",
                              GameStatus::getGamblingRewardRate()));
     _lines[0]->setVisible(false);
@@ -440,7 +425,7 @@ void GameDialog::showTweetPreGamblingDialog()
 {
     closeNativeAdOnShortWindow();
     _dialogType = TweetPreGambling;
-    _host->setScreenTouchActive(2, false);
+    _host->setScreenTouchActive(PlayScreens::kEquipment, false);
     setContent("事业投资几率UP!!", "toushi.png",
                formatString("分享后事业投资几率提升%.0f%%。\n每3小时可以使用一次。", kChanceBonusPoints));
     const float chance = _gameStatus->getInvestChance() * 100.0f;
@@ -469,9 +454,12 @@ void GameDialog::updateTweetCooldown()
 
 void GameDialog::startGamblingFrame()
 {
+    // Only the dots show while the result is awaited; the chance and the stake come back with
+    // the box's other parts at the end.
     _title->setVisible(false);
     _image->setVisible(false);
     _text->setVisible(false);
+    hideLines();
     _actionButton->setVisible(false);
     _closeButton->setVisible(false);
     _host->setBackButtonVisible(false);
@@ -548,31 +536,15 @@ void GameDialog::showGamblingFailure()
 
 void GameDialog::showInsuranceDialog()
 {
-    closeNativeAdOnShortWindow();
-    _dialogType = Insurance;
-    _host->setScreenTouchActive(2, false);
     const int back = int(_gameStatus->getLostWorkerCount() * 0.8);
-    setContent("新戈布族保险", "toushi_lose.png", formatString("分享后能叫回约%d人的新戈布族。", back));
-    hideLines();
-    skinActionButton("dialog_shea_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openOverShop(Insurance, "新戈布族保险", "toushi_lose.png", formatString("分享后能叫回约%d人的新戈布族。", back),
+                 "dialog_shea_b.png");
 }
 
 void GameDialog::showInsuranceResult()
 {
-    closeNativeAdOnShortWindow();
-    _dialogType = Insurance;
-    _host->setScreenTouchActive(2, false);
     const int back = _gameStatus->useInsurance();
-    setContent("新戈布族保险", "toushi_lose.png", formatString("%d人新戈布族回到了公司。", back));
-    hideLines();
-    _actionButton->setVisible(false);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openOverShop(Insurance, "新戈布族保险", "toushi_lose.png", formatString("%d人新戈布族回到了公司。", back), nullptr);
 }
 
 void GameDialog::onTweetSent()
@@ -592,31 +564,18 @@ void GameDialog::onTweetSent()
 void GameDialog::showMovieBonusDialog()
 {
     _gameStatus->requestMovieRewardBonus();
-    _dialogType = MovieBonus;
-    setContent("动画广告", "dialog_reward.png",
-               formatString("如果能把扫地大妈拿来的动画广告看到最后事业投资几率会提升%.0f%%。",
-                                   kChanceBonusPoints));
-    hideLines();
-    skinActionButton("ok_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openMessage(MovieBonus, "动画广告", "dialog_reward.png",
+                formatString("如果能把扫地大妈拿来的动画广告看到最后事业投资几率会提升%.0f%%。", kChanceBonusPoints),
+                true);
 }
 
 void GameDialog::showBoostDialog()
 {
     _gameStatus->requestMovieRewardBoost();
-    _dialogType = Boost;
-    setContent("生意兴隆模式!", "toushi_win.png",
-               formatString("看完动画广告后%.0f分内进入销售额成为%.1f倍的生意兴隆模式！多让新戈布族工作提高销售额吧！",
-                                   2.0f, 1.5f));
-    hideLines();
-    skinActionButton("ok_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openMessage(Boost, "生意兴隆模式!", "toushi_win.png",
+                formatString("看完动画广告后%.0f分内进入销售额成为%.1f倍的生意兴隆模式！多让新戈布族工作提高销售额吧！",
+                             2.0f, 1.5f),
+                true);
 }
 
 void GameDialog::onMovieSucceeded()
@@ -646,16 +605,10 @@ void GameDialog::showMovieBonusSuccess()
     _gameStatus->earnMovieRewardBonus();
     _gameStatus->resetMovieRewardTime();
     restoreSound();
-    _dialogType = MovieBonusSuccess;
-    setContent("动画广告", "dialog_reward.png",
-               formatString("作为观看了动画的谢礼扫地大妈告诉了投资的诀窍。\v\n事业投资的几率上升了%.0f%%。",
-                                   kChanceBonusPoints));
-    hideLines();
-    skinActionButton("ok_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openMessage(MovieBonusSuccess, "动画广告", "dialog_reward.png",
+                formatString("作为观看了动画的谢礼扫地大妈告诉了投资的诀窍。\v\n事业投资的几率上升了%.0f%%。",
+                             kChanceBonusPoints),
+                false);
 }
 
 void GameDialog::startBoostAfterMovie()
@@ -673,14 +626,7 @@ void GameDialog::showMovieBonusFailure()
         return;
     _gameStatus->resetMovieRewardTime();
     restoreSound();
-    _dialogType = MovieBonusFailure;
-    setContent("动画广告", "dialog_reward.png", kMovieFailedText);
-    hideLines();
-    skinActionButton("ok_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openMessage(MovieBonusFailure, "动画广告", "dialog_reward.png", kMovieFailedText, false);
 }
 
 void GameDialog::showBoostFailure()
@@ -689,14 +635,7 @@ void GameDialog::showBoostFailure()
         return;
     _gameStatus->resetMovieRewardTime();
     restoreSound();
-    _dialogType = BoostFailure;
-    setContent("生意兴隆模式!", "toushi_win.png", kMovieFailedText);
-    hideLines();
-    skinActionButton("ok_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openMessage(BoostFailure, "生意兴隆模式!", "toushi_win.png", kMovieFailedText, false);
 }
 
 void GameDialog::playMovie(const char* analyticsAction)
@@ -740,40 +679,31 @@ void GameDialog::settlePendingRewards()
 void GameDialog::showAchievementDialog()
 {
     const int stage = _gameStatus->getSelectedFloor();
-    startDialog(Achievement, 2, GameStatus::getBuildingName(stage), GameStatus::getBuildingImage(stage),
-                GameStatus::getBuildingText(stage));
-    _actionButton->setVisible(false);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openOverShop(Achievement, GameStatus::getBuildingName(stage), GameStatus::getBuildingImage(stage),
+                 GameStatus::getBuildingText(stage), nullptr);
 }
 
 void GameDialog::showGrowthDialog()
 {
     const int floors = _gameStatus->getSelectedFloor();
-    startDialog(Growth, 2, "社屋成长了!", GameStatus::getBuildingImage(floors),
-                GameStatus::getBuildingName(floors) + "\n" + GameStatus::getBuildingText(floors));
-    _actionButton->setVisible(false);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openOverShop(Growth, "社屋成长了!", GameStatus::getBuildingImage(floors),
+                 GameStatus::getBuildingName(floors) + "\n" + GameStatus::getBuildingText(floors), nullptr);
 }
 
 void GameDialog::showReviewDialog()
 {
-    startDialog(Review, 2, "拜托分享m(_ _)m", "dialog_review.png",
-                "感谢玩新戈布族股票有限公司。\n如果可以的话欢迎评价。\n新戈布族们也会高兴的。");
-    skinActionButton("dialog_review_b.png");
-    showActionButton(true, true);
-    _closeButton->setVisible(true);
-    _lockSprite->setVisible(false);
-    openBox();
+    openOverShop(Review, "拜托分享m(_ _)m", "dialog_review.png",
+                 "感谢玩新戈布族股票有限公司。\n如果可以的话欢迎评价。\n新戈布族们也会高兴的。", "dialog_review_b.png");
 }
 
 // ---- Tutorials -----------------------------------------------------------------------------
 
-void GameDialog::runTutorialSteps(std::initializer_list<std::pair<float, std::function<void()>>> steps)
+void GameDialog::runTutorialSteps(bool& started, std::initializer_list<std::pair<float, std::function<void()>>> steps)
 {
+    if (started)
+        return;
+    started = true;
+    _host->setScreenTouchActive(PlayScreens::kOffice, false);
     Vector<FiniteTimeAction*> actions;
     for (const auto& step : steps) {
         actions.pushBack(DelayTime::create(step.first));
@@ -784,98 +714,58 @@ void GameDialog::runTutorialSteps(std::initializer_list<std::pair<float, std::fu
 
 void GameDialog::startTutorial1()
 {
-    if (_tutorial1Started)
-        return;
-    _tutorial1Started = true;
-    _host->setScreenTouchActive(1, false);
-    runTutorialSteps({{2.0f, [this] { showTutorial1Dialog(); }}});
+    runTutorialSteps(_tutorial1Started, {{2.0f, [this] { showTutorial1Dialog(); }}});
 }
 
 void GameDialog::startTutorial2()
 {
-    if (_tutorial2Started)
-        return;
-    _tutorial2Started = true;
-    _host->setScreenTouchActive(1, false);
-    runTutorialSteps({{1.0f, [this] { showTutorial2Dialog(); }}});
+    runTutorialSteps(_tutorial2Started, {{1.0f, [this] { showTutorial2Dialog(); }}});
 }
 
 void GameDialog::startTutorial3()
 {
     if (_tutorial3Started)
         return;
-    _tutorial3Started = true;
     _actionButton->setVisible(true);
     TutorialArrow::remove();
-    _host->setScreenTouchActive(1, false);
-    runTutorialSteps({{2.0f, [this] { _gameStatus->forceRestAll(); }},
-                      {2.0f, [this] { showTutorial3Dialog(); }}});
+    runTutorialSteps(_tutorial3Started, {{2.0f, [this] { _gameStatus->forceRestAll(); }},
+                                         {2.0f, [this] { showTutorial3Dialog(); }}});
 }
 
 void GameDialog::endTutorial()
 {
     if (_tutorialEndStarted)
         return;
-    _tutorialEndStarted = true;
     TutorialArrow::remove();
-    _host->setScreenTouchActive(1, false);
-    runTutorialSteps({{1.0f, [this] { showTutorialEndDialog(); }}});
+    runTutorialSteps(_tutorialEndStarted, {{1.0f, [this] { showTutorialEndDialog(); }}});
 }
 
 void GameDialog::showTutorial1Dialog()
 {
     _gameStatus->setTutorialStatus(TutorialStep::TapBuilding);
-    _dialogType = Tutorial1;
-    setContent("存钱吧!", "tutorial1.png", "首先点击新戈布族的公司10次存钱吧!");
-    hideLines();
-    skinActionButton("ok_b.png");
-    _actionButton->setEnabled(true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openTutorialStep(Tutorial1, "存钱吧!", "tutorial1.png", "首先点击新戈布族的公司10次存钱吧!");
 }
 
 void GameDialog::showTutorial2Dialog()
 {
     _gameStatus->setTutorialStatus(TutorialStep::Hire);
     TutorialArrow::remove();
-    _dialogType = Tutorial2;
-    setContent("录取新戈布族吧!", "tutorial2.png", "点击＋键录取新戈布族吧!\n录取后会自动增加钱。");
-    hideLines();
-    skinActionButton("ok_b.png");
-    _actionButton->setEnabled(true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openTutorialStep(Tutorial2, "录取新戈布族吧!", "tutorial2.png", "点击＋键录取新戈布族吧!\n录取后会自动增加钱。");
 }
 
 void GameDialog::showTutorial3Dialog()
 {
     _gameStatus->setTutorialStatus(TutorialStep::WakeSleepers);
-    _dialogType = Tutorial3;
-    setContent("新戈布族在偷懒。", "tutorial3.png",
-               "新戈布族工作一会后会打瞌睡或者去抽烟室偷懒。\n点击让他们工作吧!");
-    hideLines();
-    skinActionButton("ok_b.png");
-    _actionButton->setEnabled(true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openTutorialStep(Tutorial3, "新戈布族在偷懒。", "tutorial3.png",
+                     "新戈布族工作一会后会打瞌睡或者去抽烟室偷懒。\n点击让他们工作吧!");
 }
 
 void GameDialog::showTutorialEndDialog()
 {
     _gameStatus->setTutorialStatus(TutorialStep::Done);
-    _dialogType = TutorialEnd;
-    setContent("教程结束", "dialog_review.png",
-               formatString("教程结束! 赠送%.0f円。\n在设备准备了很多特别的道具。多多购入使游戏继续发展吧！",
-                                   kTutorialGift));
-    hideLines();
-    skinActionButton("ok_b.png");
-    _actionButton->setEnabled(true);
-    _closeButton->setVisible(false);
-    _lockSprite->setVisible(false);
-    openBox();
+    openTutorialStep(TutorialEnd, "教程结束", "dialog_review.png",
+                     formatString("教程结束! 赠送%.0f円。\n在设备准备了很多特别的道具。多多购入使游戏继续发展吧！",
+                                  kTutorialGift));
     _gameStatus->addGamePoint(kTutorialGift);
     _root->playEffect("ItemBuy.mp3");
 }
@@ -889,52 +779,6 @@ void GameDialog::menuCallback()
     const Kind& kind = kindOf(_dialogType);
     if (kind.act != nullptr)
         (this->*kind.act)();
-}
-
-void GameDialog::hireAction()
-{
-    _host->hireWorker(_gameStatus->getSelectedFloor());
-    updateHireDialog();
-    if (_gameStatus->getTutorialStatus() == TutorialStep::Hire) {
-        closeDialog();
-        startTutorial3();
-    }
-    _root->playEffect("ItemBuy.mp3");
-    // The hire may have opened a floor, which selects it.
-    const int hired = _gameStatus->getSelectedFloor();
-    sendAnalytics("升级", formatString("区域%d", hired).c_str(), formatString("Lv.%d", _gameStatus->getFacilityLevel(hired)));
-}
-
-void GameDialog::facilityItemAction()
-{
-    const int item = _gameStatus->getSelectedItem();
-    _host->buyFacilityItem(_gameStatus->getSelectedFloor(), item);
-    recordPurchase("购入区域道具", formatString("道具%d", item));
-}
-
-void GameDialog::troubleItemAction()
-{
-    _host->buyTroubleItem(_gameStatus->getSelectedFloor());
-    recordPurchase("购入防止偷懒道具", "");
-}
-
-void GameDialog::restItemAction()
-{
-    _host->buyRestItem(_gameStatus->getSelectedFloor());
-    recordPurchase("购入防止睡眠道具", "");
-}
-
-void GameDialog::tapPowerItemAction()
-{
-    _host->buyTapPowerItem(_gameStatus->getSelectedTapPowerItem());
-    recordPurchase("购入点击道具", "");
-}
-
-void GameDialog::recordPurchase(const char* category, const std::string& label)
-{
-    updateDialog();
-    _root->playEffect("ItemBuy.mp3");
-    sendAnalytics(category, formatString("区域%d", _gameStatus->getSelectedFloor()).c_str(), label);
 }
 
 void GameDialog::investAction()
@@ -974,14 +818,14 @@ void GameDialog::reviewAction()
 
 void GameDialog::tutorialStepAction()
 {
-    _host->setScreenTouchActive(1, true);
+    _host->setScreenTouchActive(PlayScreens::kOffice, true);
     closeDialog();
     _root->playEffect("Tap.mp3");
 }
 
 void GameDialog::tutorialEndAction()
 {
-    _host->setScreenTouchActive(1, true);
+    _host->setScreenTouchActive(PlayScreens::kOffice, true);
     closeDialog();
     _host->openTabBar();
     _shell.showAdForScreen("game");
@@ -1000,30 +844,27 @@ void GameDialog::boostMovieAction()
 
 void GameDialog::bonusMovieSuccessAction()
 {
-    _gameStatus->resetMovieRewardTime();
     _gameStatus->addGamblingAdd(kChanceBonus);
-    _gameStatus->clearMovieRewardBonus();
-    closeDialog();
-    _root->playEffect("Tap.mp3");
-    sendAnalytics("动画奖金", "投资几率UP观看成功", "");
+    endMovieRequest(&GameStatus::clearMovieRewardBonus, "投资几率UP观看成功");
 }
 
 void GameDialog::bonusMovieFailureAction()
 {
-    _gameStatus->resetMovieRewardTime();
-    _gameStatus->clearMovieRewardBonus();
-    closeDialog();
-    _root->playEffect("Tap.mp3");
-    sendAnalytics("动画奖金", "投资几率UP观看失敗", "");
+    endMovieRequest(&GameStatus::clearMovieRewardBonus, "投资几率UP观看失敗");
 }
 
 void GameDialog::boostFailureAction()
 {
+    endMovieRequest(&GameStatus::clearMovieRewardBoost, "提升观看失败");
+}
+
+void GameDialog::endMovieRequest(void (GameStatus::*clearRequest)(), const char* analyticsAction)
+{
     _gameStatus->resetMovieRewardTime();
-    _gameStatus->clearMovieRewardBoost();
+    (_gameStatus->*clearRequest)();
     closeDialog();
     _root->playEffect("Tap.mp3");
-    sendAnalytics("动画奖金", "提升观看失败", "");
+    sendAnalytics("动画奖金", analyticsAction, "");
 }
 
 // ---- The kinds of dialog -------------------------------------------------------------------
@@ -1050,11 +891,11 @@ void GameDialog::endBoostRequest()
 const GameDialog::Kind GameDialog::kKinds[] = {
     // kind             action button                         refresher                              clean-up                         office off
     {None,              nullptr,                              nullptr,                               nullptr,                         false},
-    {Hire,              &GameDialog::hireAction,              &GameDialog::updateHireDialog,         nullptr,                         false},
-    {FacilityItem,      &GameDialog::facilityItemAction,      &GameDialog::updateFacilityItemDialog, nullptr,                         false},
-    {TroubleItem,       &GameDialog::troubleItemAction,       &GameDialog::updateTroubleItemDialog,  nullptr,                         false},
-    {RestItem,          &GameDialog::restItemAction,          &GameDialog::updateRestItemDialog,     nullptr,                         false},
-    {TapPowerItem,      &GameDialog::tapPowerItemAction,      &GameDialog::updateTapPowerItemDialog, nullptr,                         false},
+    {Hire,              &GameDialog::buyAction,               &GameDialog::refreshPurchase,          nullptr,                         false},
+    {FacilityItem,      &GameDialog::buyAction,               &GameDialog::refreshPurchase,          nullptr,                         false},
+    {TroubleItem,       &GameDialog::buyAction,               &GameDialog::refreshPurchase,          nullptr,                         false},
+    {RestItem,          &GameDialog::buyAction,               &GameDialog::refreshPurchase,          nullptr,                         false},
+    {TapPowerItem,      &GameDialog::buyAction,               &GameDialog::refreshPurchase,          nullptr,                         false},
     {Gambling,          &GameDialog::investAction,            &GameDialog::updateGamblingDialog,     &GameDialog::playGameMusic,      false},
     {GamblingSuccess,   nullptr,                              nullptr,                               &GameDialog::forgetGamblingCost, false},
     {GamblingFailure,   &GameDialog::insuranceOfferAction,    nullptr,                               &GameDialog::forgetGamblingCost, false},

@@ -12,6 +12,8 @@ class MenuItemSprite;
 class GameShell;
 class GameStatus;
 class ZentriLayer;
+struct PurchaseOffer;
+struct PurchaseRow;
 
 // What the shared dialog needs of the root layer that holds it: the screens under it, the tab
 // bar, the purchases, which belong to the screen that owns what is sold, and the screens' side
@@ -21,11 +23,13 @@ class DialogHost : public GameEvents
 public:
     virtual ~DialogHost() = default;
 
-    // The play screen shown: 1 office, 2 equipment, 3 smoking room, 4 status.
+    // The play screen shown: a number of PlayScreens (1 office, 2 equipment, 3 smoking room,
+    // 4 status), or PlayScreens::kNone before the first is shown.
     virtual int getCurrentScreen() const = 0;
     // The analytics name of the shown screen.
     virtual const char* getScreenName() const = 0;
-    // Switches the touches of the office (1) or of the equipment screen (2).
+    // Switches the touches of a screen whose row lets a dialog switch them (the office and the
+    // equipment screen); any other number is refused with a log line.
     virtual void setScreenTouchActive(int screen, bool active) = 0;
     // The tab bar's back button, hidden while an investment's result is awaited.
     virtual void setBackButtonVisible(bool visible) = 0;
@@ -95,17 +99,11 @@ public:
     // The refresher of the open dialog; the root layer's frame driver calls it every frame.
     void updateDialog();
 
-    // Purchases; each reads the selection that the sending screen stored in GameStatus.
-    void showHireDialog();
-    void showFacilityItemDialog();
-    void showTroubleItemDialog();
-    void showRestItemDialog();
-    void showTapPowerItemDialog();
-    void updateHireDialog();
-    void updateFacilityItemDialog();
-    void updateTroubleItemDialog();
-    void updateRestItemDialog();
-    void updateTapPowerItemDialog();
+    // A purchase (PurchaseTable), of what the sending screen selected in GameStatus; its
+    // refresher, which keeps the buy button in step with the money and the stock, and lets the
+    // lines follow the model where the row says.
+    void openPurchase(const PurchaseRow& purchase);
+    void refreshPurchase();
 
     // Investment.
     void showGamblingDialog();
@@ -182,24 +180,26 @@ private:
     void showActionButton(bool shown, bool enabled);
     void openBox() { setVisible(true); }
     void startDialog(Type type, int screen, const std::string& title, const std::string& image,
-                             const std::string& text);
+                     const std::string& text);
+    // The dialogs without figures: over the shop with a button of their own or none, a message
+    // answered with OK, a tutorial step.
+    void openOverShop(Type type, const std::string& title, const std::string& image, const std::string& text,
+                      const char* button);
+    void openMessage(Type type, const std::string& title, const std::string& image, const std::string& text,
+                     bool closable);
+    void openTutorialStep(Type type, const std::string& title, const std::string& image, const std::string& text);
     void showPurchaseButtons(const char* buyImage);
+    void showOfferLines(const PurchaseOffer& offer);
+    // The tutorial's pointer over the action button, pointing down at it.
+    void pointAtActionButton();
     void closeNativeAdOnShortWindow();
     void sendAnalytics(const char* category, const char* action, const std::string& label);
     // The music of play: the boost's while a boost runs, else the game's.
     void playGameMusic();
-    // The refresher of an item that is bought once at a price.
-    void updateOneTimeItem(bool bought, double price);
 
-    // What the action button does, by the kind of dialog open.
-    void hireAction();
-    void facilityItemAction();
-    void troubleItemAction();
-    void restItemAction();
-    void tapPowerItemAction();
-    // After a purchase on the host: the dialog refreshed, the sound, and the analytics event of
-    // the selected floor.
-    void recordPurchase(const char* category, const std::string& label);
+    // What the action button does, by the kind of dialog open. A purchase: bought on the host,
+    // the dialog refreshed, the sound, and the analytics event of the selected floor.
+    void buyAction();
     void investAction();
     void insuranceOfferAction();
     void chanceTweetAction();
@@ -212,6 +212,8 @@ private:
     void bonusMovieSuccessAction();
     void bonusMovieFailureAction();
     void boostFailureAction();
+    // The OK of a movie's outcome: the offer's timer anew, the request over, the box closed.
+    void endMovieRequest(void (GameStatus::*clearRequest)(), const char* analyticsAction);
     // What closing some kinds cleans up.
     void forgetGamblingCost();
     void endBonusRequest();
@@ -229,8 +231,9 @@ private:
     };
     static const Kind kKinds[];
     static const Kind& kindOf(int type);
-    // Runs the steps one after another on the root layer, each after its wait in seconds.
-    void runTutorialSteps(std::initializer_list<std::pair<float, std::function<void()>>> steps);
+    // Starts a tutorial step once a run: the office stops taking taps, and the steps run one
+    // after another on the root layer, each after its wait in seconds.
+    void runTutorialSteps(bool& started, std::initializer_list<std::pair<float, std::function<void()>>> steps);
 
     GameShell& _shell;
     ZentriLayer* _root = nullptr;

@@ -12,6 +12,7 @@
 #include "screens/GameLayer.h"
 #include "screens/HowToLayer.h"
 #include "screens/OpeningLayer.h"
+#include "screens/PlayScreens.h"
 #include "screens/StatusLayer.h"
 #include "screens/TroubleLayer.h"
 #include "sprites/Facility.h"
@@ -24,6 +25,7 @@
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Formatter.h"
+#include "base/Log.h"
 
 #include <stdexcept>
 #include <string>
@@ -254,16 +256,15 @@ void BaseLayer::onEnter()
     addTouchListener();
     playBackgroundMusic("GameBGM.mp3", true);
     if (_gameStatus->getTutorialStatus() == TutorialStep::Done) {
-        changeScreen(1);
+        changeScreen(PlayScreens::kOffice);
         startPlay();
         setTouchActive(true);
         _dialog->settlePendingRewards();
     } else {
         // An unfinished tutorial restarts from its first step, after the opening story.
         _gameStatus->setTutorialStatus(TutorialStep::Opening);
-        for (ZentriLayer* screen : {static_cast<ZentriLayer*>(_gameLayer), static_cast<ZentriLayer*>(_facilityLayer),
-                                    static_cast<ZentriLayer*>(_troubleLayer), static_cast<ZentriLayer*>(_statusLayer)})
-            screen->setTouchActive(false);
+        for (const PlayScreenRow& screen : PlayScreens::kRows)
+            screen.layer(*this)->setTouchActive(false);
         _openingLayer = OpeningLayer::create(_shell);
         _openingLayer->setPosition(Vec2::ZERO);
         addChildAtZ(_openingLayer, 110);
@@ -310,7 +311,7 @@ void BaseLayer::registerListeners()
         // it never holds a layer that is gone.
         if (_openingLayer != nullptr)
             std::exchange(_openingLayer, nullptr)->close();
-        changeScreen(1);
+        changeScreen(PlayScreens::kOffice);
         startPlay();
         _dialog->startTutorial1();
         setTouchActive(true);
@@ -347,66 +348,36 @@ void BaseLayer::onExit()
     ZentriLayer::onExit();
 }
 
-void BaseLayer::changeScreen(int screen)
+bool BaseLayer::changeScreen(int number)
 {
+    const PlayScreenRow* screen = PlayScreens::find(number);
+    if (screen == nullptr) {
+        kaze::log("there is no play screen %d (the screens are 1 to %d): the screen shown stays", number,
+                  PlayScreens::kCount);
+        return false;
+    }
     leaveCurrentScreen();
     const bool tutorialDone = _gameStatus->getTutorialStatus() == TutorialStep::Done;
-    switch (screen) {
-    case 1:
-        _tabBarBack->setPosition(Vec2(160, 75));
-        _tabBarBack->setVisible(true);
-        _boardSprite->setVisible(true);
-        if (tutorialDone) {
-            _shell.showAdForScreen("game");
-            _shell.showNativeAdGame();
-        } else {
-            _shell.showAdForScreen("opening");
-        }
-        _screenName = "游戏画面";
-        break;
-    case 2:
-        _tabBarBack->setPosition(Vec2(160, 25));
-        _tabBarBack->setVisible(true);
-        _boardSprite->setVisible(true);
-        _facilityLayer->refreshItems();
-        _facilityScroll->setVisible(true);
-        _facilityLayer->setTouchActive(true);
+    _tabBarBack->setVisible(screen->tabBarY > 0.0f);
+    if (screen->tabBarY > 0.0f)
+        _tabBarBack->setPosition(Vec2(160, screen->tabBarY));
+    _boardSprite->setVisible(screen->boardShown);
+    if (screen->refresh != nullptr)
+        screen->refresh(*this);
+    ZentriLayer* layer = screen->layer(*this);
+    if (screen->overOffice) {
+        screenView(*screen)->setVisible(true);
+        layer->setTouchActive(true);
         _gameScroll->setVisible(false);
         _gameLayer->setTouchActive(false);
-        _shell.showAdForScreen("facility");
-        if (tutorialDone)
-            _shell.showNativeAdGame();
-        // The shop always opens at its top.
-        _facilityScroll->setContentOffset(
-            Vec2(0, _screenSize.height - _facilityLayer->getContentSize().height), false);
-        _screenName = "设备画面";
-        break;
-    case 3:
-        _tabBarBack->setVisible(false);
-        _boardSprite->setVisible(false);
-        _troubleLayer->setVisible(true);
-        _troubleLayer->setTouchActive(true);
-        _gameScroll->setVisible(false);
-        _gameLayer->setTouchActive(false);
-        _shell.showAdForScreen("trouble");
-        _screenName = "抽烟室画面";
-        break;
-    case 4:
-        _tabBarBack->setPosition(Vec2(160, 25));
-        _tabBarBack->setVisible(true);
-        _boardSprite->setVisible(false);
-        _statusScroll->setVisible(true);
-        _statusLayer->setTouchActive(true);
-        _gameScroll->setVisible(false);
-        _gameLayer->setTouchActive(false);
-        _shell.showAdForScreen("status");
-        _statusScroll->setContentOffset(Vec2(0, _screenSize.height - _statusLayer->getContentSize().height), false);
-        _screenName = "能力画面";
-        break;
-    default:
-        throw std::invalid_argument("no play screen " + std::to_string(screen));
     }
-    const bool onOffice = screen == 1;
+    _shell.showAdForScreen(tutorialDone ? screen->name : screen->tutorialAdSpot);
+    if (screen->boardAd && tutorialDone)
+        _shell.showNativeAdGame();
+    if (screen->opensAtTop)
+        screen->scroll(*this)->setContentOffset(Vec2(0, _screenSize.height - layer->getContentSize().height), false);
+
+    const bool onOffice = !screen->overOffice;
     const bool enabled = !(onOffice && !tutorialDone);
     _boostButton->setVisible(onOffice);
     _boostButton->setEnabled(enabled && !(_gameStatus->getBoostTime() > 0.0f) && _shell.isMovieRewardReady());
@@ -416,29 +387,41 @@ void BaseLayer::changeScreen(int screen)
     }
     _backButton->setVisible(!onOffice);
     _backButton->setEnabled(enabled);
-    _currentScreen = screen;
-    _shell.sendAnalyticsScreenView(_screenName);
-    _shell.sendAnalyticsEvent("画面迁移", _screenName, "");
+    _currentScreen = screen->number;
+    _shell.sendAnalyticsScreenView(screen->analyticsName);
+    _shell.sendAnalyticsEvent("画面迁移", screen->analyticsName, "");
+    return true;
+}
+
+Node* BaseLayer::screenView(const PlayScreenRow& screen) const
+{
+    if (screen.scroll != nullptr)
+        return screen.scroll(*this);
+    return screen.layer(*this);
 }
 
 void BaseLayer::leaveCurrentScreen()
 {
-    if (_facilityScroll->isVisible()) {
-        _facilityScroll->setVisible(false);
-        _shell.screenHidden("facility");
-    }
-    if (_troubleLayer->isVisible()) {
-        _troubleLayer->setVisible(false);
-        _troubleLayer->setTouchActive(false);
-        _shell.screenHidden("trouble");
-    }
-    if (_statusScroll->isVisible()) {
-        _statusScroll->setVisible(false);
-        _shell.screenHidden("status");
+    for (const PlayScreenRow& screen : PlayScreens::kRows) {
+        if (!screen.overOffice)
+            continue;
+        Node* view = screenView(screen);
+        if (!view->isVisible())
+            continue;
+        view->setVisible(false);
+        if (screen.touchesOffWhenLeft)
+            screen.layer(*this)->setTouchActive(false);
+        _shell.screenHidden(screen.name);
     }
     _gameScroll->setVisible(true);
     if (_gameStatus->getTutorialStatus() == TutorialStep::Done)
         _gameLayer->setTouchActive(true);
+}
+
+const char* BaseLayer::getScreenName() const
+{
+    const PlayScreenRow* screen = PlayScreens::find(_currentScreen);
+    return screen != nullptr ? screen->analyticsName : "";
 }
 
 void BaseLayer::closeDialog()
@@ -458,17 +441,17 @@ void BaseLayer::boostCallback(Ref*)
 
 void BaseLayer::facilityTabCallback(Ref*)
 {
-    switchTab(2);
+    switchTab(PlayScreens::kEquipment);
 }
 
 void BaseLayer::troubleTabCallback(Ref*)
 {
-    switchTab(3);
+    switchTab(PlayScreens::kSmokingRoom);
 }
 
 void BaseLayer::statusTabCallback(Ref*)
 {
-    switchTab(4);
+    switchTab(PlayScreens::kStatus);
 }
 
 void BaseLayer::switchTab(int screen)
@@ -487,7 +470,7 @@ void BaseLayer::backCallback(Ref*)
         return;
     if (_dialog->getDialogType() != GameDialog::None)
         _dialog->closeCallback();
-    changeScreen(1);
+    changeScreen(PlayScreens::kOffice);
     _shell.showBack2GameAd();
     playEffect("Tap.mp3");
 }
@@ -607,19 +590,22 @@ void BaseLayer::stopIndicator(bool& on, Node* badge, unsigned int* soundId)
     on = false;
 }
 
-void BaseLayer::setScreenTouchActive(int screen, bool active)
+void BaseLayer::setScreenTouchActive(int number, bool active)
 {
-    switch (screen) {
-    case 1:
-        _gameLayer->setTouchActive(active);
-        break;
-    case 2:
-        _facilityLayer->setTouchActive(active);
-        break;
-    default:
-        throw std::invalid_argument("the dialog switches the touches of the office or the shop, not screen "
-                                    + std::to_string(screen));
+    const PlayScreenRow* screen = PlayScreens::find(number);
+    if (screen == nullptr) {
+        kaze::log("a dialog asked to switch the touches of play screen %d, which does not exist (the screens are 1 to "
+                  "%d): no touches changed",
+                  number, PlayScreens::kCount);
+        return;
     }
+    if (!screen->dialogSwitchesTouches) {
+        kaze::log("a dialog asked to switch the touches of the %s screen (%d), which no dialog switches: they stay as "
+                  "they are",
+                  screen->name, number);
+        return;
+    }
+    screen->layer(*this)->setTouchActive(active);
 }
 
 void BaseLayer::setBackButtonVisible(bool visible)

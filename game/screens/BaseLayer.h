@@ -3,6 +3,7 @@
 #include "core/CustomListeners.h"
 #include "core/ZentriLayer.h"
 #include "dialogs/GameDialog.h"
+#include "screens/PlayScreens.h"
 
 #include "extensions/ScrollView.h"
 
@@ -44,7 +45,8 @@ public:
     void scrollViewDidScroll(kaze::extension::ScrollView*) override {}
     void scrollViewDidZoom(kaze::extension::ScrollView*) override {}
 
-    void changeScreen(int screen);
+    // Shows play screen 1 to 4 (PlayScreens); false, with a log line, for a number that is none.
+    bool changeScreen(int screen);
     void leaveCurrentScreen();
     void closeDialog();
     // The per-frame driver.
@@ -60,6 +62,9 @@ public:
     // The overlays while they are shown; null once they have gone.
     OpeningLayer* getOpeningLayer() const { return _openingLayer; }
     HowToLayer* getHowToLayer() const { return _howToLayer; }
+    // The tab bar's back and the notice board, which each screen shows or hides.
+    ZentriSprite* getTabBarBack() const { return _tabBarBack; }
+    ZentriSprite* getBoardSprite() const { return _boardSprite; }
     kaze::MenuItemSprite* getFacilityTab() const { return _facilityTab; }
     kaze::MenuItemSprite* getBackButton() const { return _backButton; }
     ZentriSprite* getSmokeBadge() const { return _smokeBadge; }
@@ -77,7 +82,7 @@ public:
 
     // What the shared dialog asks of the root layer.
     int getCurrentScreen() const override { return _currentScreen; }
-    const char* getScreenName() const override { return _screenName; }
+    const char* getScreenName() const override;
     void setScreenTouchActive(int screen, bool active) override;
     void setBackButtonVisible(bool visible) override;
     void openTabBar() override;
@@ -122,6 +127,8 @@ private:
     void backCallback(kaze::Ref* sender);
     // A tab of the office: the open dialog closed, then its screen shown.
     void switchTab(int screen);
+    // What shows a screen: the scroll view it lies in, or its layer.
+    kaze::Node* screenView(const PlayScreenRow& screen) const;
 
     void updateHeader();
     void updateCombo();
@@ -132,13 +139,12 @@ private:
 
     GameStatus* _gameStatus = nullptr;
     int _bgmMode = 1;
-    int _currentScreen = 0;
+    int _currentScreen = PlayScreens::kNone;
     bool _sleepIndicatorOn = false;
     bool _smokeIndicatorOn = false;
     bool _shopIndicatorOn = false;
     unsigned int _sleepSoundId = 0;
     bool _playing = false;
-    const char* _screenName = "";
 
     kaze::Label* _moneyLabel = nullptr;
     ZentriSprite* _headerSprite = nullptr;

@@ -7,6 +7,7 @@
 #include "core/SpriteSheets.h"
 #include "core/ZentriSprite.h"
 #include "screens/TapInfo.h"
+#include "sprites/RewardCharacter.h"
 
 #include "model/GameStatus.h"
 
@@ -16,14 +17,13 @@
 #include "2d/Animation.h"
 #include "2d/EventDispatcher.h"
 #include "2d/Label.h"
-#include "2d/Menu.h"
-#include "2d/MenuItem.h"
 #include "base/Formatter.h"
 #include "base/Touch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 using namespace kaze;
 
@@ -33,7 +33,6 @@ const char* const kFont = "mplus-1c-heavy.ttf";
 // Practically endless: every bit of the loop count set.
 constexpr uint32_t kEndlessLoops = 4294967295u;
 constexpr float kReturnSpeed = 500.0f;
-constexpr float kRewardSpeed = 5.0f;
 constexpr float kRewardEndX = 305.0f;
 constexpr int kItemZ = 300;
 constexpr int kRewardZ = 301;
@@ -342,32 +341,11 @@ void TroubleLayer::removeGamblingBonusItem(Sprite* item)
 
 void TroubleLayer::startMovieReward()
 {
-    if (_rewardCharacter)
+    if (_rewardCharacter != nullptr)
         return;
-    _rewardCharacter = ZentriSprite::create("reward1_1.png");
-    _rewardCharacter->setPosition(_rewardStart);
-    addChildAtZ(_rewardCharacter, kRewardZ);
-
-    // An invisible button as large as the character.
-    const Size size = _rewardCharacter->getContentSize();
-    Sprite* normal = ZentriSprite::createEmpty();
-    normal->setTextureRect(Rect(0.0f, 0.0f, size.width, size.height));
-    normal->setOpacity(0);
-    Sprite* selected = ZentriSprite::createEmpty();
-    selected->setTextureRect(Rect(0.0f, 0.0f, size.width, size.height));
-    selected->setOpacity(0);
-    _rewardButton = MenuItemSprite::create(normal, selected, [this](Ref* sender) { onRewardTapped(sender); });
-    _rewardButton->setPosition(Vec2(size.width / 2, size.height / 2));
-    _rewardMenu = Menu::create(_rewardButton, nullptr);
-    _rewardMenu->setPosition(Vec2::ZERO);
-    _rewardCharacter->addChild(_rewardMenu);
-
-    const Vec2 end(kRewardEndX, _rewardStart.y);
-    const float seconds = _rewardStart.distance(end) / kRewardSpeed;
-    _rewardCharacter->runAction(tagged(Sequence::create(MoveTo::create(seconds, end),
-                                                        CallFunc::create([this]() { removeRewardCharacter(); }), nullptr),
-                                       kRewardTag));
-    _rewardCharacter->runAction(frameAnimation({"reward1_2.png", "reward1_1.png"}, 0.2f, kRewardTag));
+    const RewardCharacter::Walk walk{_rewardStart, kRewardEndX, kRewardZ, kRewardTag, kRewardTag};
+    _rewardCharacter = RewardCharacter::create(
+        this, walk, [this] { onRewardTapped(nullptr); }, [this] { removeRewardCharacter(); });
 }
 
 void TroubleLayer::onRewardTapped(Ref*)
@@ -377,15 +355,18 @@ void TroubleLayer::onRewardTapped(Ref*)
     removeRewardCharacter();
 }
 
+Sprite* TroubleLayer::getRewardCharacter() const
+{
+    return _rewardCharacter;
+}
+
+MenuItemSprite* TroubleLayer::getRewardButton() const
+{
+    return _rewardCharacter != nullptr ? _rewardCharacter->getButton() : nullptr;
+}
+
 void TroubleLayer::removeRewardCharacter()
 {
-    if (!_rewardCharacter)
-        return;
-    _rewardCharacter->stopAllActions();
-    _rewardMenu->removeFromParentAndCleanup(true);
-    _rewardCharacter->removeFromParentAndCleanup(true);
-    _rewardCharacter = nullptr;
-    _rewardButton = nullptr;
-    _rewardMenu = nullptr;
-    _gameStatus->resetMovieRewardTime();
+    if (_rewardCharacter != nullptr)
+        std::exchange(_rewardCharacter, nullptr)->leave();
 }

@@ -13,11 +13,11 @@
 #include <array>
 
 namespace kaze {
-class Menu;
 class MenuItemSprite;
 } // namespace kaze
 
 class GameStatus;
+class RewardCharacter;
 
 // The smoking room. Every worker the game records as smoking walks about the room as a small
 // figure with a shadow, stops to smoke and walks on; touching a figure sends that worker back
@@ -69,8 +69,8 @@ public:
     // Floor 1 to 11: the figures in the room, oldest first.
     const kaze::Vector<kaze::Sprite*>& getSmokers(int floor) const { return _smokers[floor - 1]; }
     const kaze::Vector<kaze::Sprite*>& getBonusItems() const { return _bonusItems; }
-    kaze::Sprite* getRewardCharacter() const { return _rewardCharacter; }
-    kaze::MenuItemSprite* getRewardButton() const { return _rewardButton; }
+    kaze::Sprite* getRewardCharacter() const;
+    kaze::MenuItemSprite* getRewardButton() const;
     const kaze::Vec2& getDoor() const { return _door; }
     const kaze::Rect& getArea() const { return _area; }
 
@@ -101,9 +101,7 @@ private:
     std::array<kaze::Vector<kaze::Sprite*>, kFloorCount> _smokers;
     kaze::Vector<kaze::Sprite*> _bonusItems;
     kaze::Sprite* _background = nullptr;
-    kaze::Sprite* _rewardCharacter = nullptr;
-    kaze::MenuItemSprite* _rewardButton = nullptr;
-    kaze::Menu* _rewardMenu = nullptr;
+    RewardCharacter* _rewardCharacter = nullptr;
     CustomListeners _listeners;
 
     kaze::Vec2 _backgroundCentre;

@@ -7,6 +7,7 @@
 #include "model/GameStatus.h"
 #include "model/MoneyFormat.h"
 #include "sprites/Character.h"
+#include "sprites/RewardCharacter.h"
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
@@ -14,11 +15,10 @@
 #include "2d/Animation.h"
 #include "2d/EventDispatcher.h"
 #include "2d/Label.h"
-#include "2d/Menu.h"
-#include "2d/MenuItem.h"
 #include "base/Formatter.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace kaze;
 
@@ -45,8 +45,9 @@ const SlotRow kSlotRows[4] = {
 };
 
 const Rect kTouchArea(15, 5, 290, 95);
+// The movie-reward character walks across the floor from here to x 305.
 const Vec2 kRewardStart(15, 38);
-const Vec2 kRewardEnd(305, 38);
+constexpr float kRewardEndX = 305;
 
 Label* floorLabel(const Vec2& position, const Vec2& anchor, const Color3B& color)
 {
@@ -280,44 +281,28 @@ void Facility::startMovieReward()
 {
     if (_rewardCharacter != nullptr)
         return;
-    _rewardCharacter = ZentriSprite::create("reward1_1.png");
-    _rewardCharacter->setPosition(kRewardStart);
-    addChildAtZ(_rewardCharacter, 10);
+    const RewardCharacter::Walk walk{kRewardStart, kRewardEndX, 10, kRewardWalkTag, kAnimationTag};
+    _rewardCharacter = RewardCharacter::create(
+        this, walk,
+        [this] {
+            getEventDispatcher()->dispatchCustomEvent(events::kShowMovieReward);
+            removeRewardCharacter();
+        },
+        [this] { removeRewardCharacter(); });
+}
 
-    const Size size = _rewardCharacter->getContentSize();
-    auto invisible = [size] {
-        ZentriSprite* image = ZentriSprite::createEmpty();
-        image->setTextureRect(Rect(0, 0, size.width, size.height));
-        image->setOpacity(0);
-        return image;
-    };
-    _rewardButton = MenuItemSprite::create(invisible(), invisible(), [this](Ref*) {
-        getEventDispatcher()->dispatchCustomEvent(events::kShowMovieReward);
-        removeRewardCharacter();
-    });
-    _rewardButton->setPosition(Vec2(size.width / 2, size.height / 2));
-    Vector<MenuItem*> items;
-    items.pushBack(_rewardButton);
-    _rewardMenu = Menu::createWithArray(items);
-    _rewardMenu->setPosition(Vec2::ZERO);
-    _rewardCharacter->addChild(_rewardMenu);
+kaze::Sprite* Facility::getRewardCharacter() const
+{
+    return _rewardCharacter;
+}
 
-    Action* crossing = Sequence::create(MoveTo::create(kRewardEnd.distance(kRewardStart) / 5.0f, kRewardEnd),
-                                        CallFunc::create([this] { removeRewardCharacter(); }), nullptr);
-    crossing->setTag(kRewardWalkTag);
-    _rewardCharacter->runAction(crossing);
-    _rewardCharacter->runAction(twoFrameAnimation("reward1_2.png", "reward1_1.png", 0.2f));
+kaze::MenuItemSprite* Facility::getRewardButton() const
+{
+    return _rewardCharacter != nullptr ? _rewardCharacter->getButton() : nullptr;
 }
 
 void Facility::removeRewardCharacter()
 {
-    if (_rewardCharacter == nullptr)
-        return;
-    _rewardCharacter->stopAllActions();
-    _rewardMenu->removeFromParentAndCleanup(true);
-    _rewardCharacter->removeFromParentAndCleanup(true);
-    _rewardCharacter = nullptr;
-    _rewardButton = nullptr;
-    _rewardMenu = nullptr;
-    _gameStatus->resetMovieRewardTime();
+    if (_rewardCharacter != nullptr)
+        std::exchange(_rewardCharacter, nullptr)->leave();
 }

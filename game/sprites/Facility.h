@@ -9,12 +9,12 @@
 
 namespace kaze {
 class Label;
-class Menu;
 class MenuItemSprite;
 class Sprite;
 } // namespace kaze
 
 class Character;
+class RewardCharacter;
 class GameStatus;
 
 // One floor of the company building on the office screen, 320 x 182 points: its room, title,
@@ -58,8 +58,8 @@ public:
     kaze::Label* getTitleLabel() const { return _titleLabel; }
     kaze::Label* getIncomeLabel() const { return _incomeLabel; }
     kaze::Label* getIdleLabel() const { return _idleLabel; }
-    kaze::Sprite* getRewardCharacter() const { return _rewardCharacter; }
-    kaze::MenuItemSprite* getRewardButton() const { return _rewardButton; }
+    kaze::Sprite* getRewardCharacter() const;
+    kaze::MenuItemSprite* getRewardButton() const;
 
 private:
     Facility() = default;
@@ -81,8 +81,6 @@ private:
     Character* _workers[kSlotCount] = {};
     kaze::Sprite* _manager = nullptr;
     kaze::Sprite* _secretary = nullptr;
-    kaze::Sprite* _rewardCharacter = nullptr;
-    kaze::MenuItemSprite* _rewardButton = nullptr;
-    kaze::Menu* _rewardMenu = nullptr;
+    RewardCharacter* _rewardCharacter = nullptr;
     CustomListeners _listeners;
 };

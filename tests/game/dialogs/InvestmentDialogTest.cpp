@@ -89,6 +89,24 @@ TEST_F(InvestmentDialog, SuspenseAddsADotEachSecondAndTheResultComesAtFiveSecond
     EXPECT_EQ(status->getTotalGamblingSuccessCount(), 1);
 }
 
+// During the wait the box shows only the dots: the chance and the stake come back with the
+// offer when the wait ends on a stake the money no longer covers.
+TEST_F(InvestmentDialog, TheChanceAndStakeLinesAreHiddenWhileTheResultIsAwaited)
+{
+    invest();
+    for (int second = 0; second < 5; ++second) {
+        frames(second == 0 ? 1 : 60);
+        SCOPED_TRACE(result());
+        EXPECT_EQ(line(1) + line(2) + line(3), "(hidden)(hidden)(hidden)");
+    }
+    status->useGamePoint(status->getGamePoint());
+    frames(60);
+    ASSERT_EQ(dialog->getDialogType(), GameDialog::Gambling);
+    EXPECT_EQ(line(1), "(hidden)");
+    EXPECT_EQ(line(2), "成功率:50%");
+    EXPECT_EQ(line(3), "投资金额:1000円");
+}
+
 // The model's false means a failure or a stake the money no longer covers; only a failure may
 // show the failure dialog.
 TEST_F(InvestmentDialog, ARewardFigureStaysWholeOnALineOfTheSuccessText)
