@@ -1,12 +1,11 @@
 #include "editor-support/formats/BinaryUiLoader.h"
 #include "editor-support/formats/JsonAccessor.h"
-#include "editor-support/layouts/GUIReader.h"
 #include "editor-support/layouts/WidgetReaders.h"
+#include "editor-support/layouts/internal/LayoutLoad.h"
 #include "editor-support/layouts/internal/LayoutSupport.h"
 
 #include "base/ObjectFactory.h"
 #include "platform/FileUtils.h"
-#include "platform/PathInsideFolder.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -72,12 +71,11 @@ bool readCapInset(const char* name, const char* value, Rect& insets)
 }
 
 // The font a text widget is given for a font name of a layout: the file of that name in the
-// layout's folder when there is one, else the name as it stands (a system font's name). A name
+// folder of the layout being loaded when there is one, else the name as it stands (a system font's name). A name
 // that is absolute or leads out of the folder is refused (with a log line): empty.
 std::string layoutFontName(const std::string& name)
 {
-    const GUIReader* gui = GUIReader::getInstance();
-    const std::string joined = kaze::pathInsideFolder(gui->getFilePath(), name, gui->getFileName());
+    const std::string joined = layoutFileInFolder(name);
     if (joined.empty())
         return std::string();
     return kaze::FileUtils::getInstance()->isFileExist(joined) ? joined : name;
