@@ -6,24 +6,11 @@
 #include "editor-support/formats/JsonAccessor.h"
 #include "editor-support/layouts/WidgetPropertiesReader0250.h"
 #include "editor-support/layouts/WidgetPropertiesReader0300.h"
-#include "editor-support/layouts/WidgetReaders.h"
 #include "editor-support/layouts/internal/LayoutLoad.h"
 #include "editor-support/layouts/internal/LayoutLoading.h"
+#include "editor-support/layouts/internal/WidgetKinds.h"
 #include "platform/FileUtils.h"
 #include "platform/PathInsideFolder.h"
-#include "ui/Button.h"
-#include "ui/CheckBox.h"
-#include "ui/ImageView.h"
-#include "ui/Layout.h"
-#include "ui/ListView.h"
-#include "ui/LoadingBar.h"
-#include "ui/PageView.h"
-#include "ui/ScrollView.h"
-#include "ui/Slider.h"
-#include "ui/Text.h"
-#include "ui/TextAtlas.h"
-#include "ui/TextBMFont.h"
-#include "ui/TextField.h"
 
 #include <rapidjson/document.h>
 
@@ -51,12 +38,6 @@ struct TreeReaderHandle
     WidgetPropertiesReader* reader;
 };
 
-template <class W>
-Ref* createWidget()
-{
-    return W::create();
-}
-
 } // namespace
 
 GUIReader* GUIReader::getInstance()
@@ -67,37 +48,13 @@ GUIReader* GUIReader::getInstance()
 
 GUIReader::GUIReader()
 {
+    // The readers, then the widget classes (each also registers itself when the program starts;
+    // the first registration of a name stays).
     ObjectFactory* factory = ObjectFactory::getInstance();
-    const ObjectFactory::TypeEntry entries[] = {
-        {"ButtonReader", &ButtonReader::createInstance},
-        {"CheckBoxReader", &CheckBoxReader::createInstance},
-        {"SliderReader", &SliderReader::createInstance},
-        {"ImageViewReader", &ImageViewReader::createInstance},
-        {"LoadingBarReader", &LoadingBarReader::createInstance},
-        {"TextAtlasReader", &TextAtlasReader::createInstance},
-        {"TextReader", &TextReader::createInstance},
-        {"TextBMFontReader", &TextBMFontReader::createInstance},
-        {"TextFieldReader", &TextFieldReader::createInstance},
-        {"LayoutReader", &LayoutReader::createInstance},
-        {"PageViewReader", &PageViewReader::createInstance},
-        {"ScrollViewReader", &ScrollViewReader::createInstance},
-        {"ListViewReader", &ListViewReader::createInstance},
-        {"Button", &createWidget<kaze::ui::Button>},
-        {"CheckBox", &createWidget<kaze::ui::CheckBox>},
-        {"ImageView", &createWidget<kaze::ui::ImageView>},
-        {"Text", &createWidget<kaze::ui::Text>},
-        {"TextAtlas", &createWidget<kaze::ui::TextAtlas>},
-        {"TextBMFont", &createWidget<kaze::ui::TextBMFont>},
-        {"LoadingBar", &createWidget<kaze::ui::LoadingBar>},
-        {"Slider", &createWidget<kaze::ui::Slider>},
-        {"TextField", &createWidget<kaze::ui::TextField>},
-        {"Layout", &createWidget<kaze::ui::Layout>},
-        {"ListView", &createWidget<kaze::ui::ListView>},
-        {"PageView", &createWidget<kaze::ui::PageView>},
-        {"ScrollView", &createWidget<kaze::ui::ScrollView>},
-    };
-    for (const ObjectFactory::TypeEntry& entry : entries)
-        factory->registerType(entry);
+    for (int i = 0; i < kWidgetKindCount; ++i)
+        factory->registerType({kWidgetKinds[i].readerName, kWidgetKinds[i].createReader});
+    for (int i = 0; i < kWidgetKindCount; ++i)
+        factory->registerType({kWidgetKinds[i].className, kWidgetKinds[i].createWidget});
 }
 
 void GUIReader::storeFileDesignSize(const std::string& fileName, const Size& size)

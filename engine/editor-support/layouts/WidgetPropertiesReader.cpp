@@ -9,20 +9,9 @@
 #include "editor-support/layouts/WidgetReader.h"
 #include "editor-support/layouts/internal/LayoutLoad.h"
 #include "editor-support/layouts/internal/LayoutSupport.h"
+#include "editor-support/layouts/internal/WidgetKinds.h"
+#include "ui/Widget.h"
 #include "platform/PathInsideFolder.h"
-#include "ui/Button.h"
-#include "ui/CheckBox.h"
-#include "ui/ImageView.h"
-#include "ui/Layout.h"
-#include "ui/ListView.h"
-#include "ui/LoadingBar.h"
-#include "ui/PageView.h"
-#include "ui/ScrollView.h"
-#include "ui/Slider.h"
-#include "ui/Text.h"
-#include "ui/TextAtlas.h"
-#include "ui/TextBMFont.h"
-#include "ui/TextField.h"
 
 #include <rapidjson/document.h>
 
@@ -31,44 +20,6 @@ namespace kazestudio {
 using kaze::ObjectFactory;
 using kaze::Size;
 using kaze::ui::Widget;
-
-namespace {
-
-// The reader name of the nearest class of the widget that has a reader, each class before its
-// bases; null when it has none of them.
-const char* knownReaderName(Widget* widget)
-{
-    namespace ui = kaze::ui;
-    if (dynamic_cast<ui::Button*>(widget))
-        return "ButtonReader";
-    if (dynamic_cast<ui::CheckBox*>(widget))
-        return "CheckBoxReader";
-    if (dynamic_cast<ui::ImageView*>(widget))
-        return "ImageViewReader";
-    if (dynamic_cast<ui::TextAtlas*>(widget))
-        return "TextAtlasReader";
-    if (dynamic_cast<ui::TextBMFont*>(widget))
-        return "TextBMFontReader";
-    if (dynamic_cast<ui::Text*>(widget))
-        return "TextReader";
-    if (dynamic_cast<ui::LoadingBar*>(widget))
-        return "LoadingBarReader";
-    if (dynamic_cast<ui::Slider*>(widget))
-        return "SliderReader";
-    if (dynamic_cast<ui::TextField*>(widget))
-        return "TextFieldReader";
-    if (dynamic_cast<ui::ListView*>(widget))
-        return "ListViewReader";
-    if (dynamic_cast<ui::PageView*>(widget))
-        return "PageViewReader";
-    if (dynamic_cast<ui::ScrollView*>(widget))
-        return "ScrollViewReader";
-    if (dynamic_cast<ui::Layout*>(widget))
-        return "LayoutReader";
-    return nullptr;
-}
-
-} // namespace
 
 std::string WidgetPropertiesReader::currentClassName(const std::string& className)
 {
@@ -106,8 +57,11 @@ std::string WidgetPropertiesReader::readerNameForWidget(Widget* widget)
 {
     if (!widget)
         return std::string();
-    const char* known = knownReaderName(widget);
-    return known ? known : "WidgetReader";
+    for (int i = 0; i < kWidgetKindCount; ++i) {
+        if (kWidgetKinds[i].isKind(widget))
+            return kWidgetKinds[i].readerName;
+    }
+    return "WidgetReader";
 }
 
 void WidgetPropertiesReader::applyAnchorPoint(Widget* widget, const rapidjson::Value& options)
