@@ -41,11 +41,12 @@ public:
     // The root widget of the layout in the JSON file, or null. The file path becomes the name's
     // folder as given; the file is found through the search paths. A file without "version", or
     // whose version number is 249 or less, is read by WidgetPropertiesReader0250, any other by
-    // WidgetPropertiesReader0300. A text that does not parse reads as an empty document.
+    // WidgetPropertiesReader0300. A text that does not parse reads as an empty document (and the
+    // file is refused: null, said as above).
     kaze::ui::Widget* loadWidgetFromJsonFile(const std::string& fileName);
-    // The root widget of the layout in the binary file, or null: for a file that cannot be read,
-    // is damaged (with a log line), has no object or array at its root, or has no "version" above
-    // 249. The file path becomes the folder of the file's full path.
+    // The root widget of the layout in the binary file, or null, the file refused as above: for a
+    // file that cannot be read, is damaged, has no object or array at its root, or has no
+    // "version" above 249. The file path becomes the folder of the file's full path.
     kaze::ui::Widget* loadWidgetFromBinaryFile(const std::string& fileName);
 
     // The folder of the file whose load is in progress on this thread (the innermost one, when

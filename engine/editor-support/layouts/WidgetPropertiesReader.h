@@ -85,7 +85,7 @@ protected:
     // Records the design size of the file (the window size when a dimension is not positive).
     void recordDesignSize(const std::string& fileName, float width, float height);
     // One level down into the widget tree, for as long as it lives. Past the deepest level read
-    // it is not entered, and the file gets one log line.
+    // it is not entered, which is said once for the file.
     class WidgetLevel
     {
     public:

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "base/FileRefusal.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <utility>
-
-#include "base/FileRefusal.h"
 
 #include <rapidjson/fwd.h>
 
@@ -24,10 +22,10 @@ bool hasBothKeys(const rapidjson::Value& options, const char* first, const char*
 
 // ---- What one layout file may make ---------------------------------------------------------
 // Past each of these the readers leave the rest out and say so once for the file (a cut of the
-// load's reading, internal/LayoutLoad.h). They lie far above what the editor writes for a screen (hundreds of widgets, texts
-// of a few lines, timelines of hundreds of key frames), and keep what a file of a few megabytes
-// can make to tens of megabytes, where a widget costs kilobytes and every byte of a text a
-// hundred bytes of glyphs.
+// load's reading, internal/LayoutLoad.h). They lie far above what the editor writes for a screen
+// (hundreds of widgets, texts of a few lines, timelines of hundreds of key frames), and keep what
+// a file of a few megabytes can make to tens of megabytes, where a widget costs kilobytes and
+// every byte of a text a hundred bytes of glyphs.
 
 // How deep the widget readers go into a tree of widgets: nodes below this many levels are left
 // out, so that a file cannot exhaust the stack of the readers (or of the scene graph's walks
