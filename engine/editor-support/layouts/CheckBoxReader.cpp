@@ -41,9 +41,11 @@ void CheckBoxReader::setPropsFromBinary(Widget* widget, BinaryUiLoader* loader, 
 {
     auto* box = dynamic_cast<CheckBox*>(widget);
     beginSetBasicProperties(widget);
-    walkOptions(widget, loader, options, false, [&](const char* name, const char*, const BinaryUiNode* child) {
-        if (box)
-            applyBinaryKey(kCheckBoxKeys, box, name, loader, child, *this);
+    // Two captures at most: a callback that small is kept without an allocation.
+    const BinaryWalk<CheckBox> walk{box, loader};
+    walkOptions(widget, loader, options, false, [this, &walk](const char* name, const char*, const BinaryUiNode* child) {
+        if (walk.widget)
+            applyBinaryKey(kCheckBoxKeys, walk.widget, name, walk.loader, child, *this);
     });
     endSetBasicProperties(widget);
 }

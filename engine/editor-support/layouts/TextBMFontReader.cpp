@@ -43,8 +43,10 @@ void TextBMFontReader::setPropsFromBinary(Widget* widget, BinaryUiLoader* loader
         return;
     }
     beginSetBasicProperties(widget);
-    walkOptions(widget, loader, options, false, [&](const char* name, const char*, const BinaryUiNode* child) {
-        applyBinaryKey(kTextBMFontKeys, text, name, loader, child, *this);
+    // Two captures at most: a callback that small is kept without an allocation.
+    const BinaryWalk<TextBMFont> walk{text, loader};
+    walkOptions(widget, loader, options, false, [this, &walk](const char* name, const char*, const BinaryUiNode* child) {
+        applyBinaryKey(kTextBMFontKeys, walk.widget, name, walk.loader, child, *this);
     });
     endSetBasicProperties(widget);
 }

@@ -60,8 +60,10 @@ void TextFieldReader::setPropsFromBinary(Widget* widget, BinaryUiLoader* loader,
         return;
     }
     beginSetBasicProperties(widget);
-    walkOptions(widget, loader, options, false, [&](const char* name, const char*, const BinaryUiNode* child) {
-        applyBinaryKey(kTextFieldKeys, field, name, loader, child, *this);
+    // Two captures at most: a callback that small is kept without an allocation.
+    const BinaryWalk<TextField> walk{field, loader};
+    walkOptions(widget, loader, options, false, [this, &walk](const char* name, const char*, const BinaryUiNode* child) {
+        applyBinaryKey(kTextFieldKeys, walk.widget, name, walk.loader, child, *this);
     });
     endSetBasicProperties(widget);
 }

@@ -72,8 +72,10 @@ void TextReader::setPropsFromBinary(Widget* widget, BinaryUiLoader* loader, cons
         return;
     }
     beginSetBasicProperties(widget);
-    walkOptions(widget, loader, options, false, [&](const char* name, const char*, const BinaryUiNode* child) {
-        applyBinaryKey(kTextKeys, text, name, loader, child, *this);
+    // Two captures at most: a callback that small is kept without an allocation.
+    const BinaryWalk<Text> walk{text, loader};
+    walkOptions(widget, loader, options, false, [this, &walk](const char* name, const char*, const BinaryUiNode* child) {
+        applyBinaryKey(kTextKeys, walk.widget, name, walk.loader, child, *this);
     });
     endSetBasicProperties(widget);
 }

@@ -8,14 +8,25 @@
 
 #include <rapidjson/document.h>
 
+#include <cstring>
+
 namespace kazestudio {
 
 using kaze::ui::Widget;
 
 const char* const kDefaultFontName = "微软雅黑";
 
+namespace {
+
+bool sameKey(const char* key, const char* other)
+{
+    return key && other && std::strcmp(key, other) == 0;
+}
+
+} // namespace
+
 bool jsonKeyValue(const KeyDescription& key, const rapidjson::Value& options, const WidgetReader& reader,
-                  KeyValue& value)
+                  JsonPass& pass, KeyValue& value)
 {
     const JsonAccessor& json = *JsonAccessor::getInstance();
     switch (key.rule) {
@@ -28,12 +39,16 @@ bool jsonKeyValue(const KeyDescription& key, const rapidjson::Value& options, co
         if (!json.getStringValue(options, key.key, nullptr))
             return false;
         break;
-    case JsonRule::WHEN_BOTH:
-        if (!hasBothKeys(options, key.key, key.other))
+    case JsonRule::WHEN_BOTH: {
+        const bool both = sameKey(pass.pairKey, key.key) ? pass.pair : hasBothKeys(options, key.key, key.other);
+        pass.pairKey = key.other;
+        pass.pair = both;
+        if (!both)
             return false;
         break;
+    }
     case JsonRule::WHEN_FLAG:
-        if (!json.getBoolValue(options, key.other, false))
+        if (!(sameKey(pass.flagKey, key.other) ? pass.flag : json.getBoolValue(options, key.other, false)))
             return false;
         break;
     }
@@ -46,7 +61,12 @@ bool jsonKeyValue(const KeyDescription& key, const rapidjson::Value& options, co
         value.number = json.getFloatValue(options, key.key, key.numberDefault);
         value.integer = truncateToInt(value.number);
         break;
-    case KeyKind::BOOL: value.flag = json.getBoolValue(options, key.key, key.numberDefault != 0.0f); break;
+    case KeyKind::BOOL:
+        value.flag = json.getBoolValue(options, key.key, key.numberDefault != 0.0f);
+        // A rule reads a missing flag as false: only a row of that default stands for it.
+        pass.flagKey = key.numberDefault == 0.0f ? key.key : nullptr;
+        pass.flag = value.flag;
+        break;
     case KeyKind::TEXT:
     case KeyKind::SHOWN_TEXT: {
         const char* text = json.getStringValue(options, key.key, key.textDefault);
@@ -75,10 +95,11 @@ KeyValue binaryKeyValue(const KeyDescription& key, BinaryUiLoader* loader, const
         break;
     case KeyKind::SHOWN_TEXT: value.text = layoutText(text); break;
     case KeyKind::TEXT: value.text = text; break;
-    default:
+    case KeyKind::BOOL: value.flag = WidgetReader::convertToBool(text); break;
+    case KeyKind::INT:
+    case KeyKind::FLOAT:
         value.integer = WidgetReader::convertToInt(text);
         value.number = WidgetReader::convertToFloat(text);
-        value.flag = WidgetReader::convertToBool(text);
         break;
     }
     return value;

@@ -50,9 +50,11 @@ enum class JsonRule
     WHEN_FLAG,
 };
 
-// A key's value, as one form gives it. A binary text is converted every way (WidgetReader's
-// converters), a JSON value as its kind says, an INT also as a float and a FLOAT also as an int
-// (cut toward zero). A RESOURCE's text is the name WidgetReader resolves, with its type.
+// A key's value, as one form gives it. A binary INT or FLOAT text is converted both ways, by
+// WidgetReader's converters (the int by atoi, the float by the engine's conversion), a BOOL by
+// its converter; a JSON value is read as its kind says, an INT also given as a float and a FLOAT
+// also as an int (cut toward zero). A RESOURCE's text is the name WidgetReader resolves, with
+// its type.
 struct KeyValue
 {
     int integer = 0;
@@ -80,9 +82,21 @@ struct WidgetKey
     void (*set)(W* widget, const KeyValue& value);
 };
 
+// What one JSON pass over a kind's rows has found so far, so that a rule about a key just read
+// (a flag's row before the rows it enables; the second row of a pair) asks the options no more.
+struct JsonPass
+{
+    // The last BOOL row's key and value.
+    const char* flagKey = nullptr;
+    bool flag = false;
+    // The key a WHEN_BOTH row named as its `other`, and whether both were present.
+    const char* pairKey = nullptr;
+    bool pair = false;
+};
+
 // The key's value in a JSON options object; false when the JSON pass leaves the key alone.
 bool jsonKeyValue(const KeyDescription& key, const rapidjson::Value& options, const WidgetReader& reader,
-                  KeyValue& value);
+                  JsonPass& pass, KeyValue& value);
 // The value of a binary options child holding the key.
 KeyValue binaryKeyValue(const KeyDescription& key, BinaryUiLoader* loader, const BinaryUiNode* child,
                         const WidgetReader& reader);
@@ -91,8 +105,9 @@ template <class W, size_t N>
 void applyJsonKeys(const WidgetKey<W> (&keys)[N], W* widget, const rapidjson::Value& options, const WidgetReader& reader)
 {
     KeyValue value;
+    JsonPass pass;
     for (const WidgetKey<W>& key : keys) {
-        if (jsonKeyValue(key.description, options, reader, value))
+        if (jsonKeyValue(key.description, options, reader, pass, value))
             key.set(widget, value);
     }
 }
@@ -110,6 +125,14 @@ bool applyBinaryKey(const WidgetKey<W> (&keys)[N], W* widget, const char* name, 
     }
     return false;
 }
+
+// The widget and the loader of one binary walk, for a walk's callback to take by one reference.
+template <class W>
+struct BinaryWalk
+{
+    W* widget;
+    BinaryUiLoader* loader;
+};
 
 // ---- What several kinds share, beside their tables ----------------------------------------------
 
