@@ -165,6 +165,13 @@ TEST_F(LayoutLoadTest, EveryLoadRefusesOneWay)
         {"a name that leaves its folder", true, nullptr, layout(sized("Layout", {}, {image("../mark.png")})), true, true,
          "the file name '../mark.png' is refused: it leads out of the file's folder",
          "the file name '../mark.png' is refused: it leads out of the file's folder"},
+        // The older reader refuses and cuts the same way.
+        {"an old file without a widget tree", true, nullptr,
+         csb::object("", "layout", {text("version", "0.2.4.0"), number("designWidth", "10")}), false, false,
+         "it has no widget tree", "its version is not above 0.2.4.9"},
+        {"an old file naming a file out of its folder", true, nullptr,
+         layout(sized("Panel", {text("backGroundImage", "../mark.png")}), {}, "0.2.4.0"), true, false,
+         "the file name '../mark.png' is refused: it leads out of the file's folder", "its version is not above 0.2.4.9"},
         {"sound", true, nullptr, layout(sized("Layout", {}, {image("mark.png")})), true, true, nullptr, nullptr},
     };
     for (const auto& c : cases) {
