@@ -1,29 +1,16 @@
 #include "editor-support/layouts/GUIReader.h"
 
-#include "base/Log.h"
+#include "base/FileRefusal.h"
 #include "base/ObjectFactory.h"
-#include "base/StringUtils.h"
 #include "editor-support/formats/BinaryUiLoader.h"
 #include "editor-support/formats/JsonAccessor.h"
 #include "editor-support/layouts/WidgetPropertiesReader0250.h"
 #include "editor-support/layouts/WidgetPropertiesReader0300.h"
-#include "editor-support/layouts/WidgetReaders.h"
+#include "editor-support/layouts/internal/LayoutLoad.h"
 #include "editor-support/layouts/internal/LayoutLoading.h"
+#include "editor-support/layouts/internal/WidgetKinds.h"
 #include "platform/FileUtils.h"
 #include "platform/PathInsideFolder.h"
-#include "ui/Button.h"
-#include "ui/CheckBox.h"
-#include "ui/ImageView.h"
-#include "ui/Layout.h"
-#include "ui/ListView.h"
-#include "ui/LoadingBar.h"
-#include "ui/PageView.h"
-#include "ui/ScrollView.h"
-#include "ui/Slider.h"
-#include "ui/Text.h"
-#include "ui/TextAtlas.h"
-#include "ui/TextBMFont.h"
-#include "ui/TextField.h"
 
 #include <rapidjson/document.h>
 
@@ -51,12 +38,6 @@ struct TreeReaderHandle
     WidgetPropertiesReader* reader;
 };
 
-template <class W>
-Ref* createWidget()
-{
-    return W::create();
-}
-
 } // namespace
 
 GUIReader* GUIReader::getInstance()
@@ -67,37 +48,13 @@ GUIReader* GUIReader::getInstance()
 
 GUIReader::GUIReader()
 {
+    // The readers, then the widget classes (each also registers itself when the program starts;
+    // the first registration of a name stays).
     ObjectFactory* factory = ObjectFactory::getInstance();
-    const ObjectFactory::TypeEntry entries[] = {
-        {"ButtonReader", &ButtonReader::createInstance},
-        {"CheckBoxReader", &CheckBoxReader::createInstance},
-        {"SliderReader", &SliderReader::createInstance},
-        {"ImageViewReader", &ImageViewReader::createInstance},
-        {"LoadingBarReader", &LoadingBarReader::createInstance},
-        {"TextAtlasReader", &TextAtlasReader::createInstance},
-        {"TextReader", &TextReader::createInstance},
-        {"TextBMFontReader", &TextBMFontReader::createInstance},
-        {"TextFieldReader", &TextFieldReader::createInstance},
-        {"LayoutReader", &LayoutReader::createInstance},
-        {"PageViewReader", &PageViewReader::createInstance},
-        {"ScrollViewReader", &ScrollViewReader::createInstance},
-        {"ListViewReader", &ListViewReader::createInstance},
-        {"Button", &createWidget<kaze::ui::Button>},
-        {"CheckBox", &createWidget<kaze::ui::CheckBox>},
-        {"ImageView", &createWidget<kaze::ui::ImageView>},
-        {"Text", &createWidget<kaze::ui::Text>},
-        {"TextAtlas", &createWidget<kaze::ui::TextAtlas>},
-        {"TextBMFont", &createWidget<kaze::ui::TextBMFont>},
-        {"LoadingBar", &createWidget<kaze::ui::LoadingBar>},
-        {"Slider", &createWidget<kaze::ui::Slider>},
-        {"TextField", &createWidget<kaze::ui::TextField>},
-        {"Layout", &createWidget<kaze::ui::Layout>},
-        {"ListView", &createWidget<kaze::ui::ListView>},
-        {"PageView", &createWidget<kaze::ui::PageView>},
-        {"ScrollView", &createWidget<kaze::ui::ScrollView>},
-    };
-    for (const ObjectFactory::TypeEntry& entry : entries)
-        factory->registerType(entry);
+    for (int i = 0; i < kWidgetKindCount; ++i)
+        factory->registerType({kWidgetKinds[i].readerName, kWidgetKinds[i].createReader});
+    for (int i = 0; i < kWidgetKindCount; ++i)
+        factory->registerType({kWidgetKinds[i].className, kWidgetKinds[i].createWidget});
 }
 
 void GUIReader::storeFileDesignSize(const std::string& fileName, const Size& size)
@@ -122,14 +79,6 @@ void GUIReader::applyCustomProperties(const std::string& className, kaze::ui::Wi
     const auto found = _customClasses.find(className);
     if (found != _customClasses.end() && found->second.parser && found->second.callback)
         (found->second.parser->*found->second.callback)(className, widget, document);
-}
-
-void GUIReader::beginLoad(const std::string& fileName, const std::string& filePath)
-{
-    _fileName = fileName;
-    _filePath = filePath;
-    _textLength = 0;
-    _textCutSaid = false;
 }
 
 Size GUIReader::getFileDesignSize(const std::string& fileName) const
@@ -158,55 +107,69 @@ int GUIReader::versionNumber(const std::string& version)
     return static_cast<int>(number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : number);
 }
 
+const std::string& GUIReader::getFilePath() const
+{
+    return LayoutLoad::currentFolder();
+}
+
+const std::string& GUIReader::getFileName() const
+{
+    return LayoutLoad::currentFileName();
+}
+
 Widget* GUIReader::loadWidgetFromJsonFile(const std::string& fileName)
 {
-    const std::string text = kaze::FileUtils::getInstance()->getStringFromFile(fileName);
-    return loadLayoutFromJsonText(text.data(), text.size(), fileName);
+    kaze::FileReading reading("GUIReader", fileName);
+    const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(fileName, reading);
+    if (data.isNull())
+        return loadLayoutFromJsonText("", 0, fileName);
+    // The text ends at the first zero byte, if any.
+    const char* text = reinterpret_cast<const char*>(data.getBytes());
+    return loadLayoutFromJsonText(text, strnlen(text, static_cast<size_t>(data.getSize())), fileName);
 }
 
 Widget* GUIReader::loadWidgetFromBinaryFile(const std::string& fileName)
 {
+    kaze::FileReading reading("GUIReader", fileName);
     kaze::FileUtils* files = kaze::FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(fileName);
-    const kaze::Data data = files->getDataFromFile(fullPath);
+    const kaze::Data data = files->readFileData(fullPath, reading);
     return loadLayoutFromBinaryData(data.getBytes(), data.isNull() ? 0 : static_cast<size_t>(data.getSize()), fileName,
                                     fullPath);
 }
 
 Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName)
 {
-    GUIReader* gui = GUIReader::getInstance();
-    gui->beginLoad(fileName, kaze::folderOfPath(fileName));
-
+    LayoutLoad load(fileName, kaze::folderOfPath(fileName));
     rapidjson::Document document;
-    parseJsonDocument(document, text, length);
+    // A text that does not parse still goes to the older reader, as an empty document.
+    if (!parseJsonDocument(document, text, length))
+        load.reading().refuse(length == 0 ? "it is empty" : "it is not a JSON object");
     const char* version = JsonAccessor::getInstance()->getStringValue(document, "version", nullptr);
     WidgetPropertiesReader* reader = nullptr;
     if (version && GUIReader::versionNumber(version) > 249)
-        reader = new WidgetPropertiesReader0300();
+        reader = new WidgetPropertiesReader0300(load);
     else
-        reader = new WidgetPropertiesReader0250();
+        reader = new WidgetPropertiesReader0250(load);
     TreeReaderHandle handle(reader);
-    return reader->readLayoutJson(document, gui->_filePath, fileName);
+    return reader->readLayoutJson(document, load.folder(), fileName);
 }
 
 Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size, const std::string& fileName,
                                  const std::string& fullPath)
 {
-    GUIReader* gui = GUIReader::getInstance();
-    gui->beginLoad(fileName, kaze::folderOfPath(fullPath));
+    LayoutLoad load(fileName, kaze::folderOfPath(fullPath));
+    kaze::FileReading& reading = load.reading();
     if (!bytes || size == 0)
-        return nullptr;
+        return reading.refuse("it is empty"), nullptr;
 
     BinaryUiLoader loader;
-    if (!loader.readData(bytes, size)) {
-        kaze::log("%s: not a sound binary layout file", kaze::StringUtils::escapeForMessage(fileName).c_str());
-        return nullptr;
-    }
+    if (!loader.readData(bytes, size))
+        return reading.refuse("it is not a sound binary layout file"), nullptr;
     const BinaryUiNode* root = loader.getRootNode();
     const int type = root->getType(&loader);
     if (type != BinaryUiNode::TYPE_OBJECT && type != BinaryUiNode::TYPE_ARRAY)
-        return nullptr;
+        return reading.refuse("its root is neither an object nor an array"), nullptr;
     const char* version = "";
     const BinaryUiNode* children = root->getChildren(&loader);
     for (int i = 0; i < root->getChildCount(); ++i) {
@@ -216,8 +179,8 @@ Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size, const 
         }
     }
     if (GUIReader::versionNumber(version) <= 249)
-        return nullptr;
-    TreeReaderHandle handle(new WidgetPropertiesReader0300());
+        return reading.refuse("its version is not above 0.2.4.9: files that old have no binary form"), nullptr;
+    TreeReaderHandle handle(new WidgetPropertiesReader0300(load));
     return handle.reader->readLayoutBinary(&loader, root, fileName);
 }
 

@@ -6,10 +6,8 @@
 
 #include <rapidjson/fwd.h>
 
-#include <cstdint>
 #include <map>
 #include <string>
-#include <string_view>
 
 namespace kaze::ui {
 class Widget;
@@ -19,8 +17,16 @@ namespace kazestudio {
 
 // Turns a UI layout file exported by the visual editor into a tree of widgets: JSON, read by the
 // tree reader of the file's version, or the binary container, read by the newer one. It keeps
-// what the readers share while a file loads: the folder of the file, in which every file the
-// layout names must lie, and the design size of every file loaded. Loads must not nest.
+// what is the same for every load: the registry of readers and widget classes, the hooks of
+// custom classes and the design size of every file loaded. What belongs to one load (its file
+// name, its folder, in which every file the layout names must lie, its caps) travels with that
+// load, down the readers' calls, so that a load may start inside another (a custom class's hook
+// that shows a layout of its own) and each resolves its names against its own folder.
+//
+// A file that cannot be shown is refused with one log line naming it and the reason
+// ("GUIReader: ui/main.json is refused: there is no such file"), which the caller may ask for
+// after the null answer (kaze::lastFileRefusal); what a cap or a refused name left out of a file
+// that loads is said the same way, once.
 //
 // Another part of the engine that shows a layout names it by file: loadWidgetFromJsonFile or
 // loadWidgetFromBinaryFile, on the main thread, and takes the root widget (autoreleased).
@@ -35,18 +41,20 @@ public:
     // The root widget of the layout in the JSON file, or null. The file path becomes the name's
     // folder as given; the file is found through the search paths. A file without "version", or
     // whose version number is 249 or less, is read by WidgetPropertiesReader0250, any other by
-    // WidgetPropertiesReader0300. A text that does not parse reads as an empty document.
+    // WidgetPropertiesReader0300. A text that does not parse reads as an empty document (and the
+    // file is refused: null, said as above).
     kaze::ui::Widget* loadWidgetFromJsonFile(const std::string& fileName);
-    // The root widget of the layout in the binary file, or null: for a file that cannot be read,
-    // is damaged (with a log line), has no object or array at its root, or has no "version" above
-    // 249. The file path becomes the folder of the file's full path.
+    // The root widget of the layout in the binary file, or null, the file refused as above: for a
+    // file that cannot be read, is damaged, has no object or array at its root, or has no
+    // "version" above 249. The file path becomes the folder of the file's full path.
     kaze::ui::Widget* loadWidgetFromBinaryFile(const std::string& fileName);
 
-    // The folder of the file being loaded (or last loaded), ending in '/', or empty: the folder
-    // in which the files that a layout names are found.
-    const std::string& getFilePath() const { return _filePath; }
-    // The name of that file, as given to the load; the log lines of the readers name it.
-    const std::string& getFileName() const { return _fileName; }
+    // The folder of the file whose load is in progress on this thread (the innermost one, when
+    // loads nest), or else of the last load that finished on it: ending in '/', or empty. The
+    // files that a layout names are found in it.
+    const std::string& getFilePath() const;
+    // The name of that file, as given to its load.
+    const std::string& getFileName() const;
 
     // Keeps the design size of a file loaded, replacing an earlier one; the window size is
     // recorded for a file whose design size is not positive.
@@ -83,18 +91,6 @@ private:
     };
     std::map<std::string, CustomClass> _customClasses;
 
-    friend kaze::ui::Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName);
-    friend kaze::ui::Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size,
-                                                      const std::string& fileName, const std::string& fullPath);
-    friend std::string layoutText(std::string_view text);
-    // A new file's load begins: its name, its folder, nothing counted yet.
-    void beginLoad(const std::string& fileName, const std::string& filePath);
-
-    std::string _filePath;
-    std::string _fileName;
-    // Bytes of text the file being loaded has given its widgets, and whether a cut was said.
-    int64_t _textLength = 0;
-    bool _textCutSaid = false;
     kaze::ValueMap _fileDesignSizes;
 };
 

@@ -1,29 +1,17 @@
 #include "editor-support/layouts/WidgetPropertiesReader.h"
 
 #include "2d/SpriteFrameCache.h"
-#include "base/Log.h"
 #include "base/ObjectFactory.h"
-#include "base/StringUtils.h"
 #include "base/internal/EngineServices.h"
 #include "editor-support/formats/JsonAccessor.h"
 #include "editor-support/layouts/ActionManagerEx.h"
 #include "editor-support/layouts/GUIReader.h"
 #include "editor-support/layouts/WidgetReader.h"
+#include "editor-support/layouts/internal/LayoutLoad.h"
 #include "editor-support/layouts/internal/LayoutSupport.h"
+#include "editor-support/layouts/internal/WidgetKinds.h"
+#include "ui/Widget.h"
 #include "platform/PathInsideFolder.h"
-#include "ui/Button.h"
-#include "ui/CheckBox.h"
-#include "ui/ImageView.h"
-#include "ui/Layout.h"
-#include "ui/ListView.h"
-#include "ui/LoadingBar.h"
-#include "ui/PageView.h"
-#include "ui/ScrollView.h"
-#include "ui/Slider.h"
-#include "ui/Text.h"
-#include "ui/TextAtlas.h"
-#include "ui/TextBMFont.h"
-#include "ui/TextField.h"
 
 #include <rapidjson/document.h>
 
@@ -32,44 +20,6 @@ namespace kazestudio {
 using kaze::ObjectFactory;
 using kaze::Size;
 using kaze::ui::Widget;
-
-namespace {
-
-// The reader name of the nearest class of the widget that has a reader, each class before its
-// bases; null when it has none of them.
-const char* knownReaderName(Widget* widget)
-{
-    namespace ui = kaze::ui;
-    if (dynamic_cast<ui::Button*>(widget))
-        return "ButtonReader";
-    if (dynamic_cast<ui::CheckBox*>(widget))
-        return "CheckBoxReader";
-    if (dynamic_cast<ui::ImageView*>(widget))
-        return "ImageViewReader";
-    if (dynamic_cast<ui::TextAtlas*>(widget))
-        return "TextAtlasReader";
-    if (dynamic_cast<ui::TextBMFont*>(widget))
-        return "TextBMFontReader";
-    if (dynamic_cast<ui::Text*>(widget))
-        return "TextReader";
-    if (dynamic_cast<ui::LoadingBar*>(widget))
-        return "LoadingBarReader";
-    if (dynamic_cast<ui::Slider*>(widget))
-        return "SliderReader";
-    if (dynamic_cast<ui::TextField*>(widget))
-        return "TextFieldReader";
-    if (dynamic_cast<ui::ListView*>(widget))
-        return "ListViewReader";
-    if (dynamic_cast<ui::PageView*>(widget))
-        return "PageViewReader";
-    if (dynamic_cast<ui::ScrollView*>(widget))
-        return "ScrollViewReader";
-    if (dynamic_cast<ui::Layout*>(widget))
-        return "LayoutReader";
-    return nullptr;
-}
-
-} // namespace
 
 std::string WidgetPropertiesReader::currentClassName(const std::string& className)
 {
@@ -107,8 +57,11 @@ std::string WidgetPropertiesReader::readerNameForWidget(Widget* widget)
 {
     if (!widget)
         return std::string();
-    const char* known = knownReaderName(widget);
-    return known ? known : "WidgetReader";
+    for (int i = 0; i < kWidgetKindCount; ++i) {
+        if (kWidgetKinds[i].isKind(widget))
+            return kWidgetKinds[i].readerName;
+    }
+    return "WidgetReader";
 }
 
 void WidgetPropertiesReader::applyAnchorPoint(Widget* widget, const rapidjson::Value& options)
@@ -125,15 +78,15 @@ void WidgetPropertiesReader::applyAnchorPoint(Widget* widget, const rapidjson::V
 
 void WidgetPropertiesReader::loadSpriteSheet(const char* name) const
 {
-    const std::string path = kaze::pathInsideFolder(_filePath, name, GUIReader::getInstance()->getFileName());
+    const std::string path = _load.fileInFolder(name);
     if (!path.empty())
         kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
 }
 
-void WidgetPropertiesReader::loadStoredSpriteSheet(const char* name)
+void WidgetPropertiesReader::loadStoredSpriteSheet(const char* name) const
 {
     // The cache resolves the name again, to the full path checked here.
-    if (!kaze::pathInsideResourceRoots(name, GUIReader::getInstance()->getFileName()).empty())
+    if (!kaze::pathInsideResourceRoots(name, _load.fileName()).empty())
         kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name);
 }
 
@@ -150,8 +103,12 @@ Widget* WidgetPropertiesReader::readJsonLayout(const rapidjson::Value& root, con
     const float width = json.getFloatValue(root, "designWidth", 0.0f);
     const float height = json.getFloatValue(root, "designHeight", 0.0f);
     recordDesignSize(fileName, width, height);
+    if (!json.hasMember(root, "widgetTree"))
+        _load.reading().refuse("it has no widget tree");
     Widget* widget = readWidgetJson(json.getSubObject(root, "widgetTree"));
-    if (widget && widget->getContentSize().equals(Size::ZERO))
+    if (!widget)
+        _load.reading().refuse("its widget tree makes no widget");
+    else if (widget->getContentSize().equals(Size::ZERO))
         widget->setContentSize(Size(width, height));
     ActionManagerEx::getInstance()->loadActionsFromJson(fileName, json.getSubObject(root, "animation"), widget);
     return widget;
@@ -162,6 +119,7 @@ void WidgetPropertiesReader::recordDesignSize(const std::string& fileName, float
     Size size(width, height);
     if (width <= 0.0f || height <= 0.0f)
         size = kaze::engineServices::winSize().value_or(Size::ZERO);
+    _load.setDesignSize(size);
     GUIReader::getInstance()->storeFileDesignSize(fileName, size);
 }
 
@@ -169,13 +127,11 @@ WidgetPropertiesReader::WidgetLevel::WidgetLevel(WidgetPropertiesReader* reader)
     : _reader(reader)
     , _entered(reader->_depth < kMaxWidgetDepth)
 {
-    if (_entered) {
+    if (_entered)
         ++_reader->_depth;
-    } else if (!_reader->_depthReported) {
-        _reader->_depthReported = true;
-        kaze::log("%s: widgets nested deeper than %d levels are left out",
-                  kaze::StringUtils::escapeForMessage(GUIReader::getInstance()->getFileName()).c_str(), kMaxWidgetDepth);
-    }
+    else
+        _reader->_load.reading().cut("widgets nested deeper than " + std::to_string(kMaxWidgetDepth)
+                                     + " levels are left out");
 }
 
 bool WidgetPropertiesReader::takeWidget()
@@ -184,12 +140,7 @@ bool WidgetPropertiesReader::takeWidget()
         ++_widgets;
         return true;
     }
-    if (!_widgetsReported) {
-        _widgetsReported = true;
-        kaze::log("%s: more than %lld widgets: the rest are left out",
-                  kaze::StringUtils::escapeForMessage(GUIReader::getInstance()->getFileName()).c_str(),
-                  static_cast<long long>(kMaxWidgets));
-    }
+    _load.reading().cut("more than " + std::to_string(kMaxWidgets) + " widgets: the rest are left out");
     return false;
 }
 

@@ -15,12 +15,15 @@ namespace kazestudio {
 
 class BinaryUiLoader;
 struct BinaryUiNode;
+class LayoutLoad;
 class WidgetReaderProtocol;
 
 // The base of the versioned tree readers: the operations that build a widget tree from one
-// layout file (JSON or binary), and the lookups both versions share. A tree reader is made for
-// one file and released after it; it reads widget trees at most kMaxWidgetDepth levels deep
-// (internal/LayoutSupport.h), leaving deeper nodes out with a log line.
+// layout file (JSON or binary), and the lookups both versions share. A tree reader is made by
+// GUIReader for one load of one file, which it is handed, and released after it; it reads widget
+// trees at most kMaxWidgetDepth levels deep (internal/LayoutSupport.h), leaving deeper nodes out
+// and saying so once for the file. A layout without a widget tree, or whose tree makes no
+// widget, is refused.
 class WidgetPropertiesReader : public kaze::Ref
 {
 public:
@@ -64,6 +67,11 @@ public:
     static void applyAnchorPoint(kaze::ui::Widget* widget, const rapidjson::Value& options);
 
 protected:
+    explicit WidgetPropertiesReader(LayoutLoad& load)
+        : _load(load)
+    {
+    }
+
     // What both versions do with a JSON layout's root: keep the folder, load the sprite sheets
     // ("textures") from it, record the design size, read "widgetTree" through readWidgetJson,
     // give a root of zero size the design size and hand "animation" to ActionManagerEx.
@@ -73,11 +81,11 @@ protected:
     void loadSpriteSheet(const char* name) const;
     // Loads a sprite sheet that a binary layout names, by its name as stored: through the search
     // paths, never from outside them (pathInsideResourceRoots).
-    static void loadStoredSpriteSheet(const char* name);
+    void loadStoredSpriteSheet(const char* name) const;
     // Records the design size of the file (the window size when a dimension is not positive).
-    static void recordDesignSize(const std::string& fileName, float width, float height);
+    void recordDesignSize(const std::string& fileName, float width, float height);
     // One level down into the widget tree, for as long as it lives. Past the deepest level read
-    // it is not entered, and the file gets one log line.
+    // it is not entered, which is said once for the file.
     class WidgetLevel
     {
     public:
@@ -93,16 +101,16 @@ protected:
     };
 
     // Whether the file may make one more widget (and counts it): false past kMaxWidgets
-    // (internal/LayoutSupport.h), with one log line for the file.
+    // (internal/LayoutSupport.h), said once for the file.
     bool takeWidget();
 
+    // The load this reader reads for.
+    LayoutLoad& _load;
     std::string _filePath;
 
 private:
     int _depth = 0;
-    bool _depthReported = false;
     int64_t _widgets = 0;
-    bool _widgetsReported = false;
 };
 
 } // namespace kazestudio

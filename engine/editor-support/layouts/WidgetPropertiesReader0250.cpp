@@ -2,10 +2,9 @@
 
 #include "base/internal/EngineServices.h"
 #include "editor-support/formats/JsonAccessor.h"
-#include "editor-support/layouts/GUIReader.h"
 #include "editor-support/layouts/WidgetReader.h"
+#include "editor-support/layouts/internal/LayoutLoad.h"
 #include "editor-support/layouts/internal/LayoutSupport.h"
-#include "platform/PathInsideFolder.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -80,7 +79,7 @@ std::string WidgetPropertiesReader0250::textureName(const rapidjson::Value& opti
         return std::string();
     if (textureSource(options) == Widget::TextureSource::SPRITE_FRAME)
         return name;
-    return kaze::pathInsideFolder(_filePath, name, GUIReader::getInstance()->getFileName());
+    return _load.fileInFolder(name);
 }
 
 // ---- The tree ----------------------------------------------------------------------------------
@@ -215,7 +214,7 @@ void WidgetPropertiesReader0250::setButtonProperties(Widget* widget, const rapid
                                         json().getFloatValue(options, "scale9Height", 0.0f)));
     }
     if (const char* title = json().getStringValue(options, "text", nullptr))
-        button->setTitleText(layoutText(title));
+        button->setTitleText(_load.text(title));
     button->setTitleColor(color(options, "textColorR", "textColorG", "textColorB", 255));
     if (json().hasMember(options, "fontSize"))
         button->setTitleFontSize(static_cast<float>(json().getIntValue(options, "fontSize", 0)));
@@ -256,7 +255,7 @@ void WidgetPropertiesReader0250::setLabelProperties(Widget* widget, const rapidj
     setWidgetProperties(widget, options);
     auto* label = as<ui::Text>(widget);
     label->setTouchScaleChangeEnabled(json().getBoolValue(options, "touchScaleEnable", false));
-    label->setString(layoutText(text(options, "text")));
+    label->setString(_load.text(text(options, "text")));
     if (json().hasMember(options, "fontSize"))
         label->setFontSize(json().getIntValue(options, "fontSize", 0));
     if (const char* font = json().getStringValue(options, "fontName", nullptr))
@@ -281,11 +280,11 @@ void WidgetPropertiesReader0250::setLabelAtlasProperties(Widget* widget, const r
         complete = complete && json().hasMember(options, key);
     const char* charMap = json().getStringValue(options, "charMapFile", "");
     if (complete && *charMap) {
-        const std::string file = kaze::pathInsideFolder(_filePath, charMap, GUIReader::getInstance()->getFileName());
+        const std::string file = _load.fileInFolder(charMap);
         const float factor = kaze::engineServices::contentScaleFactor();
         const float scale = factor > 0.0f ? factor : 1.0f;
         if (!file.empty())
-            atlas->setProperty(layoutText(text(options, "stringValue")), file,
+            atlas->setProperty(_load.text(text(options, "stringValue")), file,
                                truncateToInt(static_cast<float>(json().getIntValue(options, "itemWidth", 0)) / scale),
                                truncateToInt(static_cast<float>(json().getIntValue(options, "itemHeight", 0)) / scale),
                                text(options, "startCharMap"));
@@ -298,10 +297,10 @@ void WidgetPropertiesReader0250::setLabelBMFontProperties(Widget* widget, const 
     setWidgetProperties(widget, options);
     auto* label = as<ui::TextBMFont>(widget);
     const char* font = json().getStringValue(options, "fileName", "");
-    const std::string file = kaze::pathInsideFolder(_filePath, font, GUIReader::getInstance()->getFileName());
+    const std::string file = _load.fileInFolder(font);
     if (!file.empty())
         label->setFntFile(file);
-    label->setString(layoutText(text(options, "text")));
+    label->setString(_load.text(text(options, "text")));
     setColorProperties(widget, options);
 }
 
@@ -339,8 +338,8 @@ void WidgetPropertiesReader0250::setTextFieldProperties(Widget* widget, const ra
     setWidgetProperties(widget, options);
     auto* field = as<ui::TextField>(widget);
     if (const char* placeHolder = json().getStringValue(options, "placeHolder", nullptr))
-        field->setPlaceHolder(layoutText(placeHolder));
-    field->setText(layoutText(text(options, "text")));
+        field->setPlaceHolder(_load.text(placeHolder));
+    field->setText(_load.text(text(options, "text")));
     if (json().hasMember(options, "fontSize"))
         field->setFontSize(json().getIntValue(options, "fontSize", 0));
     if (const char* font = json().getStringValue(options, "fontName", nullptr))

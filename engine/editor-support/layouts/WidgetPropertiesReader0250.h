@@ -16,6 +16,12 @@ namespace kazestudio {
 class WidgetPropertiesReader0250 : public WidgetPropertiesReader
 {
 public:
+    // A reader for the one load it is handed.
+    explicit WidgetPropertiesReader0250(LayoutLoad& load)
+        : WidgetPropertiesReader(load)
+    {
+    }
+
     kaze::ui::Widget* readLayoutJson(const rapidjson::Value& root, const std::string& filePath,
                                      const std::string& fileName) override;
     kaze::ui::Widget* readWidgetJson(const rapidjson::Value& node) override;

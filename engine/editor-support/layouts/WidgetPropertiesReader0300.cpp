@@ -5,6 +5,7 @@
 #include "editor-support/layouts/ActionManagerEx.h"
 #include "editor-support/layouts/GUIReader.h"
 #include "editor-support/layouts/WidgetReader.h"
+#include "editor-support/layouts/internal/LayoutLoad.h"
 #include "editor-support/layouts/internal/LayoutSupport.h"
 #include "math/TextParsers.h"
 #include "ui/Layout.h"
@@ -100,9 +101,10 @@ void WidgetPropertiesReader0300::applyReaderJson(WidgetReaderProtocol* reader, W
 Widget* WidgetPropertiesReader0300::readLayoutBinary(BinaryUiLoader* loader, const BinaryUiNode* root,
                                                      const std::string& fileName)
 {
-    _filePath = GUIReader::getInstance()->getFilePath();
+    _filePath = _load.folder();
     float width = 0.0f;
     float height = 0.0f;
+    bool hasTree = false;
     Widget* widget = nullptr;
     const BinaryUiNode* children = root->getChildren(loader);
     for (int i = 0; i < root->getChildCount(); ++i) {
@@ -117,6 +119,7 @@ Widget* WidgetPropertiesReader0300::readLayoutBinary(BinaryUiLoader* loader, con
         } else if (std::strcmp(name, "designHeight") == 0) {
             height = WidgetReader::convertToFloat(child->getValue(loader));
         } else if (std::strcmp(name, "widgetTree") == 0) {
+            hasTree = true;
             recordDesignSize(fileName, width, height);
             if (child->getType(loader) == BinaryUiNode::TYPE_OBJECT) {
                 widget = readWidgetBinary(loader, child);
@@ -125,6 +128,10 @@ Widget* WidgetPropertiesReader0300::readLayoutBinary(BinaryUiLoader* loader, con
             }
         }
     }
+    if (!hasTree)
+        _load.reading().refuse("it has no widget tree");
+    else if (!widget)
+        _load.reading().refuse("its widget tree makes no widget");
     for (int i = 0; i < root->getChildCount(); ++i) {
         if (std::strcmp(children[i].getName(loader), "animation") == 0) {
             ActionManagerEx::getInstance()->loadActionsFromBinary(fileName, widget, loader, &children[i]);

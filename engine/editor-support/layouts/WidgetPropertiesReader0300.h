@@ -17,6 +17,12 @@ namespace kazestudio {
 class WidgetPropertiesReader0300 : public WidgetPropertiesReader
 {
 public:
+    // A reader for the one load it is handed.
+    explicit WidgetPropertiesReader0300(LayoutLoad& load)
+        : WidgetPropertiesReader(load)
+    {
+    }
+
     kaze::ui::Widget* readLayoutJson(const rapidjson::Value& root, const std::string& filePath,
                                      const std::string& fileName) override;
     kaze::ui::Widget* readWidgetJson(const rapidjson::Value& node) override;

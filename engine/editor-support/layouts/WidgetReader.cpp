@@ -5,11 +5,10 @@
 #include "editor-support/formats/BinaryFlags.h"
 #include "editor-support/formats/BinaryUiLoader.h"
 #include "editor-support/formats/JsonAccessor.h"
-#include "editor-support/layouts/GUIReader.h"
 #include "editor-support/layouts/WidgetPropertiesReader.h"
+#include "editor-support/layouts/internal/LayoutLoad.h"
 #include "editor-support/layouts/internal/LayoutSupport.h"
 #include "math/TextParsers.h"
-#include "platform/PathInsideFolder.h"
 #include "ui/LayoutParameter.h"
 
 #include <rapidjson/document.h>
@@ -33,17 +32,14 @@ Size windowSize()
     return kaze::engineServices::winSize().value_or(Size::ZERO);
 }
 
-// The file a resource of that type names: a local file inside the layout's folder (refused names
-// give empty), a sprite frame's name as it stands, nothing for any other type.
+// The file a resource of that type names: a local file inside the folder of the layout being
+// loaded (refused names give empty), a sprite frame's name as it stands, nothing for any other type.
 std::string resolveResource(const char* path, Widget::TextureSource type)
 {
     if (!*path)
         return std::string();
     switch (type) {
-    case Widget::TextureSource::LOCAL_FILE: {
-        const GUIReader* reader = GUIReader::getInstance();
-        return kaze::pathInsideFolder(reader->getFilePath(), path, reader->getFileName());
-    }
+    case Widget::TextureSource::LOCAL_FILE: return layoutFileInFolder(path);
     case Widget::TextureSource::SPRITE_FRAME: return path;
     }
     return std::string();

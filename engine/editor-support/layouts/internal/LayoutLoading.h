@@ -10,9 +10,10 @@ class Widget;
 namespace kazestudio {
 
 // The layout loads of GUIReader once the file's bytes are in, for the fuzz targets and the
-// benchmark, which hand the bytes over without a file. They set GUIReader's file path and file
-// name as the loads by file do: the JSON form from `fileName` as given, the binary form from
-// the file's `fullPath`.
+// benchmark, which hand the bytes over without a file. Each is one load (internal/LayoutLoad.h)
+// of the file named `fileName`, whose folder is the JSON form's `fileName`'s as given, the binary
+// form's that of the file's `fullPath`; a file they cannot show is refused as GUIReader's loads
+// by file refuse it.
 kaze::ui::Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName);
 kaze::ui::Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size, const std::string& fileName,
                                            const std::string& fullPath);

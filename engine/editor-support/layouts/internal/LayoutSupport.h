@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/FileRefusal.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <utility>
 
 #include <rapidjson/fwd.h>
 
@@ -21,11 +21,11 @@ int truncateToInt(double value);
 bool hasBothKeys(const rapidjson::Value& options, const char* first, const char* second);
 
 // ---- What one layout file may make ---------------------------------------------------------
-// Past each of these the readers leave the rest out and say so in one log line for the file,
-// naming it. They lie far above what the editor writes for a screen (hundreds of widgets, texts
-// of a few lines, timelines of hundreds of key frames), and keep what a file of a few megabytes
-// can make to tens of megabytes, where a widget costs kilobytes and every byte of a text a
-// hundred bytes of glyphs.
+// Past each of these the readers leave the rest out and say so once for the file (a cut of the
+// load's reading, internal/LayoutLoad.h). They lie far above what the editor writes for a screen
+// (hundreds of widgets, texts of a few lines, timelines of hundreds of key frames), and keep what
+// a file of a few megabytes can make to tens of megabytes, where a widget costs kilobytes and
+// every byte of a text a hundred bytes of glyphs.
 
 // How deep the widget readers go into a tree of widgets: nodes below this many levels are left
 // out, so that a file cannot exhaust the stack of the readers (or of the scene graph's walks
@@ -42,26 +42,23 @@ constexpr int64_t kMaxFileTextLength = int64_t(1) << 20;
 // Timelines, tracks and key frames of one file's animation, together.
 constexpr int64_t kMaxTimelineEntries = 65536;
 
-// The text a layout file gives a widget, within the caps above, counted against the file being
-// loaded (GUIReader's).
-std::string layoutText(std::string_view text);
-
-// Counts the entries of one file's animation against kMaxTimelineEntries.
+// Counts the entries of one file's animation against kMaxTimelineEntries. What it leaves out is
+// a cut of its own reading of the file, which a layout load of the same file takes over (said
+// once, with the load's), and which says it itself for a timeline read on its own.
 class TimelineBudget
 {
 public:
-    // `fileName` names the file in the log line.
-    explicit TimelineBudget(std::string fileName)
-        : _fileName(std::move(fileName))
+    // `fileName` names the file.
+    explicit TimelineBudget(const std::string& fileName)
+        : _reading("ActionManagerEx", fileName)
     {
     }
     // Whether one more entry may be made (and counts it); false once the count is made.
     bool take();
 
 private:
-    std::string _fileName;
+    kaze::FileReading _reading;
     int64_t _made = 0;
-    bool _said = false;
 };
 
 } // namespace kazestudio
