@@ -117,30 +117,11 @@ const std::string& GUIReader::getFileName() const
     return LayoutLoad::currentFileName();
 }
 
-Widget* GUIReader::loadWidgetFromJsonFile(const std::string& fileName)
-{
-    kaze::FileReading reading("GUIReader", fileName);
-    const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(fileName, reading);
-    if (data.isNull())
-        return loadLayoutFromJsonText("", 0, fileName);
-    // The text ends at the first zero byte, if any.
-    const char* text = reinterpret_cast<const char*>(data.getBytes());
-    return loadLayoutFromJsonText(text, strnlen(text, static_cast<size_t>(data.getSize())), fileName);
-}
+namespace {
 
-Widget* GUIReader::loadWidgetFromBinaryFile(const std::string& fileName)
+// One load of a JSON layout whose text is in: the tree reader of the file's version reads it.
+Widget* readJsonLayout(LayoutLoad& load, const char* text, size_t length)
 {
-    kaze::FileReading reading("GUIReader", fileName);
-    kaze::FileUtils* files = kaze::FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(fileName);
-    const kaze::Data data = files->readFileData(fullPath, reading);
-    return loadLayoutFromBinaryData(data.getBytes(), data.isNull() ? 0 : static_cast<size_t>(data.getSize()), fileName,
-                                    fullPath);
-}
-
-Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName)
-{
-    LayoutLoad load(fileName, kaze::folderOfPath(fileName));
     rapidjson::Document document;
     // A text that does not parse still goes to the older reader, as an empty document.
     if (!parseJsonDocument(document, text, length))
@@ -152,13 +133,12 @@ Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::strin
     else
         reader = new WidgetPropertiesReader0250(load);
     TreeReaderHandle handle(reader);
-    return reader->readLayoutJson(document, load.folder(), fileName);
+    return reader->readLayoutJson(document, load.folder(), load.fileName());
 }
 
-Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size, const std::string& fileName,
-                                 const std::string& fullPath)
+// One load of a binary layout whose bytes are in.
+Widget* readBinaryLayout(LayoutLoad& load, const unsigned char* bytes, size_t size)
 {
-    LayoutLoad load(fileName, kaze::folderOfPath(fullPath));
     kaze::FileReading& reading = load.reading();
     if (!bytes || size == 0)
         return reading.refuse("it is empty"), nullptr;
@@ -181,7 +161,42 @@ Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size, const 
     if (GUIReader::versionNumber(version) <= 249)
         return reading.refuse("its version is not above 0.2.4.9: files that old have no binary form"), nullptr;
     TreeReaderHandle handle(new WidgetPropertiesReader0300(load));
-    return handle.reader->readLayoutBinary(&loader, root, fileName);
+    return handle.reader->readLayoutBinary(&loader, root, load.fileName());
+}
+
+} // namespace
+
+Widget* GUIReader::loadWidgetFromJsonFile(const std::string& fileName)
+{
+    LayoutLoad load(fileName, kaze::folderOfPath(fileName));
+    const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(fileName, load.reading());
+    if (data.isNull())
+        return readJsonLayout(load, "", 0);
+    // The text ends at the first zero byte, if any.
+    const char* text = reinterpret_cast<const char*>(data.getBytes());
+    return readJsonLayout(load, text, strnlen(text, static_cast<size_t>(data.getSize())));
+}
+
+Widget* GUIReader::loadWidgetFromBinaryFile(const std::string& fileName)
+{
+    kaze::FileUtils* files = kaze::FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(fileName);
+    LayoutLoad load(fileName, kaze::folderOfPath(fullPath));
+    const kaze::Data data = files->readFileData(fullPath, load.reading());
+    return readBinaryLayout(load, data.getBytes(), data.isNull() ? 0 : static_cast<size_t>(data.getSize()));
+}
+
+Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName)
+{
+    LayoutLoad load(fileName, kaze::folderOfPath(fileName));
+    return readJsonLayout(load, text, length);
+}
+
+Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size, const std::string& fileName,
+                                 const std::string& fullPath)
+{
+    LayoutLoad load(fileName, kaze::folderOfPath(fullPath));
+    return readBinaryLayout(load, bytes, size);
 }
 
 } // namespace kazestudio
