@@ -1,6 +1,6 @@
 // The binary form of armature data files (".csb"): the key tree of the JSON form in the
 // editor's binary container, every value a text.
-#include "base/Log.h"
+#include "base/FileRefusal.h"
 #include "base/StringUtils.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
@@ -22,10 +22,11 @@ using armaturereading::FileCap;
 class BinaryReader
 {
 public:
-    BinaryReader(const BinaryUiLoader& loader, DataReadContext& context)
+    BinaryReader(const BinaryUiLoader& loader, DataReadContext& context, kaze::FileReading& reading)
         : _loader(loader)
         , _context(context)
-        , _budget(context.filename)
+        , _reading(reading)
+        , _budget(reading)
     {
     }
 
@@ -68,7 +69,7 @@ public:
             eachChild(children[i], [&](const BinaryUiNode& value) {
                 const char* sheet = value.getValue(&_loader);
                 if (sheet[0] != '\0')
-                    armaturereading::loadSpriteSheet(sheet, _context, _budget);
+                    armaturereading::loadSpriteSheet(sheet, _context, _budget, _reading);
             });
         }
     }
@@ -157,9 +158,8 @@ private:
     ArmatureData* readArmature(const BinaryUiNode& value)
     {
         if (value.getChildCount() < 4) {
-            kaze::log("armature file %s: an armature record has %d of its 4 fields",
-                      kaze::StringUtils::escapeForMessage(_context.filename).c_str(),
-                      value.getChildCount());
+            _reading.cut("an armature record has " + std::to_string(value.getChildCount())
+                         + " of its 4 fields: it is left out");
             return nullptr;
         }
         const BinaryUiNode* children = value.getChildren(&_loader);
@@ -222,7 +222,7 @@ private:
             display = new ParticleDisplayData();
             eachMember(value, [&](const char* key, const BinaryUiNode& child) {
                 if (std::strcmp(key, "plist") == 0)
-                    display->displayName = armaturereading::particleFilePath(this->value(child), _context);
+                    display->displayName = armaturereading::particleFilePath(this->value(child), _context, _reading);
             });
         } else {
             display = new SpriteDisplayData();
@@ -395,20 +395,25 @@ private:
 
     const BinaryUiLoader& _loader;
     DataReadContext& _context;
+    kaze::FileReading& _reading;
     armaturereading::FileBudget _budget;
 };
 
 } // namespace
 
-void DataReaderHelper::addDataFromBinary(const std::string& bytes, DataReadContext& context)
+void armaturereading::readBinaryFile(const std::string& bytes, DataReadContext& context, kaze::FileReading& reading)
 {
     BinaryUiLoader loader;
-    if (!loader.readData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+    if (!loader.readData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+        reading.refuse("it is not a whole binary editor file");
         return;
+    }
     const BinaryUiNode* root = loader.getRootNode();
-    if (root->getType(&loader) != BinaryUiNode::TYPE_OBJECT)
+    if (root->getType(&loader) != BinaryUiNode::TYPE_OBJECT) {
+        reading.refuse("its root is not an object");
         return;
-    BinaryReader(loader, context).read(*root);
+    }
+    BinaryReader(loader, context, reading).read(*root);
 }
 
 } // namespace kazestudio

@@ -30,7 +30,10 @@ struct DataReadContext
 // editor container). Reading is synchronous, on the caller's thread (the main thread).
 //
 // The files are outside bytes: records that cannot be read are skipped (with a log line where
-// a name or an index is missing), never read out of range.
+// a name or an index is missing), never read out of range. Each entry point below reads one
+// file: a file it cannot use (missing, empty, of another extension, damaged) is refused, and
+// what it leaves out of one is said, in one log line naming the file, the reason kept for the
+// caller (kaze::lastFileRefusal).
 class DataReaderHelper : public kaze::Ref
 {
 public:

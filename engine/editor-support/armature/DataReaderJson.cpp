@@ -1,4 +1,5 @@
 // The JSON form of armature data files (".json", ".exportjson").
+#include "base/FileRefusal.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
@@ -17,9 +18,10 @@ using rapidjson::Value;
 class JsonReader
 {
 public:
-    explicit JsonReader(DataReadContext& context)
+    JsonReader(DataReadContext& context, kaze::FileReading& reading)
         : _context(context)
-        , _budget(context.filename)
+        , _reading(reading)
+        , _budget(reading)
     {
     }
 
@@ -30,7 +32,10 @@ public:
             && static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
             start = 3;
         rapidjson::Document document;
-        parseJsonDocument(document, text.data() + start, text.size() - start);
+        if (!parseJsonDocument(document, text.data() + start, text.size() - start)) {
+            _reading.refuse("it is not a JSON object or array");
+            return;
+        }
         const Value& root = document;
 
         _context.contentScale = _json.getFloatValue(root, "content_scale", 1.0f);
@@ -58,7 +63,7 @@ public:
                 const char* sheet = _json.getStringFromArray(root, "config_file_path", i, nullptr);
                 if (sheet == nullptr)
                     break;
-                armaturereading::loadSpriteSheet(sheet, _context, _budget);
+                armaturereading::loadSpriteSheet(sheet, _context, _budget, _reading);
             }
         }
     }
@@ -130,7 +135,7 @@ private:
         if (type == DISPLAY_PARTICLE) {
             display = new ParticleDisplayData();
             if (const char* plist = _json.getStringValue(value, "plist", nullptr))
-                display->displayName = armaturereading::particleFilePath(plist, _context);
+                display->displayName = armaturereading::particleFilePath(plist, _context, _reading);
         } else if (type == DISPLAY_ARMATURE) {
             display = new ArmatureDisplayData();
             display->displayName = text(value, "name");
@@ -246,15 +251,16 @@ private:
     }
 
     DataReadContext& _context;
+    kaze::FileReading& _reading;
     armaturereading::FileBudget _budget;
     const JsonAccessor& _json = *JsonAccessor::getInstance();
 };
 
 } // namespace
 
-void DataReaderHelper::addDataFromJson(const std::string& text, DataReadContext& context)
+void armaturereading::readJsonFile(const std::string& text, DataReadContext& context, kaze::FileReading& reading)
 {
-    JsonReader(context).read(text);
+    JsonReader(context, reading).read(text);
 }
 
 } // namespace kazestudio

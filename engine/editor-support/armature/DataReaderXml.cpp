@@ -1,5 +1,5 @@
 // The XML form of armature data files.
-#include "base/Log.h"
+#include "base/FileRefusal.h"
 #include "base/StringUtils.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
@@ -68,20 +68,26 @@ void readEasing(const XMLElement* element, int& easing)
 class XmlReader
 {
 public:
-    explicit XmlReader(DataReadContext& context)
+    XmlReader(DataReadContext& context, kaze::FileReading& reading)
         : _context(context)
-        , _budget(context.filename)
+        , _reading(reading)
+        , _budget(reading)
     {
     }
 
     void read(const std::string& text)
     {
         tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-        if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+            _reading.refuse(std::string("it is not XML: ") + document.ErrorName() + " at line "
+                            + std::to_string(document.ErrorLineNum()));
             return;
+        }
         const XMLElement* root = document.RootElement();
-        if (root == nullptr)
+        if (root == nullptr) {
+            _reading.refuse("it holds no element");
             return;
+        }
         root->QueryFloatAttribute("version", &_context.toolVersion);
         const bool ownKeys = _context.toolVersion >= kToolVersionOwnPositionKeys;
         _xKey = ownKeys ? "kaze_x" : "x";
@@ -153,9 +159,8 @@ private:
         const std::string name = text(element, "name");
         ArmatureData* armature = ArmatureDataManager::getInstance()->getArmatureData(name);
         if (armature == nullptr) {
-            kaze::log("armature file %s: animation %s has no armature",
-                      kaze::StringUtils::escapeForMessage(_context.filename).c_str(),
-                      kaze::StringUtils::escapeForMessage(name).c_str());
+            _reading.cut("animation " + kaze::StringUtils::escapeForMessage(name)
+                         + " has no armature: it is left out");
             return nullptr;
         }
         auto* animation = new AnimationData();
@@ -193,10 +198,9 @@ private:
                 continue;
             const BoneData* bone = armature.getBoneData(boneName);
             if (bone == nullptr) {
-                kaze::log("armature file %s: movement %s names no bone %s",
-                          kaze::StringUtils::escapeForMessage(_context.filename).c_str(),
-                          kaze::StringUtils::escapeForMessage(movement->name).c_str(),
-                          kaze::StringUtils::escapeForMessage(boneName).c_str());
+                _reading.cut("movement " + kaze::StringUtils::escapeForMessage(movement->name)
+                             + " names no bone " + kaze::StringUtils::escapeForMessage(boneName)
+                             + ": its track is left out");
                 continue;
             }
             if (!_budget.take(FileCap::TRACKS))
@@ -353,6 +357,7 @@ private:
     }
 
     DataReadContext& _context;
+    kaze::FileReading& _reading;
     armaturereading::FileBudget _budget;
     const char* _xKey = "x";
     const char* _yKey = "y";
@@ -362,9 +367,9 @@ private:
 
 } // namespace
 
-void DataReaderHelper::addDataFromXml(const std::string& text, DataReadContext& context)
+void armaturereading::readXmlFile(const std::string& text, DataReadContext& context, kaze::FileReading& reading)
 {
-    XmlReader(context).read(text);
+    XmlReader(context, reading).read(text);
 }
 
 } // namespace kazestudio
