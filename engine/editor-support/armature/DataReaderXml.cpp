@@ -5,6 +5,7 @@
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
 #include "editor-support/armature/TransformMath.h"
+#include "editor-support/armature/internal/ArmatureKeys.h"
 #include "editor-support/armature/internal/ArmatureReading.h"
 
 #include <tinyxml2.h>
@@ -19,6 +20,40 @@ namespace {
 
 using armaturereading::FileCap;
 using tinyxml2::XMLElement;
+namespace keys = armaturekeys;
+
+// The XML source of the key tables: the attributes present of the keys the form reads through
+// them. XML keyframes carry durations, as keyframes below the relative version do.
+template <class Record, size_t N>
+void readKeys(const keys::Key<Record> (&table)[N], Record& record, const XMLElement* element)
+{
+    for (const keys::Key<Record>& key : table) {
+        if ((key.forms & keys::XML) == 0 || !keys::readsAt(key.versions, 0.0f))
+            continue;
+        keys::KeyValue read;
+        bool present = false;
+        switch (key.type) {
+        case keys::KeyType::NUMBER: {
+            float number = 0.0f;
+            present = element->QueryFloatAttribute(key.name, &number) == tinyxml2::XML_SUCCESS;
+            read.number = number;
+            break;
+        }
+        case keys::KeyType::INTEGER:
+            present = element->QueryIntAttribute(key.name, &read.integer) == tinyxml2::XML_SUCCESS;
+            break;
+        case keys::KeyType::FLAG:
+            present = element->QueryBoolAttribute(key.name, &read.flag) == tinyxml2::XML_SUCCESS;
+            break;
+        case keys::KeyType::TEXT:
+            read.text = element->Attribute(key.name);
+            present = read.text != nullptr;
+            break;
+        }
+        if (present)
+            key.set(record, read, 1.0f);
+    }
+}
 
 constexpr float kDegreesToRadians = 0.017453292f;
 // From this tool version on, positions stand under their own keys.
@@ -127,14 +162,14 @@ private:
     ArmatureData* readArmature(const XMLElement* element)
     {
         auto* armature = new ArmatureData();
-        armature->name = text(element, "name");
+        readKeys(keys::kArmatureKeys, *armature, element);
         int64_t bones = 0;
         for (const XMLElement* e = element->FirstChildElement("b");
              e && _budget.room(FileCap::ARMATURE_BONES, bones) && _budget.take(FileCap::BONES);
              e = e->NextSiblingElement("b"), ++bones) {
             auto* bone = new BoneData();
-            bone->name = text(e, "name");
-            bone->parentName = text(e, "parent");
+            readKeys(keys::kBoneKeys, *bone, e);
+            // Of the node keys a bone here has its z only.
             e->QueryIntAttribute("z", &bone->zOrder);
             for (const XMLElement* d = e->FirstChildElement("d"); d && _budget.take(FileCap::DISPLAYS);
                  d = d->NextSiblingElement("d")) {
@@ -164,7 +199,7 @@ private:
             return nullptr;
         }
         auto* animation = new AnimationData();
-        animation->name = name;
+        readKeys(keys::kAnimationKeys, *animation, element);
         for (const XMLElement* e = element->FirstChildElement("mov"); e && _budget.take(FileCap::MOVEMENTS);
              e = e->NextSiblingElement("mov")) {
             MovementData* movement = readMovement(e, *armature);
@@ -177,10 +212,7 @@ private:
     MovementData* readMovement(const XMLElement* element, const ArmatureData& armature)
     {
         auto* movement = new MovementData();
-        movement->name = text(element, "name");
-        element->QueryIntAttribute("dr", &movement->duration);
-        element->QueryIntAttribute("to", &movement->durationTo);
-        element->QueryIntAttribute("drTW", &movement->durationTween);
+        readKeys(keys::kMovementKeys, *movement, element);
         int loop = 0;
         if (element->QueryIntAttribute("lp", &loop) == tinyxml2::XML_SUCCESS)
             movement->loop = loop != 0;
@@ -221,11 +253,11 @@ private:
     MovementBoneData* readTrack(const XMLElement* element, const XMLElement* parentTrack)
     {
         auto* track = new MovementBoneData();
-        element->QueryFloatAttribute("sc", &track->scale);
+        readKeys(keys::kTrackKeys, *track, element);
+        // A delay here counts one frame more.
         float delay = 0.0f;
         if (element->QueryFloatAttribute("dl", &delay) == tinyxml2::XML_SUCCESS)
             track->delay = delay > 0.0f ? delay - 1.0f : delay;
-        track->name = text(element, "name");
 
         // Frame counts add up in 64 bits: the file's durations are any ints.
         int64_t totalDuration = 0;
@@ -259,19 +291,10 @@ private:
     FrameData* readFrame(const XMLElement* element, const XMLElement* parentFrame)
     {
         auto* frame = new FrameData();
-        frame->strMovement = text(element, "mov");
-        frame->strEvent = text(element, "evt");
-        frame->strSound = text(element, "sd");
-        frame->strSoundEffect = text(element, "sdE");
-        element->QueryBoolAttribute("tweenFrame", &frame->isTween);
+        readKeys(keys::kNodeKeys, static_cast<BaseData&>(*frame), element);
+        readKeys(keys::kFrameKeys, *frame, element);
         readPosition(element, *frame);
-        element->QueryFloatAttribute("cX", &frame->scaleX);
-        element->QueryFloatAttribute("cY", &frame->scaleY);
         readSkews(element, *frame);
-        element->QueryIntAttribute("dr", &frame->duration);
-        element->QueryIntAttribute("dI", &frame->displayIndex);
-        element->QueryIntAttribute("z", &frame->zOrder);
-        element->QueryFloatAttribute("twR", &frame->tweenRotate);
         int blendType = 0;
         if (element->QueryIntAttribute("bd", &blendType) == tinyxml2::XML_SUCCESS)
             frame->blendFunc = blendOfType(blendType);
@@ -327,13 +350,11 @@ private:
     TextureData* readTexture(const XMLElement* element)
     {
         auto* texture = new TextureData();
-        texture->name = text(element, "name");
+        readKeys(keys::kTextureKeys, *texture, element);
         float pivotX = 0.0f;
         float pivotY = 0.0f;
         element->QueryFloatAttribute(_pivotXKey, &pivotX);
         element->QueryFloatAttribute(_pivotYKey, &pivotY);
-        element->QueryFloatAttribute("width", &texture->width);
-        element->QueryFloatAttribute("height", &texture->height);
         // A texture without a size keeps the centre as its pivot.
         if (texture->width != 0.0f)
             texture->pivotX = pivotX / texture->width;
