@@ -4,6 +4,7 @@
 #include "base/FileRefusal.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/DataReaderHelper.h"
+#include "editor-support/armature/SpriteSheetLoader.h"
 #include "editor-support/armature/internal/ArmatureReading.h"
 
 namespace kazestudio {
@@ -100,17 +101,6 @@ const ArmatureDataManager::ConfigFileRecord* ArmatureDataManager::getRelativeDat
 {
     const auto found = _relativeDatas.find(configFilePath);
     return found != _relativeDatas.end() ? &found->second : nullptr;
-}
-
-SpriteSheetLoader* SpriteSheetLoader::getInstance()
-{
-    static SpriteSheetLoader* instance = new SpriteSheetLoader();
-    return instance;
-}
-
-void SpriteSheetLoader::addSpriteFrameFromFile(const std::string& plistPath, const std::string& imagePath)
-{
-    kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithTextureFile(plistPath, imagePath);
 }
 
 } // namespace kazestudio

@@ -1,28 +1,13 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "editor-support/armature/DataReadContext.h"
 
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace kazestudio {
-
-// What a reader knows about the file it is reading.
-struct DataReadContext
-{
-    // The path the file was asked for by: its records are registered under it.
-    std::string filename;
-    // The path up to and including its last '/' ("" without one): the folder that the file
-    // names of sprite sheets and particle files are taken inside.
-    std::string basePath;
-    // Factor on positions (JSON and binary: the file's "content_scale").
-    float contentScale = 1.0f;
-    // XML: the root element's "version", the version of the tool that wrote the file.
-    float toolVersion = 0.0f;
-    // JSON and binary: the "version" of the armature read last from this file.
-    float dataVersion = 0.1f;
-};
 
 // Reads armature data files into the records of ArmatureData.h and registers every armature,
 // animation and texture record with the data manager under the file's path. The format is
