@@ -2,8 +2,8 @@
 
 #include "editor-support/armature/ArmatureData.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace kazestudio {
 
@@ -74,12 +74,23 @@ inline bool readsAt(Versions versions, float dataVersion)
     }
 }
 
+// Whether two names are equal: most keys differ in their first letter, which ends the
+// comparison there without a call.
+inline bool sameName(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b) {
+        if (*a == '\0')
+            return true;
+    }
+    return false;
+}
+
 // The key of `keys` named `name`, or null.
 template <class Record, size_t N>
 const Key<Record>* findKey(const Key<Record> (&keys)[N], const char* name)
 {
     for (const Key<Record>& key : keys) {
-        if (std::strcmp(key.name, name) == 0)
+        if (sameName(key.name, name))
             return &key;
     }
     return nullptr;
