@@ -135,7 +135,7 @@ private:
         case keys::KeyType::FLAG: read.flag = flag(child); break;
         case keys::KeyType::TEXT: read.text = value(child); break;
         }
-        found->set(record, read, _context.contentScale);
+        keys::store(*found, record, read, _context.contentScale);
         return true;
     }
 

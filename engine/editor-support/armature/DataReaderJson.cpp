@@ -20,10 +20,9 @@ namespace keys = armaturekeys;
 // The JSON source of the key tables: every key the form reads, a missing one at its JSON
 // default (a text only when present).
 template <class Record, size_t N>
-void readKeys(const keys::Key<Record> (&table)[N], Record& record, const Value& value, float contentScale,
-              float dataVersion)
+void readKeys(const JsonAccessor& json, const keys::Key<Record> (&table)[N], Record& record, const Value& value,
+              float contentScale, float dataVersion)
 {
-    const JsonAccessor& json = *JsonAccessor::getInstance();
     for (const keys::Key<Record>& key : table) {
         if ((key.forms & keys::JSON) == 0 || !keys::readsAt(key.versions, dataVersion))
             continue;
@@ -38,7 +37,7 @@ void readKeys(const keys::Key<Record> (&table)[N], Record& record, const Value& 
                 continue;
             break;
         }
-        key.set(record, read, contentScale);
+        keys::store(key, record, read, contentScale);
     }
 }
 
@@ -101,7 +100,7 @@ private:
     template <class Record, size_t N>
     void readKeys(const keys::Key<Record> (&table)[N], Record& record, const Value& value) const
     {
-        kazestudio::readKeys(table, record, value, _context.contentScale, _context.dataVersion);
+        kazestudio::readKeys(_json, table, record, value, _context.contentScale, _context.dataVersion);
     }
 
     // The node keys and, as the data version says, colour.

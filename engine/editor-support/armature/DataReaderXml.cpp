@@ -51,7 +51,7 @@ void readKeys(const keys::Key<Record> (&table)[N], Record& record, const XMLElem
             break;
         }
         if (present)
-            key.set(record, read, 1.0f);
+            keys::store(key, record, read, 1.0f);
     }
 }
 

@@ -4,15 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
 namespace kazestudio {
 
 // The keys of the armature data files, one table per kind of record: each key's name, how its
 // value is read, what a JSON file that lacks it gives, which forms read it through the table
-// and where the value goes. The three readers walk these tables through small sources of their
-// own (ArmatureKeySources.h); what a form reads in its own way (the XML form's positions,
-// skews, blend types and easing, the binary form's positional records, colours, displays,
-// easing parameters and contours) stays in that form's reader.
+// and where the value goes. The three readers walk these tables, each through a small source of
+// its own; what a form reads in its own way (the XML form's positions, skews, blend types and
+// easing, the binary form's positional records, colours, displays, easing parameters and
+// contours) stays in that form's reader.
 namespace armaturekeys {
 
 enum class KeyType
@@ -51,6 +53,19 @@ struct KeyValue
     const char* text = "";
 };
 
+// Where a key's value goes: a field of the record (a number multiplied by the file's content
+// scale where the key is a position), or one factor of a keyframe's blend function.
+enum class Target : uint8_t
+{
+    NUMBER,
+    POSITION,
+    INTEGER,
+    FLAG,
+    TEXT,
+    BLEND_SOURCE,
+    BLEND_DESTINATION,
+};
+
 template <class Record>
 struct Key
 {
@@ -61,9 +76,66 @@ struct Key
     double jsonDefault;
     uint8_t forms;
     Versions versions;
-    // Stores the value; positions are multiplied by the file's content scale.
-    void (*set)(Record& record, const KeyValue& value, float contentScale);
+    Target target;
+    float Record::*number;
+    int Record::*integer;
+    bool Record::*flag;
+    std::string Record::*text;
 };
+
+// The rows of the tables below, by the kind of field they fill.
+template <class Record>
+constexpr Key<Record> numberKey(const char* name, double jsonDefault, uint8_t forms, float Record::*field,
+                                Target target = Target::NUMBER)
+{
+    return {name, KeyType::NUMBER, jsonDefault, forms, Versions::ANY, target, field, nullptr, nullptr, nullptr};
+}
+
+template <class Record>
+constexpr Key<Record> integerKey(const char* name, double jsonDefault, uint8_t forms, int Record::*field,
+                                 Versions versions = Versions::ANY)
+{
+    return {name, KeyType::INTEGER, jsonDefault, forms, versions, Target::INTEGER, nullptr, field, nullptr, nullptr};
+}
+
+template <class Record>
+constexpr Key<Record> flagKey(const char* name, bool jsonDefault, uint8_t forms, bool Record::*field)
+{
+    return {name, KeyType::FLAG, jsonDefault ? 1.0 : 0.0, forms, Versions::ANY, Target::FLAG, nullptr, nullptr, field, nullptr};
+}
+
+template <class Record>
+constexpr Key<Record> textKey(const char* name, uint8_t forms, std::string Record::*field)
+{
+    return {name, KeyType::TEXT, 0.0, forms, Versions::ANY, Target::TEXT, nullptr, nullptr, nullptr, field};
+}
+
+template <class Record>
+constexpr Key<Record> blendKey(const char* name, double jsonDefault, uint8_t forms, Target factor)
+{
+    return {name, KeyType::INTEGER, jsonDefault, forms, Versions::ANY, factor, nullptr, nullptr, nullptr, nullptr};
+}
+
+// Stores the value where the key says.
+template <class Record>
+inline void store(const Key<Record>& key, Record& record, const KeyValue& value, float contentScale)
+{
+    switch (key.target) {
+    case Target::NUMBER: record.*key.number = static_cast<float>(value.number); break;
+    case Target::POSITION: record.*key.number = static_cast<float>(value.number) * contentScale; break;
+    case Target::INTEGER: record.*key.integer = value.integer; break;
+    case Target::FLAG: record.*key.flag = value.flag; break;
+    case Target::TEXT: record.*key.text = value.text; break;
+    case Target::BLEND_SOURCE:
+        if constexpr (std::is_same_v<Record, FrameData>)
+            record.blendFunc.src = static_cast<uint32_t>(value.integer);
+        break;
+    case Target::BLEND_DESTINATION:
+        if constexpr (std::is_same_v<Record, FrameData>)
+            record.blendFunc.dst = static_cast<uint32_t>(value.integer);
+        break;
+    }
+}
 
 inline bool readsAt(Versions versions, float dataVersion)
 {
@@ -98,106 +170,82 @@ const Key<Record>* findKey(const Key<Record> (&keys)[N], const char* name)
 
 // Bones and keyframes: their transform. The XML form reads positions and skews its own way
 // (keys by tool version, y down, degrees) and bones' z only.
-inline const Key<BaseData> kNodeKeys[] = {
-    {"x", KeyType::NUMBER, 0.0, KEYED, Versions::ANY,
-     [](BaseData& r, const KeyValue& v, float scale) { r.x = static_cast<float>(v.number) * scale; }},
-    {"y", KeyType::NUMBER, 0.0, KEYED, Versions::ANY,
-     [](BaseData& r, const KeyValue& v, float scale) { r.y = static_cast<float>(v.number) * scale; }},
-    {"z", KeyType::INTEGER, 0.0, ALL, Versions::ANY, [](BaseData& r, const KeyValue& v, float) { r.zOrder = v.integer; }},
-    {"kX", KeyType::NUMBER, 0.0, KEYED, Versions::ANY,
-     [](BaseData& r, const KeyValue& v, float) { r.skewX = static_cast<float>(v.number); }},
-    {"kY", KeyType::NUMBER, 0.0, KEYED, Versions::ANY,
-     [](BaseData& r, const KeyValue& v, float) { r.skewY = static_cast<float>(v.number); }},
-    {"cX", KeyType::NUMBER, 1.0, ALL, Versions::ANY,
-     [](BaseData& r, const KeyValue& v, float) { r.scaleX = static_cast<float>(v.number); }},
-    {"cY", KeyType::NUMBER, 1.0, ALL, Versions::ANY,
-     [](BaseData& r, const KeyValue& v, float) { r.scaleY = static_cast<float>(v.number); }},
+inline constexpr Key<BaseData> kNodeKeys[] = {
+    numberKey<BaseData>("x", 0.0, KEYED, &BaseData::x, Target::POSITION),
+    numberKey<BaseData>("y", 0.0, KEYED, &BaseData::y, Target::POSITION),
+    integerKey<BaseData>("z", 0.0, ALL, &BaseData::zOrder),
+    numberKey<BaseData>("kX", 0.0, KEYED, &BaseData::skewX),
+    numberKey<BaseData>("kY", 0.0, KEYED, &BaseData::skewY),
+    numberKey<BaseData>("cX", 1.0, ALL, &BaseData::scaleX),
+    numberKey<BaseData>("cY", 1.0, ALL, &BaseData::scaleY),
 };
 
 // A sprite display's skin, its position scaled by the reader afterwards. A JSON skin without
 // a scale or a skew takes 1 for it, the skews included.
-inline const Key<BaseData> kSkinKeys[] = {
-    {"x", KeyType::NUMBER, 0.0, KEYED, Versions::ANY, [](BaseData& r, const KeyValue& v, float) { r.x = static_cast<float>(v.number); }},
-    {"y", KeyType::NUMBER, 0.0, KEYED, Versions::ANY, [](BaseData& r, const KeyValue& v, float) { r.y = static_cast<float>(v.number); }},
-    {"cX", KeyType::NUMBER, 1.0, KEYED, Versions::ANY,
-     [](BaseData& r, const KeyValue& v, float) { r.scaleX = static_cast<float>(v.number); }},
-    {"cY", KeyType::NUMBER, 1.0, KEYED, Versions::ANY,
-     [](BaseData& r, const KeyValue& v, float) { r.scaleY = static_cast<float>(v.number); }},
-    {"kX", KeyType::NUMBER, 1.0, KEYED, Versions::ANY,
-     [](BaseData& r, const KeyValue& v, float) { r.skewX = static_cast<float>(v.number); }},
-    {"kY", KeyType::NUMBER, 1.0, KEYED, Versions::ANY,
-     [](BaseData& r, const KeyValue& v, float) { r.skewY = static_cast<float>(v.number); }},
+inline constexpr Key<BaseData> kSkinKeys[] = {
+    numberKey<BaseData>("x", 0.0, KEYED, &BaseData::x),
+    numberKey<BaseData>("y", 0.0, KEYED, &BaseData::y),
+    numberKey<BaseData>("cX", 1.0, KEYED, &BaseData::scaleX),
+    numberKey<BaseData>("cY", 1.0, KEYED, &BaseData::scaleY),
+    numberKey<BaseData>("kX", 1.0, KEYED, &BaseData::skewX),
+    numberKey<BaseData>("kY", 1.0, KEYED, &BaseData::skewY),
 };
 
-inline const Key<ArmatureData> kArmatureKeys[] = {
-    {"name", KeyType::TEXT, 0.0, JSON | XML, Versions::ANY, [](ArmatureData& r, const KeyValue& v, float) { r.name = v.text; }},
+inline constexpr Key<ArmatureData> kArmatureKeys[] = {
+    textKey<ArmatureData>("name", JSON | XML, &ArmatureData::name),
 };
 
-inline const Key<BoneData> kBoneKeys[] = {
-    {"name", KeyType::TEXT, 0.0, ALL, Versions::ANY, [](BoneData& r, const KeyValue& v, float) { r.name = v.text; }},
-    {"parent", KeyType::TEXT, 0.0, ALL, Versions::ANY, [](BoneData& r, const KeyValue& v, float) { r.parentName = v.text; }},
+inline constexpr Key<BoneData> kBoneKeys[] = {
+    textKey<BoneData>("name", ALL, &BoneData::name),
+    textKey<BoneData>("parent", ALL, &BoneData::parentName),
 };
 
-inline const Key<AnimationData> kAnimationKeys[] = {
-    {"name", KeyType::TEXT, 0.0, ALL, Versions::ANY, [](AnimationData& r, const KeyValue& v, float) { r.name = v.text; }},
+inline constexpr Key<AnimationData> kAnimationKeys[] = {
+    textKey<AnimationData>("name", ALL, &AnimationData::name),
 };
 
 // The XML form reads "lp" as an integer and maps "twE"; a JSON movement takes "sc" only beside
 // a "dr".
-inline const Key<MovementData> kMovementKeys[] = {
-    {"name", KeyType::TEXT, 0.0, ALL, Versions::ANY, [](MovementData& r, const KeyValue& v, float) { r.name = v.text; }},
-    {"lp", KeyType::FLAG, 1.0, KEYED, Versions::ANY, [](MovementData& r, const KeyValue& v, float) { r.loop = v.flag; }},
-    {"drTW", KeyType::INTEGER, 0.0, ALL, Versions::ANY,
-     [](MovementData& r, const KeyValue& v, float) { r.durationTween = v.integer; }},
-    {"to", KeyType::INTEGER, 0.0, ALL, Versions::ANY, [](MovementData& r, const KeyValue& v, float) { r.durationTo = v.integer; }},
-    {"dr", KeyType::INTEGER, 0.0, ALL, Versions::ANY, [](MovementData& r, const KeyValue& v, float) { r.duration = v.integer; }},
-    {"sc", KeyType::NUMBER, 1.0, KEYED, Versions::ANY,
-     [](MovementData& r, const KeyValue& v, float) { r.scale = static_cast<float>(v.number); }},
-    {"twE", KeyType::INTEGER, 0.0, KEYED, Versions::ANY,
-     [](MovementData& r, const KeyValue& v, float) { r.tweenEasing = v.integer; }},
+inline constexpr Key<MovementData> kMovementKeys[] = {
+    textKey<MovementData>("name", ALL, &MovementData::name),
+    flagKey<MovementData>("lp", true, KEYED, &MovementData::loop),
+    integerKey<MovementData>("drTW", 0.0, ALL, &MovementData::durationTween),
+    integerKey<MovementData>("to", 0.0, ALL, &MovementData::durationTo),
+    integerKey<MovementData>("dr", 0.0, ALL, &MovementData::duration),
+    numberKey<MovementData>("sc", 1.0, KEYED, &MovementData::scale),
+    integerKey<MovementData>("twE", 0.0, KEYED, &MovementData::tweenEasing),
 };
 
 // A bone's track in a movement. The XML form reads "dl" one frame earlier, and a scale.
-inline const Key<MovementBoneData> kTrackKeys[] = {
-    {"name", KeyType::TEXT, 0.0, ALL, Versions::ANY, [](MovementBoneData& r, const KeyValue& v, float) { r.name = v.text; }},
-    {"dl", KeyType::NUMBER, 0.0, KEYED, Versions::ANY,
-     [](MovementBoneData& r, const KeyValue& v, float) { r.delay = static_cast<float>(v.number); }},
-    {"sc", KeyType::NUMBER, 1.0, XML, Versions::ANY,
-     [](MovementBoneData& r, const KeyValue& v, float) { r.scale = static_cast<float>(v.number); }},
+inline constexpr Key<MovementBoneData> kTrackKeys[] = {
+    textKey<MovementBoneData>("name", ALL, &MovementBoneData::name),
+    numberKey<MovementBoneData>("dl", 0.0, KEYED, &MovementBoneData::delay),
+    numberKey<MovementBoneData>("sc", 1.0, XML, &MovementBoneData::scale),
 };
 
 // A keyframe, besides its node keys. The XML form maps "twE" and reads blend types ("bd").
-inline const Key<FrameData> kFrameKeys[] = {
-    {"twE", KeyType::INTEGER, 0.0, KEYED, Versions::ANY, [](FrameData& r, const KeyValue& v, float) { r.tweenEasing = v.integer; }},
-    {"dI", KeyType::INTEGER, 0.0, ALL, Versions::ANY, [](FrameData& r, const KeyValue& v, float) { r.displayIndex = v.integer; }},
-    {"bd_src", KeyType::INTEGER, 0x0302, KEYED, Versions::ANY,
-     [](FrameData& r, const KeyValue& v, float) { r.blendFunc.src = static_cast<uint32_t>(v.integer); }},
-    {"bd_dst", KeyType::INTEGER, 0x0303, KEYED, Versions::ANY,
-     [](FrameData& r, const KeyValue& v, float) { r.blendFunc.dst = static_cast<uint32_t>(v.integer); }},
-    {"tweenFrame", KeyType::FLAG, 1.0, ALL, Versions::ANY, [](FrameData& r, const KeyValue& v, float) { r.isTween = v.flag; }},
-    {"evt", KeyType::TEXT, 0.0, ALL, Versions::ANY, [](FrameData& r, const KeyValue& v, float) { r.strEvent = v.text; }},
-    {"dr", KeyType::INTEGER, 1.0, ALL, Versions::BELOW_RELATIVE,
-     [](FrameData& r, const KeyValue& v, float) { r.duration = v.integer; }},
-    {"fi", KeyType::INTEGER, 0.0, KEYED, Versions::FROM_RELATIVE,
-     [](FrameData& r, const KeyValue& v, float) { r.frameID = v.integer; }},
-    {"twR", KeyType::NUMBER, 0.0, XML, Versions::ANY,
-     [](FrameData& r, const KeyValue& v, float) { r.tweenRotate = static_cast<float>(v.number); }},
-    {"mov", KeyType::TEXT, 0.0, XML, Versions::ANY, [](FrameData& r, const KeyValue& v, float) { r.strMovement = v.text; }},
-    {"sd", KeyType::TEXT, 0.0, XML, Versions::ANY, [](FrameData& r, const KeyValue& v, float) { r.strSound = v.text; }},
-    {"sdE", KeyType::TEXT, 0.0, XML, Versions::ANY, [](FrameData& r, const KeyValue& v, float) { r.strSoundEffect = v.text; }},
+inline constexpr Key<FrameData> kFrameKeys[] = {
+    integerKey<FrameData>("twE", 0.0, KEYED, &FrameData::tweenEasing),
+    integerKey<FrameData>("dI", 0.0, ALL, &FrameData::displayIndex),
+    blendKey<FrameData>("bd_src", 0x0302, KEYED, Target::BLEND_SOURCE),
+    blendKey<FrameData>("bd_dst", 0x0303, KEYED, Target::BLEND_DESTINATION),
+    flagKey<FrameData>("tweenFrame", true, ALL, &FrameData::isTween),
+    textKey<FrameData>("evt", ALL, &FrameData::strEvent),
+    integerKey<FrameData>("dr", 1.0, ALL, &FrameData::duration, Versions::BELOW_RELATIVE),
+    integerKey<FrameData>("fi", 0.0, KEYED, &FrameData::frameID, Versions::FROM_RELATIVE),
+    numberKey<FrameData>("twR", 0.0, XML, &FrameData::tweenRotate),
+    textKey<FrameData>("mov", XML, &FrameData::strMovement),
+    textKey<FrameData>("sd", XML, &FrameData::strSound),
+    textKey<FrameData>("sdE", XML, &FrameData::strSoundEffect),
 };
 
 // The XML form reads the pivot under keys of its tool version, as a share of the size.
-inline const Key<TextureData> kTextureKeys[] = {
-    {"name", KeyType::TEXT, 0.0, ALL, Versions::ANY, [](TextureData& r, const KeyValue& v, float) { r.name = v.text; }},
-    {"width", KeyType::NUMBER, 0.0, ALL, Versions::ANY,
-     [](TextureData& r, const KeyValue& v, float) { r.width = static_cast<float>(v.number); }},
-    {"height", KeyType::NUMBER, 0.0, ALL, Versions::ANY,
-     [](TextureData& r, const KeyValue& v, float) { r.height = static_cast<float>(v.number); }},
-    {"pX", KeyType::NUMBER, 0.0, KEYED, Versions::ANY,
-     [](TextureData& r, const KeyValue& v, float) { r.pivotX = static_cast<float>(v.number); }},
-    {"pY", KeyType::NUMBER, 0.0, KEYED, Versions::ANY,
-     [](TextureData& r, const KeyValue& v, float) { r.pivotY = static_cast<float>(v.number); }},
+inline constexpr Key<TextureData> kTextureKeys[] = {
+    textKey<TextureData>("name", ALL, &TextureData::name),
+    numberKey<TextureData>("width", 0.0, ALL, &TextureData::width),
+    numberKey<TextureData>("height", 0.0, ALL, &TextureData::height),
+    numberKey<TextureData>("pX", 0.0, KEYED, &TextureData::pivotX),
+    numberKey<TextureData>("pY", 0.0, KEYED, &TextureData::pivotY),
 };
 
 } // namespace armaturekeys
