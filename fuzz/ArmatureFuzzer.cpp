@@ -1,15 +1,20 @@
 // Armature data files from outside, in the kind's form (XML, JSON or binary). Whatever the bytes,
 // the reader registers records that can be walked whole (every list element present, every
 // name the file lists found), and unloading the file takes every one of them away again. A JSON
-// text reads the same behind a byte-order mark.
+// text reads the same behind a byte-order mark. A text its form's parser cannot take is refused
+// with a reason naming the file.
+#include "base/FileRefusal.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
+#include "editor-support/formats/BinaryUiLoader.h"
+#include "editor-support/formats/JsonAccessor.h"
 
 #include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstring>
+#include <rapidjson/document.h>
 #include <string>
 
 using namespace kazestudio;
@@ -65,6 +70,21 @@ std::string summary()
     return out;
 }
 
+// Whether the form's parser takes the text as a whole (XML: only that it holds an element at all).
+bool parses(const std::string& kind, const std::string& bytes)
+{
+    if (kind == "armature_xml")
+        return bytes.find('<') != std::string::npos;
+    if (kind == "armature_json") {
+        const size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        rapidjson::Document document;
+        return parseJsonDocument(document, bytes.data() + start, bytes.size() - start);
+    }
+    BinaryUiLoader loader;
+    return loader.readData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())
+           && loader.getRootNode()->getType(&loader) == BinaryUiNode::TYPE_OBJECT;
+}
+
 std::string read(const std::string& bytes)
 {
     DataReadContext context;
@@ -78,6 +98,9 @@ std::string read(const std::string& bytes)
         reader->addDataFromJson(bytes, context);
     else
         reader->addDataFromBinary(bytes, context);
+    const kaze::FileRefusal& refusal = kaze::lastFileRefusal();
+    FUZZ_CHECK(refusal.empty() || (refusal.reader == "armature file" && refusal.file == kFile));
+    FUZZ_CHECK(parses(kind, bytes) || !refusal.empty());
     const std::string records = summary();
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     const ArmatureDataManager::ConfigFileRecord* record = manager->getRelativeData(kFile);

@@ -4,9 +4,11 @@
 // attribute file, armature files, layouts, in both forms) lie in a folder of the search path.
 // Whatever the bytes, serializing answers the same for two fresh components, a render component
 // that says yes has a node, and a component put on an owner (which then enters and exits) puts
-// its node under the owner and takes it away when it is removed.
+// its node under the owner and takes it away when it is removed; one that says no gives the
+// reason.
 #include "2d/Node.h"
 #include "base/AutoreleasePool.h"
+#include "base/FileRefusal.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/components/ComRender.h"
 #include "editor-support/components/SerializeSource.h"
@@ -79,6 +81,8 @@ Made serialize(const char* className, SerializeSource& source)
     FUZZ_CHECK(component != nullptr);
     Made made;
     made.taken = component->serialize(&source);
+    // A description not taken says why.
+    FUZZ_CHECK(made.taken || !kaze::lastFileRefusal().empty());
     made.name = component->getName();
     kaze::Node* node = nullptr;
     if (auto* render = dynamic_cast<ComRender*>(component)) {

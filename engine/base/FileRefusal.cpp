@@ -35,20 +35,29 @@ FileReading::~FileReading()
 {
     t_innermostReading = _outer;
     if (_outer != nullptr && _outer->file() == _refusal.file) {
-        for (std::string& what : _cuts)
-            _outer->cut(std::move(what));
-        if (!_refusal.empty())
-            _outer->refuse(_refusal.reason);
+        for (std::string& what : _cuts) {
+            if (wasSaid(what))
+                _outer->cutSaid(std::move(what));
+            else
+                _outer->cut(std::move(what));
+        }
+        if (!_refusal.empty()) {
+            if (wasSaid(_refusal.reason))
+                _outer->refuseSaid(_refusal.reason);
+            else
+                _outer->refuse(_refusal.reason);
+        }
         return;
     }
     for (const std::string& what : _cuts) {
         // A part left out that then refuses the whole file is said once, as the refusal.
-        if (what != _refusal.reason)
+        if (what != _refusal.reason && !wasSaid(what))
             log("%s: %s: %s", _refusal.reader.c_str(), StringUtils::escapeForMessage(_refusal.file).c_str(),
                 what.c_str());
     }
     if (!_refusal.empty()) {
-        log("%s", _refusal.message().c_str());
+        if (!wasSaid(_refusal.reason))
+            log("%s", _refusal.message().c_str());
         t_lastRefusal = _refusal;
     } else if (!_cuts.empty()) {
         t_lastRefusal = _refusal;
@@ -70,6 +79,25 @@ void FileReading::cut(std::string what)
     constexpr size_t kMostCutsSaid = 16;
     if (_cuts.size() < kMostCutsSaid && std::find(_cuts.begin(), _cuts.end(), what) == _cuts.end())
         _cuts.push_back(std::move(what));
+}
+
+bool FileReading::refuseSaid(std::string reason)
+{
+    if (_refusal.reason.empty() && !reason.empty())
+        _said.push_back(reason);
+    return refuse(std::move(reason));
+}
+
+void FileReading::cutSaid(std::string what)
+{
+    if (std::find(_said.begin(), _said.end(), what) == _said.end())
+        _said.push_back(what);
+    cut(std::move(what));
+}
+
+bool FileReading::wasSaid(const std::string& text) const
+{
+    return std::find(_said.begin(), _said.end(), text) != _said.end();
 }
 
 const FileRefusal& lastFileRefusal()

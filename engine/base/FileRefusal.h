@@ -48,6 +48,12 @@ public:
     // refusal. A cut whose text becomes the refusal's reason (the part left out made the file
     // unusable) is said once, as the refusal.
     void cut(std::string what);
+    // The same for a reason or a cut that the part which found it has already said in a line of
+    // its own (a cap's line, a file name refused by pathInsideFolder): kept for the caller as
+    // refuse and cut keep theirs, and handed to an outer reading of the same file, never said
+    // again.
+    bool refuseSaid(std::string reason);
+    void cutSaid(std::string what);
 
     bool refused() const { return !_refusal.empty(); }
     const FileRefusal& refusal() const { return _refusal; }
@@ -57,7 +63,11 @@ public:
 private:
     FileRefusal _refusal;
     std::vector<std::string> _cuts;
+    // The texts among the refusal and the cuts that were said already.
+    std::vector<std::string> _said;
     FileReading* _outer;
+
+    bool wasSaid(const std::string& text) const;
 };
 
 // The refusal said last on this thread: the reason of the last failed load, for its caller, or,

@@ -170,3 +170,46 @@ TEST(FileRefusal, TheLastRefusalIsTheLastLoadsAndThisThreadsOwn)
     other.join();
     EXPECT_EQ(lastFileRefusal().file, "c.png");
 }
+
+// A reason or a cut that its part said already in a line of its own is kept for the caller and
+// handed outwards like any other, but never said a second time; the others still are.
+TEST(FileRefusal, WhatAPartSaidItselfIsKeptButNotSaidAgain)
+{
+    struct Case
+    {
+        const char* what;
+        bool nested; // read inside a reading of the same file
+        bool refuse; // the said text refuses the file (else it is a cut)
+    };
+    const Case cases[] = {
+        {"a said cut", false, false},
+        {"a said cut, nested", true, false},
+        {"a said refusal", false, true},
+        {"a said refusal, nested", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        {
+            FileReading outer("armature file", "hero.json");
+            {
+                FileReading inner("armature file", c.nested ? "hero.json" : "other.json");
+                inner.cut("an unsaid cut");
+                if (c.refuse)
+                    EXPECT_FALSE(inner.refuseSaid("a said reason"));
+                else
+                    inner.cutSaid("a said reason");
+                inner.cutSaid("a said reason");
+            }
+            if (c.nested) {
+                EXPECT_EQ(outer.refused(), c.refuse);
+                EXPECT_EQ(log.text(), "") << "the outer reading says it";
+            }
+        }
+        EXPECT_EQ(log.count("a said reason"), 0u) << log.text();
+        EXPECT_EQ(log.count("an unsaid cut"), 1u) << log.text();
+        EXPECT_EQ(log.count("is refused"), 0u) << log.text();
+        EXPECT_EQ(lastFileRefusal().file, c.nested ? "hero.json" : "other.json");
+        EXPECT_EQ(lastFileRefusal().reason, c.refuse ? "a said reason" : "an unsaid cut");
+    }
+}

@@ -1,8 +1,11 @@
 #include "editor-support/armature/ArmatureDataManager.h"
 
 #include "2d/SpriteFrameCache.h"
+#include "base/FileRefusal.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/DataReaderHelper.h"
+#include "editor-support/armature/SpriteSheetLoader.h"
+#include "editor-support/armature/internal/ArmatureReading.h"
 
 namespace kazestudio {
 
@@ -74,6 +77,9 @@ TextureData* ArmatureDataManager::getTextureData(const std::string& name) const
 
 void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath)
 {
+    // The reader's refusal of the file comes out here, once; a file read before is taken again
+    // without a word, and leaves no refusal behind.
+    kaze::FileReading reading(armaturereading::kReaderName, configFilePath);
     addRelativeData(configFilePath);
     _autoLoadSpriteFile = true;
     DataReaderHelper::getInstance()->addDataFromFile(configFilePath);
@@ -95,17 +101,6 @@ const ArmatureDataManager::ConfigFileRecord* ArmatureDataManager::getRelativeDat
 {
     const auto found = _relativeDatas.find(configFilePath);
     return found != _relativeDatas.end() ? &found->second : nullptr;
-}
-
-SpriteSheetLoader* SpriteSheetLoader::getInstance()
-{
-    static SpriteSheetLoader* instance = new SpriteSheetLoader();
-    return instance;
-}
-
-void SpriteSheetLoader::addSpriteFrameFromFile(const std::string& plistPath, const std::string& imagePath)
-{
-    kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithTextureFile(plistPath, imagePath);
 }
 
 } // namespace kazestudio

@@ -48,7 +48,9 @@ public:
 
     // Reads a data file (".xml", ".json", ".exportjson" or ".csb", any case) once and
     // registers its records under its path; from the first call on, the sprite sheets that
-    // JSON and binary files name are loaded too.
+    // JSON and binary files name are loaded too. A file that cannot be read is refused with one
+    // log line naming it and the reason, which kaze::lastFileRefusal() then gives; so is what
+    // a file leaves out (past a cap, a file name leading out of its folder).
     void addArmatureFileInfo(const std::string& configFilePath);
     // Makes sure the file has a record.
     void addRelativeData(const std::string& configFilePath);
@@ -68,17 +70,6 @@ private:
     kaze::Map<std::string, TextureData*> _textureDatas;
     bool _autoLoadSpriteFile = false;
     std::unordered_map<std::string, ConfigFileRecord> _relativeDatas;
-};
-
-// Loads a sprite sheet (a plist and its image) into the sprite-frame cache. Keeps no state.
-class SpriteSheetLoader
-{
-public:
-    static SpriteSheetLoader* getInstance();
-    void addSpriteFrameFromFile(const std::string& plistPath, const std::string& imagePath);
-
-private:
-    SpriteSheetLoader() = default;
 };
 
 } // namespace kazestudio

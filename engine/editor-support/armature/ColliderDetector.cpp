@@ -5,18 +5,6 @@
 
 namespace kazestudio {
 
-ColliderBody::ColliderBody(ContourData* contourData)
-    : _calculatedVertexList(contourData->vertexList.size())
-    , _contourData(contourData)
-{
-    _contourData->retain();
-}
-
-ColliderBody::~ColliderBody()
-{
-    _contourData->release();
-}
-
 ColliderDetector* ColliderDetector::create()
 {
     auto* detector = new ColliderDetector();

@@ -2,6 +2,7 @@
 
 #include "base/Ref.h"
 #include "base/Vector.h"
+#include "editor-support/armature/ColliderBody.h"
 #include "math/Mat4.h"
 #include "math/Vec2.h"
 
@@ -11,25 +12,6 @@ namespace kazestudio {
 
 class Bone;
 class ContourData;
-
-// One collision outline of a shown display: its contour and the contour's points as they stand
-// after the last update (all (0, 0) before the first).
-class ColliderBody : public kaze::Ref
-{
-public:
-    // Retains the contour.
-    explicit ColliderBody(ContourData* contourData);
-    ~ColliderBody() override;
-
-    virtual const std::vector<kaze::Vec2>& getCalculatedVertexList() const { return _calculatedVertexList; }
-    ContourData* getContourData() const { return _contourData; }
-
-private:
-    friend class ColliderDetector;
-
-    std::vector<kaze::Vec2> _calculatedVertexList;
-    ContourData* _contourData;
-};
 
 // The collision outlines of one display of a bone. While the display is shown the detector is
 // active, and each update carries every outline through the display's transform into the space

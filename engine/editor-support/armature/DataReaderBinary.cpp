@@ -1,10 +1,11 @@
 // The binary form of armature data files (".csb"): the key tree of the JSON form in the
 // editor's binary container, every value a text.
-#include "base/Log.h"
+#include "base/FileRefusal.h"
 #include "base/StringUtils.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
+#include "editor-support/armature/internal/ArmatureKeys.h"
 #include "editor-support/armature/internal/ArmatureReading.h"
 #include "editor-support/formats/BinaryFlags.h"
 #include "editor-support/formats/BinaryUiLoader.h"
@@ -18,14 +19,16 @@ namespace kazestudio {
 namespace {
 
 using armaturereading::FileCap;
+namespace keys = armaturekeys;
 
 class BinaryReader
 {
 public:
-    BinaryReader(const BinaryUiLoader& loader, DataReadContext& context)
+    BinaryReader(const BinaryUiLoader& loader, DataReadContext& context, kaze::FileReading& reading)
         : _loader(loader)
         , _context(context)
-        , _budget(context.filename)
+        , _reading(reading)
+        , _budget(reading)
     {
     }
 
@@ -68,7 +71,7 @@ public:
             eachChild(children[i], [&](const BinaryUiNode& value) {
                 const char* sheet = value.getValue(&_loader);
                 if (sheet[0] != '\0')
-                    armaturereading::loadSpriteSheet(sheet, _context, _budget);
+                    armaturereading::loadSpriteSheet(sheet, _context, _budget, _reading);
             });
         }
     }
@@ -115,28 +118,37 @@ private:
         node.b = integer(channels[3]);
     }
 
-    // Handles the node keys of bones and keyframes; false for any other key.
+    // The binary source of the key tables: the member `key` when the table has it for this
+    // form (a key of another data version is passed over); false when it has not.
+    template <class Record, size_t N>
+    bool readKey(const keys::Key<Record> (&table)[N], const char* key, const BinaryUiNode& child, Record& record) const
+    {
+        const keys::Key<Record>* found = keys::findKey(table, key);
+        if (found == nullptr || (found->forms & keys::BINARY) == 0)
+            return false;
+        if (!keys::readsAt(found->versions, _context.dataVersion))
+            return true;
+        keys::KeyValue read;
+        switch (found->type) {
+        case keys::KeyType::NUMBER: read.number = number(child); break;
+        case keys::KeyType::INTEGER: read.integer = integer(child); break;
+        case keys::KeyType::FLAG: read.flag = flag(child); break;
+        case keys::KeyType::TEXT: read.text = value(child); break;
+        }
+        keys::store(*found, record, read, _context.contentScale);
+        return true;
+    }
+
+    // Handles the node keys of bones and keyframes, and their colour object; false for any
+    // other key.
     bool readNodeKey(const char* key, const BinaryUiNode& child, BaseData& node) const
     {
-        if (std::strcmp(key, "x") == 0)
-            node.x = number(child) * _context.contentScale;
-        else if (std::strcmp(key, "y") == 0)
-            node.y = number(child) * _context.contentScale;
-        else if (std::strcmp(key, "z") == 0)
-            node.zOrder = integer(child);
-        else if (std::strcmp(key, "kX") == 0)
-            node.skewX = number(child);
-        else if (std::strcmp(key, "kY") == 0)
-            node.skewY = number(child);
-        else if (std::strcmp(key, "cX") == 0)
-            node.scaleX = number(child);
-        else if (std::strcmp(key, "cY") == 0)
-            node.scaleY = number(child);
-        else if (std::strcmp(key, "color") == 0 && _context.dataVersion >= kVersionColorObject) {
-            readColor(child, node);
-            node.isUseColorInfo = true;
-        } else
+        if (readKey(keys::kNodeKeys, key, child, node))
+            return true;
+        if (std::strcmp(key, "color") != 0 || _context.dataVersion < kVersionColorObject)
             return false;
+        readColor(child, node);
+        node.isUseColorInfo = true;
         return true;
     }
 
@@ -157,9 +169,8 @@ private:
     ArmatureData* readArmature(const BinaryUiNode& value)
     {
         if (value.getChildCount() < 4) {
-            kaze::log("armature file %s: an armature record has %d of its 4 fields",
-                      kaze::StringUtils::escapeForMessage(_context.filename).c_str(),
-                      value.getChildCount());
+            _reading.cut("an armature record has " + std::to_string(value.getChildCount())
+                         + " of its 4 fields: it is left out");
             return nullptr;
         }
         const BinaryUiNode* children = value.getChildren(&_loader);
@@ -184,13 +195,9 @@ private:
         auto* bone = new BoneData();
         readLegacyColor(value, *bone);
         eachMember(value, [&](const char* key, const BinaryUiNode& child) {
-            if (readNodeKey(key, child, *bone))
+            if (readNodeKey(key, child, *bone) || readKey(keys::kBoneKeys, key, child, *bone))
                 return;
-            if (std::strcmp(key, "name") == 0)
-                bone->name = this->value(child);
-            else if (std::strcmp(key, "parent") == 0)
-                bone->parentName = this->value(child);
-            else if (std::strcmp(key, "display_data") == 0)
+            if (std::strcmp(key, "display_data") == 0)
                 eachCounted(child, FileCap::DISPLAYS, [&](const BinaryUiNode& displayValue) {
                     if (DisplayData* display = readDisplay(displayValue)) {
                         bone->addDisplayData(display);
@@ -222,7 +229,7 @@ private:
             display = new ParticleDisplayData();
             eachMember(value, [&](const char* key, const BinaryUiNode& child) {
                 if (std::strcmp(key, "plist") == 0)
-                    display->displayName = armaturereading::particleFilePath(this->value(child), _context);
+                    display->displayName = armaturereading::particleFilePath(this->value(child), _context, _reading);
             });
         } else {
             display = new SpriteDisplayData();
@@ -233,20 +240,7 @@ private:
 
     void readSkin(const BinaryUiNode& value, BaseData& skin) const
     {
-        eachMember(value, [&](const char* key, const BinaryUiNode& child) {
-            if (std::strcmp(key, "x") == 0)
-                skin.x = number(child);
-            else if (std::strcmp(key, "y") == 0)
-                skin.y = number(child);
-            else if (std::strcmp(key, "cX") == 0)
-                skin.scaleX = number(child);
-            else if (std::strcmp(key, "cY") == 0)
-                skin.scaleY = number(child);
-            else if (std::strcmp(key, "kX") == 0)
-                skin.skewX = number(child);
-            else if (std::strcmp(key, "kY") == 0)
-                skin.skewY = number(child);
-        });
+        eachMember(value, [&](const char* key, const BinaryUiNode& child) { readKey(keys::kSkinKeys, key, child, skin); });
         skin.x *= _context.contentScale;
         skin.y *= _context.contentScale;
     }
@@ -255,9 +249,9 @@ private:
     {
         auto* animation = new AnimationData();
         eachMember(value, [&](const char* key, const BinaryUiNode& child) {
-            if (std::strcmp(key, "name") == 0)
-                animation->name = this->value(child);
-            else if (std::strcmp(key, "mov_data") == 0)
+            if (readKey(keys::kAnimationKeys, key, child, *animation))
+                return;
+            if (std::strcmp(key, "mov_data") == 0)
                 eachCounted(child, FileCap::MOVEMENTS, [&](const BinaryUiNode& movementValue) {
                     MovementData* movement = readMovement(movementValue);
                     animation->addMovement(movement);
@@ -271,21 +265,9 @@ private:
     {
         auto* movement = new MovementData();
         eachMember(value, [&](const char* key, const BinaryUiNode& child) {
-            if (std::strcmp(key, "name") == 0)
-                movement->name = this->value(child);
-            else if (std::strcmp(key, "lp") == 0)
-                movement->loop = flag(child);
-            else if (std::strcmp(key, "drTW") == 0)
-                movement->durationTween = integer(child);
-            else if (std::strcmp(key, "to") == 0)
-                movement->durationTo = integer(child);
-            else if (std::strcmp(key, "dr") == 0)
-                movement->duration = integer(child);
-            else if (std::strcmp(key, "sc") == 0)
-                movement->scale = number(child);
-            else if (std::strcmp(key, "twE") == 0)
-                movement->tweenEasing = integer(child);
-            else if (std::strcmp(key, "mov_bone_data") == 0)
+            if (readKey(keys::kMovementKeys, key, child, *movement))
+                return;
+            if (std::strcmp(key, "mov_bone_data") == 0)
                 eachCounted(child, FileCap::TRACKS, [&](const BinaryUiNode& trackValue) {
                     MovementBoneData* track = readTrack(trackValue);
                     movement->addMovementBoneData(track);
@@ -299,11 +281,9 @@ private:
     {
         auto* track = new MovementBoneData();
         eachMember(value, [&](const char* key, const BinaryUiNode& child) {
-            if (std::strcmp(key, "name") == 0)
-                track->name = this->value(child);
-            else if (std::strcmp(key, "dl") == 0)
-                track->delay = number(child);
-            else if (std::strcmp(key, "frame_data") == 0)
+            if (readKey(keys::kTrackKeys, key, child, *track))
+                return;
+            if (std::strcmp(key, "frame_data") == 0)
                 eachChild(child, [&](const BinaryUiNode& frameValue) {
                     if (armaturereading::roomForFrame(*track, _budget))
                         armaturereading::addFrame(*track, readFrame(frameValue), _context.dataVersion);
@@ -317,27 +297,10 @@ private:
     {
         auto* frame = new FrameData();
         readLegacyColor(value, *frame);
-        const bool byDuration = _context.dataVersion < kVersionRelativeKeyframes;
         eachMember(value, [&](const char* key, const BinaryUiNode& child) {
-            if (readNodeKey(key, child, *frame))
+            if (readNodeKey(key, child, *frame) || readKey(keys::kFrameKeys, key, child, *frame))
                 return;
-            if (std::strcmp(key, "twE") == 0)
-                frame->tweenEasing = integer(child);
-            else if (std::strcmp(key, "dI") == 0)
-                frame->displayIndex = integer(child);
-            else if (std::strcmp(key, "bd_src") == 0)
-                frame->blendFunc.src = static_cast<uint32_t>(integer(child));
-            else if (std::strcmp(key, "bd_dst") == 0)
-                frame->blendFunc.dst = static_cast<uint32_t>(integer(child));
-            else if (std::strcmp(key, "tweenFrame") == 0)
-                frame->isTween = flag(child);
-            else if (std::strcmp(key, "evt") == 0)
-                frame->strEvent = this->value(child);
-            else if (std::strcmp(key, "dr") == 0 && byDuration)
-                frame->duration = integer(child);
-            else if (std::strcmp(key, "fi") == 0 && !byDuration)
-                frame->frameID = integer(child);
-            else if (std::strcmp(key, "twEP") == 0) {
+            if (std::strcmp(key, "twEP") == 0) {
                 frame->easingParams.clear();
                 eachCounted(child, FileCap::EASING_PARAMETERS,
                             [&](const BinaryUiNode& parameter) { frame->easingParams.push_back(number(parameter)); });
@@ -350,17 +313,9 @@ private:
     {
         auto* texture = new TextureData();
         eachMember(value, [&](const char* key, const BinaryUiNode& child) {
-            if (std::strcmp(key, "name") == 0)
-                texture->name = this->value(child);
-            else if (std::strcmp(key, "width") == 0)
-                texture->width = number(child);
-            else if (std::strcmp(key, "height") == 0)
-                texture->height = number(child);
-            else if (std::strcmp(key, "pX") == 0)
-                texture->pivotX = number(child);
-            else if (std::strcmp(key, "pY") == 0)
-                texture->pivotY = number(child);
-            else if (std::strcmp(key, "contour_data") == 0)
+            if (readKey(keys::kTextureKeys, key, child, *texture))
+                return;
+            if (std::strcmp(key, "contour_data") == 0)
                 eachCounted(child, FileCap::CONTOURS, [&](const BinaryUiNode& contourValue) {
                     ContourData* contour = readContour(contourValue);
                     texture->addContourData(contour);
@@ -395,20 +350,25 @@ private:
 
     const BinaryUiLoader& _loader;
     DataReadContext& _context;
+    kaze::FileReading& _reading;
     armaturereading::FileBudget _budget;
 };
 
 } // namespace
 
-void DataReaderHelper::addDataFromBinary(const std::string& bytes, DataReadContext& context)
+void armaturereading::readBinaryFile(const std::string& bytes, DataReadContext& context, kaze::FileReading& reading)
 {
     BinaryUiLoader loader;
-    if (!loader.readData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+    if (!loader.readData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+        reading.refuse("it is not a whole binary editor file");
         return;
+    }
     const BinaryUiNode* root = loader.getRootNode();
-    if (root->getType(&loader) != BinaryUiNode::TYPE_OBJECT)
+    if (root->getType(&loader) != BinaryUiNode::TYPE_OBJECT) {
+        reading.refuse("its root is not an object");
         return;
-    BinaryReader(loader, context).read(*root);
+    }
+    BinaryReader(loader, context, reading).read(*root);
 }
 
 } // namespace kazestudio

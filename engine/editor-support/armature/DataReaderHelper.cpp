@@ -1,5 +1,7 @@
 #include "editor-support/armature/DataReaderHelper.h"
 
+#include "base/Data.h"
+#include "base/FileRefusal.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "editor-support/armature/ArmatureData.h"
@@ -48,6 +50,7 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     if (isConfigFileRead(filePath))
         return;
     _configFileList.push_back(filePath);
+    kaze::FileReading reading(armaturereading::kReaderName, filePath);
 
     DataReadContext context;
     context.filename = filePath;
@@ -56,25 +59,47 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
 
     const size_t dot = filePath.find_last_of('.');
     const std::string extension = dot != std::string::npos ? lowerCase(filePath.substr(dot)) : std::string();
+    const bool xml = extension == ".xml";
+    const bool json = extension == ".json" || extension == ".exportjson";
     const bool binary = extension == ".csb";
+    if (!xml && !json && !binary) {
+        reading.refuse("its name ends in none of .xml, .json, .exportjson and .csb");
+        return;
+    }
 
     std::string bytes;
     {
         std::lock_guard<std::mutex> lock(_fileReadLock);
-        ssize_t size = 0;
-        unsigned char* data = kaze::FileUtils::getInstance()->getFileData(filePath, binary ? "rb" : "r", &size);
-        if (data != nullptr) {
-            bytes.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
-            std::free(data);
-        }
+        const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(filePath, reading);
+        if (data.isNull())
+            return;
+        bytes.assign(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
     }
 
-    if (extension == ".xml")
-        addDataFromXml(bytes, context);
-    else if (extension == ".json" || extension == ".exportjson")
-        addDataFromJson(bytes, context);
-    else if (binary)
-        addDataFromBinary(bytes, context);
+    if (xml)
+        armaturereading::readXmlFile(bytes, context, reading);
+    else if (json)
+        armaturereading::readJsonFile(bytes, context, reading);
+    else
+        armaturereading::readBinaryFile(bytes, context, reading);
+}
+
+void DataReaderHelper::addDataFromXml(const std::string& text, DataReadContext& context)
+{
+    kaze::FileReading reading(armaturereading::kReaderName, context.filename);
+    armaturereading::readXmlFile(text, context, reading);
+}
+
+void DataReaderHelper::addDataFromJson(const std::string& text, DataReadContext& context)
+{
+    kaze::FileReading reading(armaturereading::kReaderName, context.filename);
+    armaturereading::readJsonFile(text, context, reading);
+}
+
+void DataReaderHelper::addDataFromBinary(const std::string& bytes, DataReadContext& context)
+{
+    kaze::FileReading reading(armaturereading::kReaderName, context.filename);
+    armaturereading::readBinaryFile(bytes, context, reading);
 }
 
 void DataReaderHelper::removeConfigFile(const std::string& filePath)
@@ -172,25 +197,44 @@ void FileBudget::cut(FileCap cap)
         return;
     _said |= bit;
     const FileCapRow& row = kFileCaps[static_cast<size_t>(cap)];
-    kaze::log("armature file %s: more than %lld %s: the rest are left out",
-              kaze::StringUtils::escapeForMessage(_fileName).c_str(), static_cast<long long>(row.most), row.what);
+    const std::string what = "more than " + std::to_string(row.most) + " " + row.what + ": the rest are left out";
+    kaze::log("armature file %s: %s", kaze::StringUtils::escapeForMessage(_reading.file()).c_str(), what.c_str());
+    _reading.cutSaid(what);
 }
 
-void loadSpriteSheet(const std::string& sheet, const DataReadContext& context, FileBudget& budget)
+namespace {
+
+// The path of the file `name` inside the armature file's folder; empty for a name that leads
+// out of it, which pathInsideFolder says and the reading keeps.
+std::string pathInsideFilesFolder(const std::string& name, const DataReadContext& context, kaze::FileReading& reading)
+{
+    const std::string path = kaze::pathInsideFolder(context.basePath, name, context.filename);
+    if (path.empty()) {
+        const std::string refusal = kaze::fileNameRefusal(name);
+        if (!refusal.empty())
+            reading.cutSaid(refusal);
+    }
+    return path;
+}
+
+} // namespace
+
+void loadSpriteSheet(const std::string& sheet, const DataReadContext& context, FileBudget& budget,
+                     kaze::FileReading& reading)
 {
     if (!budget.take(FileCap::SPRITE_SHEETS))
         return;
     const size_t dot = sheet.find_last_of('.');
     const std::string base = dot != std::string::npos ? sheet.substr(0, dot) : sheet;
-    const std::string plist = kaze::pathInsideFolder(context.basePath, base + ".plist", context.filename);
+    const std::string plist = pathInsideFilesFolder(base + ".plist", context, reading);
     if (plist.empty())
         return;
     ArmatureDataManager::getInstance()->addSpriteFrameFromFile(plist, context.basePath + base + ".png", context.filename);
 }
 
-std::string particleFilePath(const std::string& name, const DataReadContext& context)
+std::string particleFilePath(const std::string& name, const DataReadContext& context, kaze::FileReading& reading)
 {
-    return kaze::pathInsideFolder(context.basePath, name, context.filename);
+    return pathInsideFilesFolder(name, context, reading);
 }
 
 } // namespace armaturereading

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "editor-support/armature/DataReadContext.h"
 
 #include <mutex>
 #include <string>
@@ -8,29 +9,16 @@
 
 namespace kazestudio {
 
-// What a reader knows about the file it is reading.
-struct DataReadContext
-{
-    // The path the file was asked for by: its records are registered under it.
-    std::string filename;
-    // The path up to and including its last '/' ("" without one): the folder that the file
-    // names of sprite sheets and particle files are taken inside.
-    std::string basePath;
-    // Factor on positions (JSON and binary: the file's "content_scale").
-    float contentScale = 1.0f;
-    // XML: the root element's "version", the version of the tool that wrote the file.
-    float toolVersion = 0.0f;
-    // JSON and binary: the "version" of the armature read last from this file.
-    float dataVersion = 0.1f;
-};
-
 // Reads armature data files into the records of ArmatureData.h and registers every armature,
 // animation and texture record with the data manager under the file's path. The format is
 // chosen by the extension, in any case: ".xml"; ".json" and ".exportjson"; ".csb" (the binary
 // editor container). Reading is synchronous, on the caller's thread (the main thread).
 //
 // The files are outside bytes: records that cannot be read are skipped (with a log line where
-// a name or an index is missing), never read out of range.
+// a name or an index is missing), never read out of range. Each entry point below reads one
+// file: a file it cannot use (missing, empty, of another extension, damaged) is refused, and
+// what it leaves out of one is said, in one log line naming the file, the reason kept for the
+// caller (kaze::lastFileRefusal).
 class DataReaderHelper : public kaze::Ref
 {
 public:

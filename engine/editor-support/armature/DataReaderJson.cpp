@@ -1,7 +1,9 @@
 // The JSON form of armature data files (".json", ".exportjson").
+#include "base/FileRefusal.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
+#include "editor-support/armature/internal/ArmatureKeys.h"
 #include "editor-support/armature/internal/ArmatureReading.h"
 #include "editor-support/formats/JsonAccessor.h"
 
@@ -13,13 +15,39 @@ namespace {
 
 using armaturereading::FileCap;
 using rapidjson::Value;
+namespace keys = armaturekeys;
+
+// The JSON source of the key tables: every key the form reads, a missing one at its JSON
+// default (a text only when present).
+template <class Record, size_t N>
+void readKeys(const JsonAccessor& json, const keys::Key<Record> (&table)[N], Record& record, const Value& value,
+              float contentScale, float dataVersion)
+{
+    for (const keys::Key<Record>& key : table) {
+        if ((key.forms & keys::JSON) == 0 || !keys::readsAt(key.versions, dataVersion))
+            continue;
+        keys::KeyValue read;
+        switch (key.type) {
+        case keys::KeyType::NUMBER: read.number = json.getFloatValue(value, key.name, static_cast<float>(key.jsonDefault)); break;
+        case keys::KeyType::INTEGER: read.integer = json.getIntValue(value, key.name, static_cast<int>(key.jsonDefault)); break;
+        case keys::KeyType::FLAG: read.flag = json.getBoolValue(value, key.name, key.jsonDefault != 0.0); break;
+        case keys::KeyType::TEXT:
+            read.text = json.getStringValue(value, key.name, nullptr);
+            if (read.text == nullptr)
+                continue;
+            break;
+        }
+        keys::store(key, record, read, contentScale);
+    }
+}
 
 class JsonReader
 {
 public:
-    explicit JsonReader(DataReadContext& context)
+    JsonReader(DataReadContext& context, kaze::FileReading& reading)
         : _context(context)
-        , _budget(context.filename)
+        , _reading(reading)
+        , _budget(reading)
     {
     }
 
@@ -30,7 +58,10 @@ public:
             && static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
             start = 3;
         rapidjson::Document document;
-        parseJsonDocument(document, text.data() + start, text.size() - start);
+        if (!parseJsonDocument(document, text.data() + start, text.size() - start)) {
+            _reading.refuse("it is not a JSON object or array");
+            return;
+        }
         const Value& root = document;
 
         _context.contentScale = _json.getFloatValue(root, "content_scale", 1.0f);
@@ -58,7 +89,7 @@ public:
                 const char* sheet = _json.getStringFromArray(root, "config_file_path", i, nullptr);
                 if (sheet == nullptr)
                     break;
-                armaturereading::loadSpriteSheet(sheet, _context, _budget);
+                armaturereading::loadSpriteSheet(sheet, _context, _budget, _reading);
             }
         }
     }
@@ -66,16 +97,16 @@ public:
 private:
     std::string text(const Value& value, const char* key) const { return _json.getStringValue(value, key, ""); }
 
-    // Position, z, skews, scales and, as the data version says, colour.
+    template <class Record, size_t N>
+    void readKeys(const keys::Key<Record> (&table)[N], Record& record, const Value& value) const
+    {
+        kazestudio::readKeys(_json, table, record, value, _context.contentScale, _context.dataVersion);
+    }
+
+    // The node keys and, as the data version says, colour.
     void readNode(const Value& value, BaseData& node) const
     {
-        node.x = _json.getFloatValue(value, "x", 0.0f) * _context.contentScale;
-        node.y = _json.getFloatValue(value, "y", 0.0f) * _context.contentScale;
-        node.zOrder = _json.getIntValue(value, "z", 0);
-        node.skewX = _json.getFloatValue(value, "kX", 0.0f);
-        node.skewY = _json.getFloatValue(value, "kY", 0.0f);
-        node.scaleX = _json.getFloatValue(value, "cX", 1.0f);
-        node.scaleY = _json.getFloatValue(value, "cY", 1.0f);
+        readKeys(keys::kNodeKeys, node, value);
         if (_context.dataVersion >= kVersionColorObject) {
             if (_json.hasMember(value, "color"))
                 readColor(_json.getSubObject(value, "color"), node);
@@ -96,7 +127,7 @@ private:
     ArmatureData* readArmature(const Value& value)
     {
         auto* armature = new ArmatureData();
-        armature->name = text(value, "name");
+        readKeys(keys::kArmatureKeys, *armature, value);
         armature->dataVersion = _json.getFloatValue(value, "version", 0.1f);
         _context.dataVersion = armature->dataVersion;
         for (int i = 0, n = _json.getArrayCount(value, "bone_data", 0);
@@ -112,8 +143,7 @@ private:
     {
         auto* bone = new BoneData();
         readNode(value, *bone);
-        bone->name = text(value, "name");
-        bone->parentName = text(value, "parent");
+        readKeys(keys::kBoneKeys, *bone, value);
         for (int i = 0, n = _json.getArrayCount(value, "display_data", 0); i < n && _budget.take(FileCap::DISPLAYS);
              ++i) {
             DisplayData* display = readDisplay(_json.getArrayElement(value, "display_data", i));
@@ -130,7 +160,7 @@ private:
         if (type == DISPLAY_PARTICLE) {
             display = new ParticleDisplayData();
             if (const char* plist = _json.getStringValue(value, "plist", nullptr))
-                display->displayName = armaturereading::particleFilePath(plist, _context);
+                display->displayName = armaturereading::particleFilePath(plist, _context, _reading);
         } else if (type == DISPLAY_ARMATURE) {
             display = new ArmatureDisplayData();
             display->displayName = text(value, "name");
@@ -143,12 +173,9 @@ private:
                 const Value& skin = _json.getArrayElement(value, "skin_data", 0);
                 if (_json.isValid(skin)) {
                     BaseData& data = sprite->skinData;
-                    data.x = _json.getFloatValue(skin, "x", 0.0f) * _context.contentScale;
-                    data.y = _json.getFloatValue(skin, "y", 0.0f) * _context.contentScale;
-                    data.scaleX = _json.getFloatValue(skin, "cX", 1.0f);
-                    data.scaleY = _json.getFloatValue(skin, "cY", 1.0f);
-                    data.skewX = _json.getFloatValue(skin, "kX", 1.0f);
-                    data.skewY = _json.getFloatValue(skin, "kY", 1.0f);
+                    readKeys(keys::kSkinKeys, data, skin);
+                    data.x *= _context.contentScale;
+                    data.y *= _context.contentScale;
                 }
             }
         }
@@ -159,7 +186,7 @@ private:
     AnimationData* readAnimation(const Value& value)
     {
         auto* animation = new AnimationData();
-        animation->name = text(value, "name");
+        readKeys(keys::kAnimationKeys, *animation, value);
         for (int i = 0, n = _json.getArrayCount(value, "mov_data", 0); i < n && _budget.take(FileCap::MOVEMENTS);
              ++i) {
             MovementData* movement = readMovement(_json.getArrayElement(value, "mov_data", i));
@@ -172,13 +199,10 @@ private:
     MovementData* readMovement(const Value& value)
     {
         auto* movement = new MovementData();
-        movement->loop = _json.getBoolValue(value, "lp", true);
-        movement->durationTween = _json.getIntValue(value, "drTW", 0);
-        movement->durationTo = _json.getIntValue(value, "to", 0);
-        movement->duration = _json.getIntValue(value, "dr", 0);
-        movement->scale = _json.hasMember(value, "dr") ? _json.getFloatValue(value, "sc", 1.0f) : 1.0f;
-        movement->tweenEasing = _json.getIntValue(value, "twE", 0);
-        movement->name = text(value, "name");
+        readKeys(keys::kMovementKeys, *movement, value);
+        // The scale counts only beside a duration.
+        if (!_json.hasMember(value, "dr"))
+            movement->scale = 1.0f;
         for (int i = 0, n = _json.getArrayCount(value, "mov_bone_data", 0); i < n && _budget.take(FileCap::TRACKS);
              ++i) {
             MovementBoneData* track = readTrack(_json.getArrayElement(value, "mov_bone_data", i));
@@ -191,8 +215,7 @@ private:
     MovementBoneData* readTrack(const Value& value)
     {
         auto* track = new MovementBoneData();
-        track->delay = _json.getFloatValue(value, "dl", 0.0f);
-        track->name = text(value, "name");
+        readKeys(keys::kTrackKeys, *track, value);
         for (int i = 0, n = _json.getArrayCount(value, "frame_data", 0);
              i < n && armaturereading::roomForFrame(*track, _budget); ++i)
             armaturereading::addFrame(*track, readFrame(_json.getArrayElement(value, "frame_data", i)),
@@ -205,17 +228,7 @@ private:
     {
         auto* frame = new FrameData();
         readNode(value, *frame);
-        frame->tweenEasing = _json.getIntValue(value, "twE", 0);
-        frame->displayIndex = _json.getIntValue(value, "dI", 0);
-        frame->blendFunc.src = static_cast<uint32_t>(_json.getIntValue(value, "bd_src", 0x0302));
-        frame->blendFunc.dst = static_cast<uint32_t>(_json.getIntValue(value, "bd_dst", 0x0303));
-        frame->isTween = _json.getBoolValue(value, "tweenFrame", true);
-        if (const char* event = _json.getStringValue(value, "evt", nullptr))
-            frame->strEvent = event;
-        if (_context.dataVersion < kVersionRelativeKeyframes)
-            frame->duration = _json.getIntValue(value, "dr", 1);
-        else
-            frame->frameID = _json.getIntValue(value, "fi", 0);
+        readKeys(keys::kFrameKeys, *frame, value);
         const int parameters = _json.getArrayCount(value, "twEP", 0);
         for (int i = 0; i < parameters && _budget.take(FileCap::EASING_PARAMETERS); ++i)
             frame->easingParams.push_back(_json.getFloatFromArray(value, "twEP", i, 0.0f));
@@ -225,11 +238,7 @@ private:
     TextureData* readTexture(const Value& value)
     {
         auto* texture = new TextureData();
-        texture->name = text(value, "name");
-        texture->width = _json.getFloatValue(value, "width", 0.0f);
-        texture->height = _json.getFloatValue(value, "height", 0.0f);
-        texture->pivotX = _json.getFloatValue(value, "pX", 0.0f);
-        texture->pivotY = _json.getFloatValue(value, "pY", 0.0f);
+        readKeys(keys::kTextureKeys, *texture, value);
         for (int i = 0, n = _json.getArrayCount(value, "contour_data", 0); i < n && _budget.take(FileCap::CONTOURS);
              ++i) {
             const Value& contourValue = _json.getArrayElement(value, "contour_data", i);
@@ -246,15 +255,16 @@ private:
     }
 
     DataReadContext& _context;
+    kaze::FileReading& _reading;
     armaturereading::FileBudget _budget;
     const JsonAccessor& _json = *JsonAccessor::getInstance();
 };
 
 } // namespace
 
-void DataReaderHelper::addDataFromJson(const std::string& text, DataReadContext& context)
+void armaturereading::readJsonFile(const std::string& text, DataReadContext& context, kaze::FileReading& reading)
 {
-    JsonReader(context).read(text);
+    JsonReader(context, reading).read(text);
 }
 
 } // namespace kazestudio

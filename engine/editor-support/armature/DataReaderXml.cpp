@@ -1,10 +1,11 @@
 // The XML form of armature data files.
-#include "base/Log.h"
+#include "base/FileRefusal.h"
 #include "base/StringUtils.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
 #include "editor-support/armature/TransformMath.h"
+#include "editor-support/armature/internal/ArmatureKeys.h"
 #include "editor-support/armature/internal/ArmatureReading.h"
 
 #include <tinyxml2.h>
@@ -19,6 +20,40 @@ namespace {
 
 using armaturereading::FileCap;
 using tinyxml2::XMLElement;
+namespace keys = armaturekeys;
+
+// The XML source of the key tables: the attributes present of the keys the form reads through
+// them. XML keyframes carry durations, as keyframes below the relative version do.
+template <class Record, size_t N>
+void readKeys(const keys::Key<Record> (&table)[N], Record& record, const XMLElement* element)
+{
+    for (const keys::Key<Record>& key : table) {
+        if ((key.forms & keys::XML) == 0 || !keys::readsAt(key.versions, 0.0f))
+            continue;
+        keys::KeyValue read;
+        bool present = false;
+        switch (key.type) {
+        case keys::KeyType::NUMBER: {
+            float number = 0.0f;
+            present = element->QueryFloatAttribute(key.name, &number) == tinyxml2::XML_SUCCESS;
+            read.number = number;
+            break;
+        }
+        case keys::KeyType::INTEGER:
+            present = element->QueryIntAttribute(key.name, &read.integer) == tinyxml2::XML_SUCCESS;
+            break;
+        case keys::KeyType::FLAG:
+            present = element->QueryBoolAttribute(key.name, &read.flag) == tinyxml2::XML_SUCCESS;
+            break;
+        case keys::KeyType::TEXT:
+            read.text = element->Attribute(key.name);
+            present = read.text != nullptr;
+            break;
+        }
+        if (present)
+            keys::store(key, record, read, 1.0f);
+    }
+}
 
 constexpr float kDegreesToRadians = 0.017453292f;
 // From this tool version on, positions stand under their own keys.
@@ -68,20 +103,26 @@ void readEasing(const XMLElement* element, int& easing)
 class XmlReader
 {
 public:
-    explicit XmlReader(DataReadContext& context)
+    XmlReader(DataReadContext& context, kaze::FileReading& reading)
         : _context(context)
-        , _budget(context.filename)
+        , _reading(reading)
+        , _budget(reading)
     {
     }
 
     void read(const std::string& text)
     {
         tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-        if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+            _reading.refuse(std::string("it is not XML: ") + document.ErrorName() + " at line "
+                            + std::to_string(document.ErrorLineNum()));
             return;
+        }
         const XMLElement* root = document.RootElement();
-        if (root == nullptr)
+        if (root == nullptr) {
+            _reading.refuse("it holds no element");
             return;
+        }
         root->QueryFloatAttribute("version", &_context.toolVersion);
         const bool ownKeys = _context.toolVersion >= kToolVersionOwnPositionKeys;
         _xKey = ownKeys ? "kaze_x" : "x";
@@ -121,14 +162,14 @@ private:
     ArmatureData* readArmature(const XMLElement* element)
     {
         auto* armature = new ArmatureData();
-        armature->name = text(element, "name");
+        readKeys(keys::kArmatureKeys, *armature, element);
         int64_t bones = 0;
         for (const XMLElement* e = element->FirstChildElement("b");
              e && _budget.room(FileCap::ARMATURE_BONES, bones) && _budget.take(FileCap::BONES);
              e = e->NextSiblingElement("b"), ++bones) {
             auto* bone = new BoneData();
-            bone->name = text(e, "name");
-            bone->parentName = text(e, "parent");
+            readKeys(keys::kBoneKeys, *bone, e);
+            // Of the node keys a bone here has its z only.
             e->QueryIntAttribute("z", &bone->zOrder);
             for (const XMLElement* d = e->FirstChildElement("d"); d && _budget.take(FileCap::DISPLAYS);
                  d = d->NextSiblingElement("d")) {
@@ -153,13 +194,12 @@ private:
         const std::string name = text(element, "name");
         ArmatureData* armature = ArmatureDataManager::getInstance()->getArmatureData(name);
         if (armature == nullptr) {
-            kaze::log("armature file %s: animation %s has no armature",
-                      kaze::StringUtils::escapeForMessage(_context.filename).c_str(),
-                      kaze::StringUtils::escapeForMessage(name).c_str());
+            _reading.cut("animation " + kaze::StringUtils::escapeForMessage(name)
+                         + " has no armature: it is left out");
             return nullptr;
         }
         auto* animation = new AnimationData();
-        animation->name = name;
+        readKeys(keys::kAnimationKeys, *animation, element);
         for (const XMLElement* e = element->FirstChildElement("mov"); e && _budget.take(FileCap::MOVEMENTS);
              e = e->NextSiblingElement("mov")) {
             MovementData* movement = readMovement(e, *armature);
@@ -172,10 +212,7 @@ private:
     MovementData* readMovement(const XMLElement* element, const ArmatureData& armature)
     {
         auto* movement = new MovementData();
-        movement->name = text(element, "name");
-        element->QueryIntAttribute("dr", &movement->duration);
-        element->QueryIntAttribute("to", &movement->durationTo);
-        element->QueryIntAttribute("drTW", &movement->durationTween);
+        readKeys(keys::kMovementKeys, *movement, element);
         int loop = 0;
         if (element->QueryIntAttribute("lp", &loop) == tinyxml2::XML_SUCCESS)
             movement->loop = loop != 0;
@@ -193,10 +230,9 @@ private:
                 continue;
             const BoneData* bone = armature.getBoneData(boneName);
             if (bone == nullptr) {
-                kaze::log("armature file %s: movement %s names no bone %s",
-                          kaze::StringUtils::escapeForMessage(_context.filename).c_str(),
-                          kaze::StringUtils::escapeForMessage(movement->name).c_str(),
-                          kaze::StringUtils::escapeForMessage(boneName).c_str());
+                _reading.cut("movement " + kaze::StringUtils::escapeForMessage(movement->name)
+                             + " names no bone " + kaze::StringUtils::escapeForMessage(boneName)
+                             + ": its track is left out");
                 continue;
             }
             if (!_budget.take(FileCap::TRACKS))
@@ -217,11 +253,11 @@ private:
     MovementBoneData* readTrack(const XMLElement* element, const XMLElement* parentTrack)
     {
         auto* track = new MovementBoneData();
-        element->QueryFloatAttribute("sc", &track->scale);
+        readKeys(keys::kTrackKeys, *track, element);
+        // A delay here counts one frame more.
         float delay = 0.0f;
         if (element->QueryFloatAttribute("dl", &delay) == tinyxml2::XML_SUCCESS)
             track->delay = delay > 0.0f ? delay - 1.0f : delay;
-        track->name = text(element, "name");
 
         // Frame counts add up in 64 bits: the file's durations are any ints.
         int64_t totalDuration = 0;
@@ -255,19 +291,10 @@ private:
     FrameData* readFrame(const XMLElement* element, const XMLElement* parentFrame)
     {
         auto* frame = new FrameData();
-        frame->strMovement = text(element, "mov");
-        frame->strEvent = text(element, "evt");
-        frame->strSound = text(element, "sd");
-        frame->strSoundEffect = text(element, "sdE");
-        element->QueryBoolAttribute("tweenFrame", &frame->isTween);
+        readKeys(keys::kNodeKeys, static_cast<BaseData&>(*frame), element);
+        readKeys(keys::kFrameKeys, *frame, element);
         readPosition(element, *frame);
-        element->QueryFloatAttribute("cX", &frame->scaleX);
-        element->QueryFloatAttribute("cY", &frame->scaleY);
         readSkews(element, *frame);
-        element->QueryIntAttribute("dr", &frame->duration);
-        element->QueryIntAttribute("dI", &frame->displayIndex);
-        element->QueryIntAttribute("z", &frame->zOrder);
-        element->QueryFloatAttribute("twR", &frame->tweenRotate);
         int blendType = 0;
         if (element->QueryIntAttribute("bd", &blendType) == tinyxml2::XML_SUCCESS)
             frame->blendFunc = blendOfType(blendType);
@@ -323,13 +350,11 @@ private:
     TextureData* readTexture(const XMLElement* element)
     {
         auto* texture = new TextureData();
-        texture->name = text(element, "name");
+        readKeys(keys::kTextureKeys, *texture, element);
         float pivotX = 0.0f;
         float pivotY = 0.0f;
         element->QueryFloatAttribute(_pivotXKey, &pivotX);
         element->QueryFloatAttribute(_pivotYKey, &pivotY);
-        element->QueryFloatAttribute("width", &texture->width);
-        element->QueryFloatAttribute("height", &texture->height);
         // A texture without a size keeps the centre as its pivot.
         if (texture->width != 0.0f)
             texture->pivotX = pivotX / texture->width;
@@ -353,6 +378,7 @@ private:
     }
 
     DataReadContext& _context;
+    kaze::FileReading& _reading;
     armaturereading::FileBudget _budget;
     const char* _xKey = "x";
     const char* _yKey = "y";
@@ -362,9 +388,9 @@ private:
 
 } // namespace
 
-void DataReaderHelper::addDataFromXml(const std::string& text, DataReadContext& context)
+void armaturereading::readXmlFile(const std::string& text, DataReadContext& context, kaze::FileReading& reading)
 {
-    XmlReader(context).read(text);
+    XmlReader(context, reading).read(text);
 }
 
 } // namespace kazestudio

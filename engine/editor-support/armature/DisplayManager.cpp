@@ -24,43 +24,6 @@ std::string withoutExtension(const std::string& name)
 
 } // namespace
 
-// ---- DecorativeDisplay ------------------------------------------------------------------------
-
-DecorativeDisplay* DecorativeDisplay::create()
-{
-    auto* display = new DecorativeDisplay();
-    display->init();
-    display->autorelease();
-    return display;
-}
-
-DecorativeDisplay::~DecorativeDisplay()
-{
-    kaze::safeRelease(_display);
-    kaze::safeRelease(_displayData);
-    kaze::safeRelease(_colliderDetector);
-}
-
-void DecorativeDisplay::setDisplay(kaze::Node* display)
-{
-    if (display != _display)
-        kaze::safeAssign(_display, display);
-}
-
-void DecorativeDisplay::setDisplayData(DisplayData* displayData)
-{
-    if (displayData != _displayData)
-        kaze::safeAssign(_displayData, displayData);
-}
-
-void DecorativeDisplay::setColliderDetector(ColliderDetector* detector)
-{
-    if (detector != _colliderDetector)
-        kaze::safeAssign(_colliderDetector, detector);
-}
-
-// ---- DisplayManager ---------------------------------------------------------------------------
-
 DisplayManager::~DisplayManager()
 {
     _decoDisplayList.clear();

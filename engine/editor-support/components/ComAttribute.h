@@ -22,9 +22,11 @@ public:
     bool init() override { return true; }
     // Takes a SerializeSource: names the component (after its class when it has no name) and
     // parses the file. False without a class name, file data or path, for another resource
-    // type, or when the file is no JSON document.
+    // type, or when the file is no JSON document; each false is said once in the log, the
+    // reason kept for the caller (kaze::lastFileRefusal).
     bool serialize(void* source) override;
-    // Reads the whole file and parses it into the document; true when it parsed.
+    // Reads the whole file and parses it into the document; true when it parsed, else the file
+    // is refused as serialize refuses it.
     bool parse(const std::string& fullPath);
     // The parsed document; null (every look-up its default) until a parse succeeds.
     const rapidjson::Document& getDocument() const { return *_document; }

@@ -1,7 +1,9 @@
 #include "editor-support/components/ComAudio.h"
 
 #include "audio/SimpleAudioEngine.h"
+#include "base/FileRefusal.h"
 #include "base/ObjectFactory.h"
+#include "base/StringUtils.h"
 #include "editor-support/components/SerializeSource.h"
 #include "editor-support/components/internal/ComponentDescription.h"
 #include "editor-support/formats/BinaryFlags.h"
@@ -41,11 +43,14 @@ ComAudio::ComAudio()
 bool ComAudio::serialize(void* source)
 {
     ComponentDescription description;
-    if (!readComponentDescription(static_cast<const SerializeSource*>(source), 4, description)
-        || !description.hasPath)
-        return false;
+    std::string why = readComponentDescription(static_cast<const SerializeSource*>(source), 4, description);
+    if (why.empty() && !description.hasPath)
+        why = "its file data has no path";
+    kaze::FileReading reading("ComAudio", componentReadingName(description, description.path));
+    if (!why.empty())
+        return reading.refuse(why);
     if (description.resourceType != 0)
-        return false;
+        return reading.refuse("its resource type is " + std::to_string(description.resourceType) + ", not 0 (a file)");
     bool loop = false;
     if (description.fromJson) {
         const auto* json = static_cast<const SerializeSource*>(source)->json;
@@ -57,10 +62,10 @@ bool ComAudio::serialize(void* source)
 
     setName(description.name.empty() ? description.className : description.name);
     if (description.path.empty())
-        return fallback;
-    const std::string fullPath = componentFilePath(description, description.path);
+        return fallback || reading.refuse("it names no sound file");
+    const std::string fullPath = componentFilePath(description, description.path, why);
     if (fullPath.empty())
-        return false;
+        return reading.refuseSaid(why);
 
     KazeSound::SimpleAudioEngine* audio = KazeSound::SimpleAudioEngine::getInstance();
     if (description.className == "KZBackgroundAudio") {
@@ -76,7 +81,8 @@ bool ComAudio::serialize(void* source)
         _loop = false;
         return true;
     }
-    return fallback;
+    return fallback || reading.refuse("its class name " + kaze::StringUtils::escapeForMessage(description.className)
+                                      + " is neither KZBackgroundAudio nor KZComAudio");
 }
 
 void ComAudio::onEnter()

@@ -4,7 +4,10 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "2d/TMXTiledMap.h"
+#include "base/Data.h"
+#include "base/FileRefusal.h"
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
@@ -64,28 +67,34 @@ const char* memberText(const BinaryUiNode& node, const BinaryUiLoader& loader, c
     return nullptr;
 }
 
-// The name of the first armature of a binary armature file; empty when it has none.
-std::string firstArmatureNameOfBinary(const std::string& filePath)
+// The name of the first armature of a binary armature file; empty, refusing the reading, when
+// it has none.
+std::string firstArmatureNameOfBinary(const std::string& filePath, kaze::FileReading& reading)
 {
-    ssize_t size = 0;
-    std::unique_ptr<unsigned char, decltype(&std::free)> data(
-        kaze::FileUtils::getInstance()->getFileData(filePath, "rb", &size), &std::free);
+    const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(filePath, reading);
+    if (data.isNull())
+        return std::string();
     // The header's first bytes are the writer's business: the loader's checks decide.
-    if (data == nullptr || size <= 0)
-        return std::string();
     BinaryUiLoader loader;
-    if (!loader.readData(data.get(), static_cast<size_t>(size)))
+    if (!loader.readData(data.getBytes(), static_cast<size_t>(data.getSize()))) {
+        reading.refuse("it is not a whole binary editor file");
         return std::string();
+    }
     const BinaryUiNode* root = loader.getRootNode();
-    if (root->getType(&loader) != BinaryUiNode::TYPE_OBJECT || root->getChildCount() == 0)
+    if (root->getType(&loader) != BinaryUiNode::TYPE_OBJECT || root->getChildCount() == 0) {
+        reading.refuse("its root is not an object with members");
         return std::string();
+    }
     const BinaryUiNode* children = root->getChildren(&loader);
     for (int i = 0; i < root->getChildCount(); ++i) {
         if (std::strcmp(children[i].getName(&loader), "armature_data") != 0 || children[i].getChildCount() == 0)
             continue;
         const char* name = memberText(children[i].getChildren(&loader)[0], loader, "name");
-        return name != nullptr ? name : std::string();
+        if (name != nullptr && name[0] != '\0')
+            return name;
+        break;
     }
+    reading.refuse("it names no armature");
     return std::string();
 }
 
@@ -143,20 +152,36 @@ bool ComRender::readJson(const std::string& fileName, rapidjson::Document& docum
 bool ComRender::serialize(void* source)
 {
     ComponentDescription description;
-    if (!readComponentDescription(static_cast<const SerializeSource*>(source), 4, description))
-        return false;
-    if (!description.hasPath && !description.hasPlist)
-        return false;
-    setName(description.name.empty() ? description.className : description.name);
+    std::string why = readComponentDescription(static_cast<const SerializeSource*>(source), 4, description);
+    if (why.empty() && !description.hasPath && !description.hasPlist)
+        why = "its file data has neither a path nor a plist file";
+    std::string filePath;
+    std::string plistPath;
+    bool nameRefused = false;
+    if (why.empty()) {
+        setName(description.name.empty() ? description.className : description.name);
+        filePath = description.path.empty() ? std::string() : componentFilePath(description, description.path, why);
+        plistPath = description.plist.empty() ? std::string() : componentFilePath(description, description.plist, why);
+        nameRefused = !why.empty();
+    }
+    // Named by the file the node is made of, as the readers of that file name it, so that their
+    // refusal of it is this one.
+    const bool fromSheet = description.resourceType == 1;
+    kaze::FileReading reading("ComRender", componentReadingName(description, fromSheet ? plistPath : filePath));
+    if (nameRefused)
+        return reading.refuseSaid(why);
+    if (!why.empty())
+        return reading.refuse(why);
 
-    const std::string filePath = description.path.empty() ? std::string() : componentFilePath(description, description.path);
-    const std::string plistPath = description.plist.empty() ? std::string() : componentFilePath(description, description.plist);
     const std::string& className = description.className;
     kaze::Node* node = nullptr;
 
-    if (description.resourceType == 1) {
-        if (className != "KZSprite" || !contains(plistPath, ".plist"))
-            return false;
+    if (fromSheet) {
+        if (className != "KZSprite")
+            return reading.refuse("a sprite frame (resource type 1) makes only a KZSprite, not a "
+                                  + kaze::StringUtils::escapeForMessage(className));
+        if (!contains(plistPath, ".plist"))
+            return reading.refuse("its plist file is not a .plist file");
         const std::string texture = plistPath.substr(0, plistPath.find(".plist")) + ".png";
         kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithTextureFile(plistPath, texture);
         node = kaze::Sprite::createWithSpriteFrameName(filePath);
@@ -176,17 +201,18 @@ bool ComRender::serialize(void* source)
                 rapidjson::Document document;
                 if (!readJson(filePath, document)) {
                     kaze::log("read json file[%s] error!\n", filePath.c_str());
-                    return false;
+                    return reading.refuseSaid("it is not a JSON object or array");
                 }
                 const char* name = JsonAccessor::getInstance()->getStringValue(
                     JsonAccessor::getInstance()->getArrayElement(document, "armature_data", 0), "name", nullptr);
                 armatureName = name != nullptr ? name : "";
+                if (armatureName.empty())
+                    return reading.refuse("it names no armature");
             } else {
-                armatureName = firstArmatureNameOfBinary(kaze::FileUtils::getInstance()->fullPathForFilename(filePath));
-            }
-            if (armatureName.empty()) {
-                kaze::log("armature file %s names no armature", filePath.c_str());
-                return false;
+                armatureName = firstArmatureNameOfBinary(kaze::FileUtils::getInstance()->fullPathForFilename(filePath),
+                                                         reading);
+                if (armatureName.empty())
+                    return false;
             }
             ArmatureDataManager::getInstance()->addArmatureFileInfo(filePath);
             Armature* armature = Armature::create(armatureName);
@@ -203,11 +229,17 @@ bool ComRender::serialize(void* source)
         } else if (className == "GUIComponent" && (isJsonSuffix(suffix) || suffix == ".CSB")) {
             GUIReader* layouts = GUIReader::getInstance();
             node = suffix == ".CSB" ? layouts->loadWidgetFromBinaryFile(filePath) : layouts->loadWidgetFromJsonFile(filePath);
+        } else {
+            return reading.refuse(kaze::StringUtils::escapeForMessage(className)
+                                  + " with this file makes no node (the class and the file's kind do not match)");
         }
+    } else {
+        return reading.refuse("its resource type is " + std::to_string(description.resourceType)
+                              + ", neither 0 (a file) nor 1 (a sprite frame)");
     }
 
     if (node == nullptr)
-        return false;
+        return reading.refuse("no " + kaze::StringUtils::escapeForMessage(className) + " could be made of it");
     setNode(node);
     return true;
 }

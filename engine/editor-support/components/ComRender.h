@@ -31,7 +31,8 @@ public:
     void onExit() override;
     // Takes a SerializeSource: names the component (after its class when it has no name),
     // then makes the node (not yet added to the owner), see the class comment. False when
-    // nothing was made.
+    // nothing was made, said once in the log with the reason, which the caller then finds in
+    // kaze::lastFileRefusal; the file's own reader's refusal of it is that reason.
     bool serialize(void* source) override;
 
     virtual kaze::Node* getNode() const { return _render; }

@@ -16,6 +16,7 @@
 #include "editor-support/components/ComRender.h"
 #include "editor-support/formats/JsonAccessor.h"
 #include "editor-support/components/SerializeSource.h"
+#include "base/FileRefusal.h"
 #include "base/ObjectFactory.h"
 #include "support/LogCapture.h"
 #include "support/TMXFiles.h"
@@ -535,6 +536,91 @@ TEST_F(ComponentTest, FileNamesInEditorFilesStayInsideTheirFolder)
             Source source({"KZAttr", nullptr, file.c_str()}, json, 3);
             EXPECT_EQ(ComAttribute::create()->serialize(&source.source), c.inside);
             EXPECT_EQ(log.count("the KZAttr component's description: the file name '"), c.inside ? 0u : 1u) << log.text();
+        }
+    }
+}
+
+// A component whose description or file cannot be used, or is used in part, says why once, in
+// either form, and keeps the reason for the caller; one that works says nothing and leaves none.
+TEST_F(ComponentTest, ComponentsSayWhyTheirFileIsRefusedOnce)
+{
+    write("attributes.json", R"({"speed": 7})");
+    write("broken.json", "{");
+    write("secret.json", R"({"speed": 7})");
+    // Past the armature files' 16,384 bones: 70 armatures of 250 (a binary list holds 255).
+    std::vector<af::Tree> armatures;
+    for (int a = 0; a < 70; ++a) {
+        std::vector<af::Tree> bones;
+        for (int b = 0; b < 250; ++b)
+            bones.push_back(bone("b" + std::to_string(b), ""));
+        armatures.push_back(af::armature("big" + std::to_string(a), 0.3, std::move(bones)));
+    }
+    const af::Tree big = af::object("", {af::array("armature_data", std::move(armatures))});
+    write("big.json", af::toJson(big));
+    write("big.csb", af::toCsbText(big));
+    files.push_back(dir.string() + "/big.json");
+    files.push_back(dir.string() + "/big.csb");
+
+    enum Kind
+    {
+        ATTRIBUTE,
+        AUDIO,
+        RENDER,
+    };
+    struct Case
+    {
+        const char* what;
+        Kind kind;
+        Description description;
+        // The start of the reason in the JSON and in the binary form; empty for none.
+        const char* jsonReason;
+        const char* binaryReason;
+        const char* reader;
+        bool result;
+        // The start of the one line that says it, when not the reason.
+        const char* said = nullptr;
+    } const cases[] = {
+        {"a missing file", ATTRIBUTE, {"KZAttr", nullptr, "missing.json"}, "there is no such file", "there is no such file", "ComAttribute", false},
+        {"a damaged file", ATTRIBUTE, {"KZAttr", nullptr, "broken.json"}, "it is not a JSON object or array", "it is not a JSON object or array", "ComAttribute", false},
+        {"a name leading out", ATTRIBUTE, {"KZAttr", nullptr, "../secret.json"}, "the file name '../secret.json' is refused", "the file name '../secret.json' is refused", "ComAttribute", false},
+        {"another resource type", ATTRIBUTE, {"KZAttr", nullptr, "attributes.json", nullptr, 1}, "its resource type is 1, not 0", "its resource type is 1, not 0", "ComAttribute", false},
+        {"a good file", ATTRIBUTE, {"KZAttr", nullptr, "attributes.json"}, "", "", "", true},
+        {"an unknown sound class", AUDIO, {"Foo", nullptr, "a.wav"}, "its class name Foo is neither", "", "ComAudio", false},
+        {"no sound named", AUDIO, {"KZComAudio", nullptr, ""}, "it names no sound file", "", "ComAudio", false},
+        {"no file data", RENDER, {"KZSprite", nullptr, nullptr}, "its file data has neither a path nor a plist file", "KZSprite with this file makes no node", "ComRender", false},
+        {"a damaged armature", RENDER, {"KZArmature", nullptr, "broken.json"}, "it is not a JSON object or array", "it is not a JSON object or array", "ComRender", false, "read json file["},
+        {"an armature past a cap", RENDER, {"KZArmature", nullptr, "big.json"}, "more than 16384 bones: the rest are left out", "more than 16384 bones: the rest are left out", "ComRender", true},
+        {"a binary armature past a cap", RENDER, {"KZArmature", nullptr, "big.csb"}, "more than 16384 bones: the rest are left out", "more than 16384 bones: the rest are left out", "ComRender", true},
+        {"a class that does not take the file", RENDER, {"KZTMXTiledMap", nullptr, "parts.png"}, "KZTMXTiledMap with this file makes no node", "KZTMXTiledMap with this file makes no node", "ComRender", false},
+        {"a good image", RENDER, {"KZSprite", nullptr, "parts.png"}, "", "", "", true},
+    };
+    for (const Case& c : cases) {
+        for (bool json : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (json ? " json" : " binary"));
+            const std::string reason = json ? c.jsonReason : c.binaryReason;
+            Source source(c.description, json, c.kind == ATTRIBUTE ? 3 : 4);
+            LogCapture log;
+            kaze::Component* component = c.kind == ATTRIBUTE ? static_cast<kaze::Component*>(ComAttribute::create())
+                                         : c.kind == AUDIO    ? static_cast<kaze::Component*>(ComAudio::create())
+                                                              : static_cast<kaze::Component*>(ComRender::create());
+            const bool result = component->serialize(&source.source);
+            const kaze::FileRefusal refusal = kaze::lastFileRefusal();
+            // Read again in the other form.
+            if (c.description.path != nullptr)
+                ArmatureDataManager::getInstance()->removeArmatureFileInfo(dir.string() + "/" + c.description.path);
+            if (reason.empty()) {
+                EXPECT_TRUE(result);
+                EXPECT_TRUE(refusal.empty()) << refusal.message();
+                EXPECT_EQ(log.text(), "");
+                continue;
+            }
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(refusal.reader, c.reader);
+            EXPECT_EQ(refusal.reason.rfind(reason, 0), 0u) << refusal.reason;
+            EXPECT_EQ(log.count(c.said != nullptr ? c.said : reason), 1u) << log.text();
+            // Said by the component unless a part said it in its own words.
+            const bool saidByPart = c.said != nullptr || c.result || reason.rfind("the file name", 0) == 0;
+            EXPECT_EQ(log.count(std::string(c.reader) + ": "), saidByPart ? 0u : 1u) << log.text();
         }
     }
 }

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+namespace kaze {
+class FileReading;
+} // namespace kaze
+
 namespace kazestudio {
 
 class FrameData;
@@ -21,7 +25,8 @@ constexpr int kMaxArmatureNesting = 64;
 // bytes of file, and each bone of an armature made from it some kilobytes, so that without a
 // bound a file of a few megabytes could take gigabytes (and an armature of a million bones
 // seconds a frame). Past these counts the rest of that kind is left out with what it holds, and
-// the file gets one log line for each kind cut. The counts lie far above what the editor writes
+// the file gets one log line for each kind cut ("armature file <file>: more than ..."), kept by
+// the file's reading as what the file left out. The counts lie far above what the editor writes
 // for a character: tens of bones and movements, tens to hundreds of keyframes a track.
 enum class FileCap
 {
@@ -77,8 +82,8 @@ constexpr int64_t mostOf(FileCap cap)
 class FileBudget
 {
 public:
-    explicit FileBudget(const std::string& fileName)
-        : _fileName(fileName)
+    explicit FileBudget(kaze::FileReading& reading)
+        : _reading(reading)
     {
     }
 
@@ -93,10 +98,19 @@ private:
     // The file's one log line for the kind.
     void cut(FileCap cap);
 
-    std::string _fileName;
+    kaze::FileReading& _reading;
     int64_t _made[static_cast<size_t>(FileCap::COUNT)] = {};
     uint32_t _said = 0;
 };
+
+// The name armature data files are refused under: "armature file: <file> is refused: ...".
+inline constexpr const char* kReaderName = "armature file";
+
+// Decode one file's text (its reading made by the entry point, naming the same file as the
+// context): what cannot be used refuses the file or is left out through `reading`.
+void readXmlFile(const std::string& text, DataReadContext& context, kaze::FileReading& reading);
+void readJsonFile(const std::string& text, DataReadContext& context, kaze::FileReading& reading);
+void readBinaryFile(const std::string& bytes, DataReadContext& context, kaze::FileReading& reading);
 
 // The integer part of `value`, held within int's range; 0 for NaN.
 int clampedInt(double value);
@@ -118,11 +132,12 @@ bool roomForFrame(const MovementBoneData& track, FileBudget& budget);
 void finishTrack(MovementBoneData& track, float dataVersion);
 // The sprite sheet a file names ("sheets/hero.png"): its plist and image beside each other,
 // inside the file's folder, loaded when the data manager asks for sheets. A name that leaves
-// the folder is logged and skipped.
-void loadSpriteSheet(const std::string& sheet, const DataReadContext& context, FileBudget& budget);
-// The particle file a display names, inside the file's folder; empty (after a log line) for a
-// name that leaves it.
-std::string particleFilePath(const std::string& name, const DataReadContext& context);
+// the folder is logged, left out of the file's reading and skipped.
+void loadSpriteSheet(const std::string& sheet, const DataReadContext& context, FileBudget& budget,
+                     kaze::FileReading& reading);
+// The particle file a display names, inside the file's folder; empty (after a log line, and
+// left out of the file's reading) for a name that leaves it.
+std::string particleFilePath(const std::string& name, const DataReadContext& context, kaze::FileReading& reading);
 
 } // namespace armaturereading
 

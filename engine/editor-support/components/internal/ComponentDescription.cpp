@@ -17,22 +17,23 @@ const char* ComponentDescription::binaryText(int index) const
     return index >= 0 && index < binaryChildCount ? binaryChildren[index].getValue(loader) : nullptr;
 }
 
-bool readComponentDescription(const SerializeSource* source, int fileDataIndex, ComponentDescription& description)
+std::string readComponentDescription(const SerializeSource* source, int fileDataIndex,
+                                     ComponentDescription& description)
 {
     if (source == nullptr)
-        return false;
+        return "there is no description";
     if (source->json != nullptr) {
         const JsonAccessor& json = *JsonAccessor::getInstance();
         const rapidjson::Value& value = *source->json;
         description.fromJson = true;
         const char* className = json.getStringValue(value, "classname", nullptr);
         if (className == nullptr)
-            return false;
+            return "it has no \"classname\"";
         description.className = className;
         description.name = json.getStringValue(value, "name", "");
         const rapidjson::Value& fileData = json.getSubObject(value, "fileData");
         if (!json.isValid(fileData))
-            return false;
+            return "it has no \"fileData\"";
         if (const char* path = json.getStringValue(fileData, "path", nullptr)) {
             description.hasPath = true;
             description.path = path;
@@ -42,10 +43,10 @@ bool readComponentDescription(const SerializeSource* source, int fileDataIndex, 
             description.plist = plist;
         }
         description.resourceType = json.getIntValue(fileData, "resourceType", -1);
-        return true;
+        return std::string();
     }
     if (source->binary == nullptr || source->loader == nullptr)
-        return false;
+        return "it is given in neither form";
     // The first of the component node's children: the others follow it, as far as its
     // parent's children go.
     description.loader = source->loader;
@@ -53,15 +54,14 @@ bool readComponentDescription(const SerializeSource* source, int fileDataIndex, 
     description.binaryChildCount = source->loader->recordsFrom(source->binary);
     const char* className = description.binaryText(1);
     if (className == nullptr)
-        return false;
+        return "it has no class name";
     description.className = className;
     if (const char* name = description.binaryText(2))
         description.name = name;
-    if (fileDataIndex >= description.binaryChildCount)
-        return false;
+    if (fileDataIndex >= description.binaryChildCount
+        || description.binaryChildren[fileDataIndex].getChildCount() == 0)
+        return "it has no file data";
     const BinaryUiNode& fileData = description.binaryChildren[fileDataIndex];
-    if (fileData.getChildCount() == 0)
-        return false;
     const BinaryUiNode* fields = fileData.getChildren(source->loader);
     description.hasPath = true;
     description.path = fields[0].getValue(source->loader);
@@ -71,13 +71,27 @@ bool readComponentDescription(const SerializeSource* source, int fileDataIndex, 
     }
     if (fileData.getChildCount() > 2)
         description.resourceType = std::atoi(fields[2].getValue(source->loader));
-    return true;
+    return std::string();
 }
 
-std::string componentFilePath(const ComponentDescription& description, const std::string& name)
+std::string componentReadingName(const ComponentDescription& description, const std::string& file)
 {
-    const std::string inside = kaze::pathInsideFolder("", name, "the " + description.className + " component's description");
-    return inside.empty() ? std::string() : kaze::FileUtils::getInstance()->fullPathForFilename(inside);
+    if (!file.empty())
+        return file;
+    return description.className.empty() ? std::string("a component description")
+                                          : "the " + description.className + " component's description";
+}
+
+std::string componentFilePath(const ComponentDescription& description, const std::string& name, std::string& why)
+{
+    const std::string inside = kaze::pathInsideFolder("", name, componentReadingName(description, std::string()));
+    if (inside.empty()) {
+        const std::string refusal = kaze::fileNameRefusal(name);
+        if (!refusal.empty())
+            why = refusal;
+        return std::string();
+    }
+    return kaze::FileUtils::getInstance()->fullPathForFilename(inside);
 }
 
 } // namespace kazestudio

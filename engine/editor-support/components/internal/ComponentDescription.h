@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace kaze {
+class FileReading;
+} // namespace kaze
+
 namespace kazestudio {
 
 class BinaryUiLoader;
@@ -32,12 +36,20 @@ struct ComponentDescription
 };
 
 // Reads the class name, the name and the file data (child `fileDataIndex` of the binary form).
-// False when the description has no class name or no file data, or neither form is given.
-bool readComponentDescription(const SerializeSource* source, int fileDataIndex, ComponentDescription& description);
+// Why the description cannot be used: it has no class name or no file data, or neither form is
+// given; empty when it can.
+std::string readComponentDescription(const SerializeSource* source, int fileDataIndex,
+                                     ComponentDescription& description);
+
+// What a component's reading of its description is named by: `file` (a file the description
+// names, as named or resolved) when it is not empty, else the description itself ("the KZSprite
+// component's description", "a component description" without a class name).
+std::string componentReadingName(const ComponentDescription& description, const std::string& file);
 
 // The full path of the file `name` that `description` names: inside the scene's folder (no
-// absolute name, no way out through ".."; empty after a log line naming the component
-// otherwise, see pathInsideFolder), then through the search paths.
-std::string componentFilePath(const ComponentDescription& description, const std::string& name);
+// absolute name, no way out through ".."), then through the search paths. A name that leads
+// out gives empty, after a log line naming the component (pathInsideFolder): `why` is then
+// the reason for the component's reading, else it is left alone.
+std::string componentFilePath(const ComponentDescription& description, const std::string& name, std::string& why);
 
 } // namespace kazestudio
