@@ -4,6 +4,7 @@
 // nodes, written as JSON or as a binary file (raw or compressed), and read without a file.
 
 #include "CsbWriter.h"
+#include "math/Rect.h"
 #include "math/Size.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,17 @@ inline ::testing::AssertionResult sameSize(const kaze::Size& actual, const kaze:
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "size " << actual.width << " x " << actual.height << ", expected "
                                          << expected.width << " x " << expected.height;
+}
+
+// Whether two rectangles (cap insets) are equal, saying both when they are not.
+inline ::testing::AssertionResult sameRect(const kaze::Rect& actual, const kaze::Rect& expected)
+{
+    if (actual.equals(expected))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "rect (" << actual.origin.x << ", " << actual.origin.y << ", "
+                                         << actual.size.width << " x " << actual.size.height << "), expected ("
+                                         << expected.origin.x << ", " << expected.origin.y << ", "
+                                         << expected.size.width << " x " << expected.size.height << ")";
 }
 
 } // namespace layoutfiles

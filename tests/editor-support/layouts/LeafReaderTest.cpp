@@ -26,11 +26,6 @@ using csb::flag;
 using csb::number;
 using csb::text;
 
-bool sameRect(const Rect& a, const Rect& b)
-{
-    return a.origin.equals(b.origin) && a.size.equals(b.size);
-}
-
 class LeafReaderTest : public uitest::UiTest
 {
 protected:

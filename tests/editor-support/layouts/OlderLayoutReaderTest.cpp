@@ -33,11 +33,6 @@ using csb::flag;
 using csb::number;
 using csb::text;
 
-bool sameInsets(const Rect& a, const Rect& b)
-{
-    return a.origin.equals(b.origin) && a.size.equals(b.size);
-}
-
 class OlderLayoutReaderTest : public uitest::UiTest
 {
 protected:
@@ -106,7 +101,7 @@ TEST_F(OlderLayoutReaderTest, EveryKnownClassReadsTheKeysOfItsKind)
              ASSERT_NE(button, nullptr);
              EXPECT_TRUE(button->isScale9Enabled());
              EXPECT_TRUE(sameSize(button->getVirtualRendererSize(), Size(16, 8)));
-             EXPECT_TRUE(sameInsets(button->getCapInsetsNormalRenderer(), Rect(1, 2, 3, 4)));
+             EXPECT_TRUE(sameRect(button->getCapInsetsNormalRenderer(), Rect(1, 2, 3, 4)));
              EXPECT_TRUE(sameSize(button->getContentSize(), Size(50, 30)));
              EXPECT_EQ(button->getTitleText(), "go");
              EXPECT_EQ(button->getTitleColor(), Color3B(10, 20, 30));
@@ -222,7 +217,7 @@ TEST_F(OlderLayoutReaderTest, EveryKnownClassReadsTheKeysOfItsKind)
              EXPECT_TRUE(image->isScale9Enabled());
              EXPECT_TRUE(sameSize(image->getVirtualRendererSize(), Size(16, 8)));
              EXPECT_TRUE(sameSize(image->getContentSize(), Size(40, 20)));
-             EXPECT_TRUE(sameInsets(image->getCapInsets(), Rect(1, 2, 3, 4)));
+             EXPECT_TRUE(sameRect(image->getCapInsets(), Rect(1, 2, 3, 4)));
          }},
         {"Panel",
          with({flag("clipAble", true), flag("backGroundScale9Enable", true), number("bgColorR", "1"), number("bgColorG", "2"),
@@ -244,7 +239,7 @@ TEST_F(OlderLayoutReaderTest, EveryKnownClassReadsTheKeysOfItsKind)
              EXPECT_EQ(panel->getBackGroundColorType(), ui::Layout::BackGroundColorType::GRADIENT);
              EXPECT_EQ(panel->getBackGroundImageFileName(), folder + "older.png");
              EXPECT_NE(panel->getBackGroundImageRenderer(), nullptr);
-             EXPECT_TRUE(sameInsets(panel->getBackGroundImageCapInsets(), Rect(1, 2, 3, 4)));
+             EXPECT_TRUE(sameRect(panel->getBackGroundImageCapInsets(), Rect(1, 2, 3, 4)));
          }},
         // A scroll view clips whatever "clipAble" says; "direction" is a number cut to an int.
         {"ScrollView",
