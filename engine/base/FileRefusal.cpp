@@ -1,6 +1,7 @@
 #include "base/FileRefusal.h"
 
 #include "base/Log.h"
+#include "base/MainThread.h"
 #include "base/StringUtils.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ thread_local FileRefusal t_lastRefusal;
 
 std::string FileRefusal::message() const
 {
-    return reader + ": " + StringUtils::escapeForMessage(file) + " is refused: " + reason;
+    return reader + ": " + StringUtils::escapeForMessage(file) + (taken ? ": " : " is refused: ") + reason;
 }
 
 FileReading::FileReading(std::string reader, std::string file)
@@ -62,6 +63,7 @@ FileReading::~FileReading()
     } else if (!_cuts.empty()) {
         t_lastRefusal = _refusal;
         t_lastRefusal.reason = _cuts.front();
+        t_lastRefusal.taken = true;
     }
 }
 
@@ -93,6 +95,14 @@ void FileReading::cutSaid(std::string what)
     if (std::find(_said.begin(), _said.end(), what) == _said.end())
         _said.push_back(what);
     cut(std::move(what));
+}
+
+bool FileReading::requireMainThread()
+{
+    if (isMainThread())
+        return true;
+    return refuse("it was asked for on a thread other than the main one: what makes nodes loads on the main "
+                  "thread only");
 }
 
 bool FileReading::wasSaid(const std::string& text) const

@@ -18,9 +18,12 @@ struct FileRefusal
     std::string reader; // who refused it: "Image", "TMX map", "GUIReader", ...
     std::string file;   // the file as it was named to the reader
     std::string reason; // in words: "it is not a PNG, JPEG, ... file", "it names no page image"
+    // The file was taken all the same, and the reason names a part of it left out.
+    bool taken = false;
 
     bool empty() const { return reason.empty(); }
-    // "<reader>: <file> is refused: <reason>", the file's name made safe to show.
+    // "<reader>: <file> is refused: <reason>", or "<reader>: <file>: <reason>" for a file that
+    // was taken with a part left out; the file's name made safe to show.
     std::string message() const;
 };
 
@@ -54,6 +57,9 @@ public:
     // again.
     bool refuseSaid(std::string reason);
     void cutSaid(std::string what);
+    // For an entry point that makes nodes from the file: true on the main thread; elsewhere
+    // refuses the file, saying that it belongs on the main thread, and answers false.
+    bool requireMainThread();
 
     bool refused() const { return !_refusal.empty(); }
     const FileRefusal& refusal() const { return _refusal; }

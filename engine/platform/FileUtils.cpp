@@ -70,6 +70,17 @@ unsigned char* readOpenFile(FILE* file, size_t size, size_t extra, size_t* count
     return buffer;
 }
 
+// "it is 49,283,072 bytes long, past the 16 MiB this reader takes".
+std::string tooLongReason(unsigned long long size, size_t maxBytes)
+{
+    std::string digits = std::to_string(size);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    const bool wholeMiB = maxBytes % (size_t(1) << 20) == 0;
+    const std::string cap = wholeMiB ? std::to_string(maxBytes >> 20) + " MiB" : std::to_string(maxBytes) + " bytes";
+    return "it is " + digits + " bytes long, past the " + cap + " this reader takes";
+}
+
 } // namespace
 
 void FileUtils::destroyInstance()
@@ -122,6 +133,24 @@ Data FileUtils::readFileData(const std::string& filename, FileReading& reading)
     Data data = getDataFromFile(filename);
     if (data.isNull())
         reading.refuse(whyUnreadable(filename));
+    return data;
+}
+
+Data FileUtils::readFileData(const std::string& filename, FileReading& reading, size_t maxBytes)
+{
+    const std::string fullPath = fullPathForFilename(filename);
+    struct stat info {};
+    if (!hasNulByte(fullPath) && ::stat(fullPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        reading.refuse(tooLongReason(static_cast<unsigned long long>(info.st_size), maxBytes));
+        return Data();
+    }
+    Data data = readFileData(filename, reading);
+    // A file that grew between the look and the read.
+    if (static_cast<size_t>(data.getSize()) > maxBytes) {
+        reading.refuse(tooLongReason(static_cast<unsigned long long>(data.getSize()), maxBytes));
+        return Data();
+    }
     return data;
 }
 

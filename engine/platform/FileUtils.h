@@ -41,6 +41,10 @@ public:
     // The same for a reader of the file: a null Data refuses the reading, saying why ("there is
     // no such file", "it is empty", "it is a folder", "it cannot be read: ...").
     Data readFileData(const std::string& filename, FileReading& reading);
+    // The same with a cap: a file of more than maxBytes is refused before it is read ("it is
+    // 49,283,072 bytes long, past the 16 MiB this reader takes"), so that a reader which holds a
+    // file whole, and what it parses into, stays in proportion to the files it is made for.
+    Data readFileData(const std::string& filename, FileReading& reading, size_t maxBytes);
     // Why getDataFromFile gives no bytes for the file, in those words.
     std::string whyUnreadable(const std::string& filename);
     // The file's bytes in a buffer from malloc that the caller frees, with *size set to their

@@ -102,6 +102,18 @@ TEST(FileRefusal, CutsAreSaidOncePerKindAndLeaveTheFileTaken)
     // The caller of a load that left something out can ask what, as after a failed one.
     EXPECT_EQ(lastFileRefusal().file, "ui/many.json");
     EXPECT_EQ(lastFileRefusal().reason, "widgets past the 65,536th are left out");
+    // ... and is told the file was taken, in the same words the log used.
+    EXPECT_TRUE(lastFileRefusal().taken);
+    EXPECT_EQ(lastFileRefusal().message(), "GUIReader: ui/many.json: widgets past the 65,536th are left out");
+
+    // A refusal after cuts is a refusal.
+    {
+        FileReading reading("GUIReader", "ui/many.json");
+        reading.cut("widgets past the 65,536th are left out");
+        reading.refuse("it has no widget tree");
+    }
+    EXPECT_FALSE(lastFileRefusal().taken);
+    EXPECT_EQ(lastFileRefusal().message(), "GUIReader: ui/many.json is refused: it has no widget tree");
 }
 
 TEST(FileRefusal, CutsOfAReadingOfTheSameFileAreSaidByTheOuterOne)
@@ -151,6 +163,31 @@ TEST(FileRefusal, CutsOfAReadingOfTheSameFileAreSaidByTheOuterOne)
     EXPECT_EQ(again.count("FontFNT: a.fnt is refused: it names no page image"), 1u) << again.text();
     EXPECT_EQ(again.count("FontFNT: a.fnt: kerning pairs past the 65,536th are left out"), 1u) << again.text();
     EXPECT_EQ(again.count("a.fnt"), 2u) << again.text();
+}
+
+// What makes nodes from a file loads on the main thread; asked on another, the file is refused
+// there with the reason, for that thread's caller.
+TEST(FileRefusal, AReadingThatMakesNodesIsRefusedOffTheMainThread)
+{
+    {
+        FileReading reading("GUIReader", "ui/main.json");
+        EXPECT_TRUE(reading.requireMainThread());
+        EXPECT_FALSE(reading.refused());
+    }
+    LogCapture log;
+    std::thread other([] {
+        {
+            FileReading reading("GUIReader", "ui/main.json");
+            EXPECT_FALSE(reading.requireMainThread());
+            EXPECT_TRUE(reading.refused());
+        }
+        EXPECT_EQ(lastFileRefusal().file, "ui/main.json");
+        EXPECT_NE(lastFileRefusal().reason.find("main thread"), std::string::npos) << lastFileRefusal().reason;
+    });
+    other.join();
+    EXPECT_EQ(log.count("GUIReader: ui/main.json is refused: it was asked for on a thread other than the main one"),
+              1u)
+        << log.text();
 }
 
 TEST(FileRefusal, TheLastRefusalIsTheLastLoadsAndThisThreadsOwn)

@@ -1,5 +1,6 @@
 #include "FileFixture.h"
 
+#include "base/FileRefusal.h"
 #include "platform/FileUtils.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <minizip/zip.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace kaze;
@@ -129,6 +131,41 @@ TEST_F(FileUtilsRead, ReadersGiveRegularFilesAndFailValuesForEverythingElse)
         unsigned char* bytes = _files->getFileData(c.name, "rb", &size);
         EXPECT_EQ(bytesOf(bytes, size), c.bytes);
         std::free(bytes);
+    }
+}
+
+// A reader that holds a file whole can name the most it takes: a larger file is refused before a
+// byte of it is read, with its size and the cap; one at the cap is read.
+TEST_F(FileUtilsRead, ACappedReadRefusesALargerFileBeforeReadingIt)
+{
+    put("small.json", std::string(1024, 'a'));
+    // A sparse file: its size is the length, not the disk it takes.
+    const std::string large = put("large.json", "");
+    ASSERT_EQ(truncate(large.c_str(), (off_t(17) << 20) + 5), 0);
+
+    struct Case
+    {
+        const char* name;
+        size_t cap;
+        bool read;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"small.json", 1024, true, ""},
+        {"small.json", 1023, false, "it is 1,024 bytes long, past the 1023 bytes this reader takes"},
+        {"large.json", size_t(16) << 20, false, "it is 17,825,797 bytes long, past the 16 MiB this reader takes"},
+        {"missing.json", 1024, false, "there is no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.cap));
+        std::string reason;
+        {
+            FileReading reading("Test", c.name);
+            const Data data = _files->readFileData(c.name, reading, c.cap);
+            EXPECT_EQ(!data.isNull(), c.read);
+            reason = reading.refusal().reason;
+        }
+        EXPECT_EQ(reason, c.reason);
     }
 }
 
