@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -77,6 +78,11 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < 6; ++i)
         elements.push_back(shared);
     write("bplist", "kinds", kinds.finish(kinds.addArray(elements)));
+    // A 4-byte real that is not a number, which reads back equal to itself.
+    kaze::test::BinaryPlistWriter notANumber;
+    const size_t nanKey = notANumber.addString("a");
+    const size_t nan = notANumber.addFloat(std::numeric_limits<float>::quiet_NaN());
+    write("bplist", "float-nan", notANumber.finish(notANumber.addDict({{nanKey, nan}})));
     write("spritesheet", "format2.plist",
           "<plist><dict><key>frames</key><dict><key>a.png</key><dict><key>frame</key><string>{{0,0},{4,2}}</string>"
           "<key>rotated</key><true/><key>offset</key><string>{1,-1}</string><key>sourceSize</key><string>{6,4}</string>"

@@ -53,6 +53,11 @@ inline bool sameValue(const Value& a, const Value& b, FloatsRead floats = Floats
         const double y = b.asDouble();
         return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y));
     }
+    case Value::Type::FLOAT: {
+        const float x = a.asFloat();
+        const float y = b.asFloat();
+        return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y));
+    }
     case Value::Type::STRING:
         return a.asString() == b.asString();
     case Value::Type::VECTOR: {

@@ -11,8 +11,9 @@ namespace kaze {
 class PlatformPaths
 {
 public:
-    // The folder name used under the per-user data and cache folders ("zentri" unless the
-    // application names itself before the first file is written).
+    // The folder name used under the per-user data and cache folders: the running program's own
+    // name, the file name of its executable, unless the application names itself (before the
+    // first file is written), so that two programs keep their settings apart.
     static void setApplicationName(const std::string& name);
     static std::string getApplicationName();
 
@@ -41,6 +42,13 @@ public:
     // then sourceAssetsDir when it is a directory; else executableDir + "Resources".
     static std::string chooseResourceRoot(const char* override, const std::string& executableDir,
                                           const std::string& sourceAssetsDir);
+
+    // The choice behind the default application name, apart from the process state so it can be
+    // checked: the file name of `executable` (the path /proc/self/exe links to, without the
+    // " (deleted)" the kernel adds once the file is replaced), else that of `invocationName`
+    // (the name the program was started by), else "kaze". A name that is not one folder's (empty,
+    // "." or "..") is passed over, so that the folder never lies outside the per-user folder.
+    static std::string chooseApplicationName(const std::string& executable, const char* invocationName);
 
     // The per-user base folder from an XDG variable's value and the home fallback
     // (for example ".local/share"). Relative values are ignored, as the XDG rules say.

@@ -1,5 +1,6 @@
 #include "platform/SAXParser.h"
 
+#include "base/FileRefusal.h"
 #include "platform/FileUtils.h"
 
 #include <climits>
@@ -92,12 +93,17 @@ bool SAXParser::parse(const char* xmlData, size_t dataLength)
 
 bool SAXParser::parseFile(const std::string& filename)
 {
+    _error.clear();
+    FileUtils* files = FileUtils::getInstance();
+    FileReading reading("SAXParser", files->fullPathForFilename(filename));
     if (_delegator == nullptr)
-        return false;
-    const Data data = FileUtils::getInstance()->getDataFromFile(filename);
+        return reading.refuse("the parser has no delegator to replay it to");
+    const Data data = files->readFileData(filename, reading);
     if (data.isNull())
         return false;
-    return parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    if (parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())))
+        return true;
+    return reading.refuse("it is not well-formed XML (" + (_error.empty() ? std::string("no document") : _error) + ")");
 }
 
 } // namespace kaze

@@ -33,7 +33,10 @@ public:
     // False when no delegator is set, or when the document is empty or malformed; a
     // malformed document may still have produced calls for the part read before the error.
     bool parse(const char* xmlData, size_t dataLength);
-    // Reads the file through FileUtils; false when it is missing or empty, else as parse.
+    // Reads the file through FileUtils, then as parse. False, with the file refused in one line
+    // that names it and says why (kept for lastFileRefusal), when no delegator is set, when the
+    // file is missing, empty or not a regular file, or when the document does not parse to its
+    // end; a reader that reads the same file in a reading of its own gets the reason instead.
     bool parseFile(const std::string& filename);
     // Where and why the last parse stopped short ("XML_ERROR_MISMATCHED_ELEMENT at line 3");
     // empty after a document parsed to its end.

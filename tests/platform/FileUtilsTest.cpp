@@ -284,7 +284,7 @@ TEST_F(FileUtilsPaths, WritableFolderThatCannotBeMadeIsReportedWithTheReason)
         std::string home;
     } cases[] = {
         {"a parent is a file", outside("parent-file"), outside("parent-file") + "/data"},
-        {"the folder is a file", outside("home") + "/zentri", outside("home")},
+        {"the folder is a file", outside("home") + "/" + PlatformPaths::getApplicationName(), outside("home")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -308,14 +308,15 @@ TEST_F(FileUtilsPaths, WritablePathIsTheApplicationsDataFolderCreatedOnFirstUse)
 {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     ASSERT_NE(dataHome, nullptr);
+    // Named after the program itself, which never named itself.
     const std::string writable = _files->getWritablePath();
-    EXPECT_EQ(writable, std::string(dataHome) + "/zentri/");
+    EXPECT_EQ(writable, std::string(dataHome) + "/test_platform/");
     EXPECT_TRUE(fs::is_directory(writable));
 
     PlatformPaths::setApplicationName("other-game");
     EXPECT_EQ(_files->getWritablePath(), std::string(dataHome) + "/other-game/");
     EXPECT_EQ(PlatformPaths::getCachesDirectory(), std::string(std::getenv("XDG_CACHE_HOME")) + "/other-game/");
-    PlatformPaths::setApplicationName("zentri");
+    PlatformPaths::setApplicationName("test_platform");
 
     const struct
     {
@@ -331,6 +332,33 @@ TEST_F(FileUtilsPaths, WritablePathIsTheApplicationsDataFolderCreatedOnFirstUse)
     for (const auto& c : cases)
         EXPECT_EQ(PlatformPaths::chooseUserDirectory(c.xdg, "/home/p", ".local/share"), c.expected)
             << (c.xdg ? c.xdg : "(unset)");
+}
+
+TEST(PlatformPaths, TheDefaultApplicationNameIsTheExecutablesOneFolderName)
+{
+    const struct
+    {
+        const char* label;
+        std::string executable; // where /proc/self/exe leads, empty when it cannot be read
+        const char* invocation;
+        const char* expected;
+    } cases[] = {
+        {"the executable's file name", "/opt/games/bin/zentri", "whatever", "zentri"},
+        {"whatever it holds", "/usr/bin/my game (beta)", "g", "my game (beta)"},
+        {"a hidden file's name", "/srv/.probe", "p", ".probe"},
+        {"an executable replaced while it runs", "/work/build/zentri (deleted)", "z", "zentri"},
+        {"a file called only that", "/work/ (deleted)", "started-as", " (deleted)"},
+        {"no executable to read", "", "started-as", "started-as"},
+        {"the name started by, as a path", "", "./tools/probe", "probe"},
+        {"a dot from the start", "", ".", "kaze"},
+        {"two dots from the start", "", "..", "kaze"},
+        {"a name ending in a slash", "", "tools/", "kaze"},
+        {"nothing at all", "", "", "kaze"},
+        {"no start name either", "", nullptr, "kaze"},
+        {"the root", "/", nullptr, "kaze"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlatformPaths::chooseApplicationName(c.executable, c.invocation), c.expected) << c.label;
 }
 
 TEST_F(FileUtilsPaths, NamesAreResolvedSafelyFromSeveralThreads)

@@ -1,6 +1,8 @@
 #include "FileFixture.h"
 
+#include "base/FileRefusal.h"
 #include "platform/SAXParser.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +92,12 @@ TEST(SAXParser, WithoutADelegatorNothingIsParsed)
     SAXParser parser;
     const std::string xml = "<map/>";
     EXPECT_FALSE(parser.parse(xml.data(), xml.size()));
-    EXPECT_FALSE(parser.parseFile("anything.tmx"));
+    {
+        LogCapture log;
+        EXPECT_FALSE(parser.parseFile("anything.tmx"));
+        EXPECT_EQ(log.count("SAXParser: anything.tmx is refused: the parser has no delegator to replay it to"), 1u)
+            << log.text();
+    }
 
     Recorder recorder;
     parser.setDelegator(&recorder);
@@ -100,11 +107,14 @@ TEST(SAXParser, WithoutADelegatorNothingIsParsed)
     EXPECT_EQ(recorder.calls.size(), 2u);
 }
 
-TEST_F(SAXParserFiles, ParsesFilesFoundThroughTheSearchPaths)
+TEST_F(SAXParserFiles, ParsesFilesFoundThroughTheSearchPathsAndRefusesOthersWithAReason)
 {
     put("maps/level.tmx", "<map version=\"1.0\"><layer/></map>");
     put("maps/empty.tmx", "");
     put("maps/cut.tmx", "<map version=\"1.0\"><lay");
+    put("maps/mismatched.tmx", "<map><layer></map>");
+    put("maps/text.tmx", "just text");
+    put("maps/folder.tmx/inside.tmx", "<map/>");
     _files->setSearchPaths({"maps"});
 
     const struct
@@ -112,19 +122,53 @@ TEST_F(SAXParserFiles, ParsesFilesFoundThroughTheSearchPaths)
         const char* name;
         bool result;
         Calls calls;
+        const char* reason; // empty for a file read to its end
     } cases[] = {
-        {"level.tmx", true, {"<map version=1.0>", "<layer>", "</layer>", "</map>"}},
-        {"empty.tmx", false, {}},
-        {"cut.tmx", false, {}},
-        {"missing.tmx", false, {}},
-        {"maps", false, {}},
+        {"level.tmx", true, {"<map version=1.0>", "<layer>", "</layer>", "</map>"}, ""},
+        {"empty.tmx", false, {}, "it is empty"},
+        {"cut.tmx", false, {}, "it is not well-formed XML (XML_ERROR_"},
+        {"mismatched.tmx", false, {}, "it is not well-formed XML (XML_ERROR_MISMATCHED_ELEMENT at line 1)"},
+        {"text.tmx", false, {}, "it is not well-formed XML (XML_ERROR_"},
+        {"missing.tmx", false, {}, "there is no such file"},
+        {"folder.tmx", false, {}, "it is a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SAXParser parser;
         Recorder recorder;
         parser.setDelegator(&recorder);
+        LogCapture log;
         EXPECT_EQ(parser.parseFile(c.name), c.result);
         EXPECT_EQ(recorder.calls, c.calls);
+        const std::string file = _files->fullPathForFilename(c.name);
+        if (c.result) {
+            EXPECT_TRUE(lastFileRefusal().empty()) << lastFileRefusal().message();
+            EXPECT_EQ(log.text(), "");
+            continue;
+        }
+        // One line, naming the reader, the file and why; the same reason kept for the caller.
+        EXPECT_EQ(log.count("SAXParser: " + file + " is refused: " + c.reason), 1u) << log.text();
+        EXPECT_EQ(log.count(c.name), 1u) << log.text();
+        EXPECT_EQ(lastFileRefusal().reader, "SAXParser");
+        EXPECT_EQ(lastFileRefusal().file, file);
+        EXPECT_EQ(lastFileRefusal().reason.rfind(c.reason, 0), 0u) << lastFileRefusal().reason;
     }
+}
+
+TEST_F(SAXParserFiles, AReaderOfTheSameFileSaysTheRefusalAsItsOwn)
+{
+    put("maps/cut.tmx", "<map><lay");
+    _files->setSearchPaths({"maps"});
+    const std::string file = _files->fullPathForFilename("cut.tmx");
+    LogCapture log;
+    {
+        FileReading map("TMX map", file);
+        SAXParser parser;
+        Recorder recorder;
+        parser.setDelegator(&recorder);
+        EXPECT_FALSE(parser.parseFile("cut.tmx"));
+    }
+    EXPECT_EQ(log.count("TMX map: " + file + " is refused: it is not well-formed XML (XML_ERROR_"), 1u) << log.text();
+    EXPECT_EQ(log.count("cut.tmx"), 1u) << log.text();
+    EXPECT_EQ(lastFileRefusal().reader, "TMX map");
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -281,8 +282,10 @@ TEST_F(UserDefaultTest, FlushWritesTheStore)
 }
 
 // Runs one of the disabled steps below in a process of its own, with its own settings folders
-// and the environment given; answers its exit status.
-static int runStep(const char* test, const std::string& home, const std::vector<std::pair<const char*, std::string>>& env)
+// and the environment given, as this program or as the copy of it at `program`; answers its
+// exit status.
+static int runStep(const char* test, const std::string& home, const std::vector<std::pair<const char*, std::string>>& env,
+                   const std::string& program = "/proc/self/exe")
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -291,7 +294,8 @@ static int runStep(const char* test, const std::string& home, const std::vector<
         for (const auto& variable : env)
             setenv(variable.first, variable.second.c_str(), 1);
         const std::string filter = std::string("--gtest_filter=") + test;
-        execl("/proc/self/exe", "test_base", filter.c_str(), "--gtest_also_run_disabled_tests", "--gtest_brief=1",
+        const std::string name = fs::path(program).filename().string();
+        execl(program.c_str(), name.c_str(), filter.c_str(), "--gtest_also_run_disabled_tests", "--gtest_brief=1",
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -324,6 +328,41 @@ TEST(UserDefaultProcess, ValuesSetInOneProcessReadBackInTheNext)
     ASSERT_EQ(runStep("UserDefaultProcess.DISABLED_Step", home, {{"KAZE_SETTINGS_STEP", "write"}}), 0);
     EXPECT_TRUE(fs::exists(home + "/data/" + PlatformPaths::getApplicationName() + "/UserDefaults.plist"));
     EXPECT_EQ(runStep("UserDefaultProcess.DISABLED_Step", home, {{"KAZE_SETTINGS_STEP", "read"}}), 0);
+}
+
+// A program that keeps one setting and never names itself.
+TEST(UserDefaultProcess, DISABLED_KeepOneSetting)
+{
+    UserDefault::getInstance()->setIntegerForKey("probeHighScore", 7);
+    EXPECT_TRUE(UserDefault::getInstance()->flush());
+}
+
+TEST(UserDefaultProcess, EachProgramKeepsItsSettingsInAFolderOfItsOwnName)
+{
+    const std::string home = std::string(std::getenv("KAZE_TEST_SCRATCH")) + "/program-names";
+    fs::create_directories(home + "/bin");
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const char* const names[] = {"probe-one", "probe two"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        // This program under another name: linked where it can be, else copied.
+        const fs::path program = fs::path(home) / "bin" / name;
+        std::error_code error;
+        fs::create_hard_link(self, program, error);
+        if (error) {
+            ASSERT_TRUE(fs::copy_file(self, program, error)) << error.message();
+        }
+        ASSERT_EQ(runStep("UserDefaultProcess.DISABLED_KeepOneSetting", home, {}, program.string()), 0);
+        const std::string store = home + "/data/" + name + "/UserDefaults.plist";
+        ASSERT_TRUE(fs::exists(store));
+        EXPECT_EQ(UserDefaultsStore(store).valueForKey("probeHighScore").asInt(), 7);
+    }
+    // Neither wrote into the game's folder, nor into the one of the program they were copied from.
+    std::vector<std::string> folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(home + "/data"))
+        folders.push_back(entry.path().filename().string());
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"probe two", "probe-one"}));
 }
 
 // A start of the game that reads one setting, on a disk that takes files of at most

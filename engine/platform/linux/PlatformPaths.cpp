@@ -2,10 +2,12 @@
 
 #include "base/Log.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <pwd.h>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -21,7 +23,9 @@ namespace kaze {
 namespace {
 
 std::mutex s_nameMutex;
-std::string s_applicationName = "zentri";
+// Chosen at the first question unless the application named itself before.
+bool s_applicationNamed = false;
+std::string s_applicationName;
 std::string s_documentsOverride;
 
 std::string withSlash(std::string path)
@@ -60,18 +64,53 @@ std::string executableDirectory()
     return withSlash(exe.parent_path().string());
 }
 
+// The part of a path after its last '/'.
+std::string lastPathPart(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether a name, put under a folder, names one folder inside it: not empty, not "." or "..",
+// no '/'.
+bool isOneFolderName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 } // namespace
 
 void PlatformPaths::setApplicationName(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(s_nameMutex);
     s_applicationName = name;
+    s_applicationNamed = true;
 }
 
 std::string PlatformPaths::getApplicationName()
 {
     std::lock_guard<std::mutex> lock(s_nameMutex);
+    if (!s_applicationNamed) {
+        std::error_code error;
+        const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+        s_applicationName = chooseApplicationName(error ? std::string() : executable.string(),
+                                                  program_invocation_short_name);
+        s_applicationNamed = true;
+    }
     return s_applicationName;
+}
+
+std::string PlatformPaths::chooseApplicationName(const std::string& executable, const char* invocationName)
+{
+    // The kernel marks an executable replaced or removed since it started.
+    constexpr std::string_view kReplaced = " (deleted)";
+    std::string name = lastPathPart(executable);
+    if (name.size() > kReplaced.size() && name.compare(name.size() - kReplaced.size(), kReplaced.size(), kReplaced) == 0)
+        name.resize(name.size() - kReplaced.size());
+    if (isOneFolderName(name))
+        return name;
+    name = invocationName != nullptr ? lastPathPart(invocationName) : std::string();
+    return isOneFolderName(name) ? name : std::string("kaze");
 }
 
 std::string PlatformPaths::chooseResourceRoot(const char* override, const std::string& executableDir,
