@@ -644,6 +644,28 @@ TEST_F(ComponentTest, ComponentsSayWhyTheirFileIsRefusedOnce)
             }
         }
     }
+
+    // The render component's JSON read on its own: a file it cannot read or parse is said in one
+    // line naming it, the reason kept.
+    const struct
+    {
+        const char* file;
+        const char* reason;
+    } reads[] = {{"attributes.json", ""},
+                 {"missing.json", "there is no such file"},
+                 {"broken.json", "it is not a JSON object or array"},
+                 {"huge.json", pastTheCap}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.file);
+        LogCapture log;
+        rapidjson::Document document;
+        const bool read = ComRender::create()->readJson(r.file, document);
+        const kaze::FileRefusal refusal = kaze::lastFileRefusal();
+        EXPECT_EQ(read, refusal.empty());
+        EXPECT_EQ(refusal.reason, r.reason);
+        EXPECT_EQ(log.count(""), read ? 0u : 1u) << log.text();
+        EXPECT_EQ(log.count("ComRender: " + std::string(r.file) + " is refused: " + r.reason), read ? 0u : 1u) << log.text();
+    }
 }
 
 // A component that makes nodes or plays sounds serves the main thread only: asked for from another
