@@ -166,9 +166,8 @@ bool ComRender::serialize(void* source)
     // refusal of it is this one; by the name the description gives when it leads out.
     const bool fromSheet = description.resourceType == 1;
     const std::string& madeOf = fromSheet ? plistPath : filePath;
-    kaze::FileReading reading("ComRender", componentReadingName(description, !madeOf.empty()   ? madeOf
-                                                                              : fromSheet ? description.plist
-                                                                                          : description.path));
+    const std::string& named = fromSheet ? description.plist : description.path;
+    kaze::FileReading reading("ComRender", componentReadingName(description, madeOf.empty() ? named : madeOf));
     if (!reading.requireMainThread())
         return false;
     if (!why.empty())
