@@ -3,8 +3,6 @@
 #include "base/FileRefusal.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/components/internal/ComponentDescription.h"
-#include "editor-support/formats/JsonAccessor.h"
-#include "platform/FileUtils.h"
 
 #include <rapidjson/document.h>
 
@@ -15,17 +13,6 @@ namespace {
 const kaze::ObjectFactory::TypeEntry g_comAttributeEntry("ComAttribute", &ComAttribute::createInstance);
 
 constexpr const char* kReaderName = "ComAttribute";
-
-// Reads the whole file and parses it into the document; false, refusing the reading, when it
-// does not parse.
-bool parseAttributeFile(rapidjson::Document& document, const std::string& fullPath, kaze::FileReading& reading)
-{
-    kaze::FileUtils* files = kaze::FileUtils::getInstance();
-    const std::string text = files->getStringFromFile(fullPath);
-    if (parseJsonDocument(document, text.data(), text.size()))
-        return true;
-    return reading.refuse(text.empty() ? files->whyUnreadable(fullPath) : std::string("it is not a JSON object or array"));
-}
 
 } // namespace
 
@@ -65,16 +52,16 @@ bool ComAttribute::serialize(void* source)
     if (description.resourceType != 0)
         return reading.refuse("its resource type is " + std::to_string(description.resourceType) + ", not 0 (a file)");
     setName(description.name.empty() ? description.className : description.name);
-    const std::string fullPath = componentFilePath(description, description.path, why);
+    const std::string fullPath = componentFilePath(description.path, why);
     if (fullPath.empty())
-        return why.empty() ? reading.refuse("it names no file") : reading.refuseSaid(why);
-    return parseAttributeFile(*_document, fullPath, reading);
+        return reading.refuse(why.empty() ? std::string("it names no file") : why);
+    return readComponentJsonFile(fullPath, *_document, reading);
 }
 
 bool ComAttribute::parse(const std::string& fullPath)
 {
     kaze::FileReading reading(kReaderName, fullPath);
-    return parseAttributeFile(*_document, fullPath, reading);
+    return readComponentJsonFile(fullPath, *_document, reading);
 }
 
 } // namespace kazestudio

@@ -2,6 +2,7 @@
 
 #include "audio/SimpleAudioEngine.h"
 #include "base/FileRefusal.h"
+#include "base/MainThread.h"
 #include "base/ObjectFactory.h"
 #include "base/StringUtils.h"
 #include "editor-support/components/SerializeSource.h"
@@ -47,6 +48,10 @@ bool ComAudio::serialize(void* source)
     if (why.empty() && !description.hasPath)
         why = "its file data has no path";
     kaze::FileReading reading("ComAudio", componentReadingName(description, description.path));
+    // The sound engine, like the scene, is the main thread's.
+    if (!kaze::isMainThread())
+        return reading.refuse("it was asked for on a thread other than the main one: the sound engine is used on the "
+                              "main thread only");
     if (!why.empty())
         return reading.refuse(why);
     if (description.resourceType != 0)
@@ -63,9 +68,9 @@ bool ComAudio::serialize(void* source)
     setName(description.name.empty() ? description.className : description.name);
     if (description.path.empty())
         return fallback || reading.refuse("it names no sound file");
-    const std::string fullPath = componentFilePath(description, description.path, why);
+    const std::string fullPath = componentFilePath(description.path, why);
     if (fullPath.empty())
-        return reading.refuseSaid(why);
+        return reading.refuse(why);
 
     KazeSound::SimpleAudioEngine* audio = KazeSound::SimpleAudioEngine::getInstance();
     if (description.className == "KZBackgroundAudio") {

@@ -20,8 +20,9 @@ public:
     // Takes a SerializeSource: names the component (after its class when it has no name), then
     // loads the sound of a description of resource type 0. False without a class name, file
     // data or path, or for another resource type; an empty path or another class name loads
-    // nothing and answers false in JSON form, true in binary form. Each false is said once in
-    // the log, the reason kept for the caller (kaze::lastFileRefusal).
+    // nothing and answers false in JSON form, true in binary form. Called from a thread other
+    // than the main one, the sound engine's, it loads nothing and answers false. Each false is
+    // said once in the log, the reason kept for the caller (kaze::lastFileRefusal).
     bool serialize(void* source) override;
     // Nothing: joining a node starts nothing.
     void onEnter() override;

@@ -145,8 +145,8 @@ void ComRender::setNode(kaze::Node* node)
 
 bool ComRender::readJson(const std::string& fileName, rapidjson::Document& document)
 {
-    const std::string text = kaze::FileUtils::getInstance()->getStringFromFile(fileName);
-    return parseJsonDocument(document, text.data(), text.size());
+    kaze::FileReading reading("ComRender", fileName);
+    return readComponentJsonFile(fileName, document, reading);
 }
 
 bool ComRender::serialize(void* source)
@@ -157,19 +157,19 @@ bool ComRender::serialize(void* source)
         why = "its file data has neither a path nor a plist file";
     std::string filePath;
     std::string plistPath;
-    bool nameRefused = false;
     if (why.empty()) {
         setName(description.name.empty() ? description.className : description.name);
-        filePath = description.path.empty() ? std::string() : componentFilePath(description, description.path, why);
-        plistPath = description.plist.empty() ? std::string() : componentFilePath(description, description.plist, why);
-        nameRefused = !why.empty();
+        filePath = componentFilePath(description.path, why);
+        plistPath = componentFilePath(description.plist, why);
     }
     // Named by the file the node is made of, as the readers of that file name it, so that their
-    // refusal of it is this one.
+    // refusal of it is this one; by the name the description gives when it leads out.
     const bool fromSheet = description.resourceType == 1;
-    kaze::FileReading reading("ComRender", componentReadingName(description, fromSheet ? plistPath : filePath));
-    if (nameRefused)
-        return reading.refuseSaid(why);
+    const std::string& madeOf = fromSheet ? plistPath : filePath;
+    const std::string& named = fromSheet ? description.plist : description.path;
+    kaze::FileReading reading("ComRender", componentReadingName(description, madeOf.empty() ? named : madeOf));
+    if (!reading.requireMainThread())
+        return false;
     if (!why.empty())
         return reading.refuse(why);
 
@@ -199,10 +199,18 @@ bool ComRender::serialize(void* source)
             std::string armatureName;
             if (isJsonSuffix(suffix)) {
                 rapidjson::Document document;
-                if (!readJson(filePath, document)) {
-                    kaze::log("read json file[%s] error!\n", filePath.c_str());
-                    return reading.refuseSaid("it is not a JSON object or array");
+                {
+                    // A reading of its own, so that its reason, said in the line below, reaches
+                    // the component's reading as one said already.
+                    kaze::FileReading json("ComRender", filePath);
+                    if (!readComponentJsonFile(filePath, document, json)) {
+                        kaze::log("read json file[%s] error!",
+                                  kaze::StringUtils::escapeForMessage(filePath).c_str());
+                        reading.refuseSaid(json.refusal().reason);
+                    }
                 }
+                if (reading.refused())
+                    return false;
                 const char* name = JsonAccessor::getInstance()->getStringValue(
                     JsonAccessor::getInstance()->getArrayElement(document, "armature_data", 0), "name", nullptr);
                 armatureName = name != nullptr ? name : "";

@@ -32,14 +32,19 @@ public:
     // Takes a SerializeSource: names the component (after its class when it has no name),
     // then makes the node (not yet added to the owner), see the class comment. False when
     // nothing was made, said once in the log with the reason, which the caller then finds in
-    // kaze::lastFileRefusal; the file's own reader's refusal of it is that reason.
+    // kaze::lastFileRefusal; the file's own reader's refusal of it is that reason. A JSON
+    // armature file that cannot be read (missing, past MAX_TEXT_FILE_SIZE, no JSON object) is
+    // said in the line "read json file[<file>] error!". Called from a thread other than the
+    // main one it makes nothing and answers false.
     bool serialize(void* source) override;
 
     virtual kaze::Node* getNode() const { return _render; }
     // Retains the node and releases the one kept before.
     virtual void setNode(kaze::Node* node);
 
-    // Reads the whole file and parses it into `document`; true when it parsed.
+    // Reads the whole file, up to MAX_TEXT_FILE_SIZE (16 MiB), and parses it into `document`;
+    // true when it parsed, else the file is refused in one line naming the reason, which is kept
+    // for the caller (kaze::lastFileRefusal).
     bool readJson(const std::string& fileName, rapidjson::Document& document);
 
 protected:

@@ -18,6 +18,8 @@
 #include "editor-support/components/SerializeSource.h"
 #include "base/FileRefusal.h"
 #include "base/ObjectFactory.h"
+#include "base/StringUtils.h"
+#include "editor-support/formats/TextFileCap.h"
 #include "support/LogCapture.h"
 #include "support/TMXFiles.h"
 #include "ui/Layout.h"
@@ -27,6 +29,7 @@
 #include <rapidjson/document.h>
 
 #include <memory>
+#include <thread>
 
 using namespace kazestudio;
 using namespace armaturetest;
@@ -535,7 +538,10 @@ TEST_F(ComponentTest, FileNamesInEditorFilesStayInsideTheirFolder)
             const std::string file = c.name + ".json";
             Source source({"KZAttr", nullptr, file.c_str()}, json, 3);
             EXPECT_EQ(ComAttribute::create()->serialize(&source.source), c.inside);
-            EXPECT_EQ(log.count("the KZAttr component's description: the file name '"), c.inside ? 0u : 1u) << log.text();
+            EXPECT_EQ(log.count("ComAttribute: " + kaze::StringUtils::escapeForMessage(file) + " is refused: the file name '"),
+                      c.inside ? 0u : 1u)
+                << log.text();
+            EXPECT_EQ(log.count(""), c.inside ? 0u : 1u) << log.text();
         }
     }
 }
@@ -560,6 +566,10 @@ TEST_F(ComponentTest, ComponentsSayWhyTheirFileIsRefusedOnce)
     write("big.csb", af::toCsbText(big));
     files.push_back(dir.string() + "/big.json");
     files.push_back(dir.string() + "/big.csb");
+    // One byte past the text files' cap, without its bytes on the disk.
+    write("huge.json", "{}");
+    std::filesystem::resize_file(dir / "huge.json", MAX_TEXT_FILE_SIZE + 1);
+    const char* const pastTheCap = "it is 16,777,217 bytes long, past the 16 MiB this reader takes";
 
     enum Kind
     {
@@ -583,12 +593,18 @@ TEST_F(ComponentTest, ComponentsSayWhyTheirFileIsRefusedOnce)
         {"a missing file", ATTRIBUTE, {"KZAttr", nullptr, "missing.json"}, "there is no such file", "there is no such file", "ComAttribute", false},
         {"a damaged file", ATTRIBUTE, {"KZAttr", nullptr, "broken.json"}, "it is not a JSON object or array", "it is not a JSON object or array", "ComAttribute", false},
         {"a name leading out", ATTRIBUTE, {"KZAttr", nullptr, "../secret.json"}, "the file name '../secret.json' is refused", "the file name '../secret.json' is refused", "ComAttribute", false},
+        {"a file past the cap", ATTRIBUTE, {"KZAttr", nullptr, "huge.json"}, pastTheCap, pastTheCap, "ComAttribute", false},
         {"another resource type", ATTRIBUTE, {"KZAttr", nullptr, "attributes.json", nullptr, 1}, "its resource type is 1, not 0", "its resource type is 1, not 0", "ComAttribute", false},
         {"a good file", ATTRIBUTE, {"KZAttr", nullptr, "attributes.json"}, "", "", "", true},
         {"an unknown sound class", AUDIO, {"Foo", nullptr, "a.wav"}, "its class name Foo is neither", "", "ComAudio", false},
         {"no sound named", AUDIO, {"KZComAudio", nullptr, ""}, "it names no sound file", "", "ComAudio", false},
+        {"a sound name leading out", AUDIO, {"KZComAudio", nullptr, "../a.wav"}, "the file name '../a.wav' is refused", "the file name '../a.wav' is refused", "ComAudio", false},
         {"no file data", RENDER, {"KZSprite", nullptr, nullptr}, "its file data has neither a path nor a plist file", "KZSprite with this file makes no node", "ComRender", false},
+        {"an image name leading out", RENDER, {"KZSprite", nullptr, "../parts.png"}, "the file name '../parts.png' is refused", "the file name '../parts.png' is refused", "ComRender", false},
         {"a damaged armature", RENDER, {"KZArmature", nullptr, "broken.json"}, "it is not a JSON object or array", "it is not a JSON object or array", "ComRender", false, "read json file["},
+        {"a missing armature", RENDER, {"KZArmature", nullptr, "missing.json"}, "there is no such file", "there is no such file", "ComRender", false, "read json file["},
+        {"a missing binary armature", RENDER, {"KZArmature", nullptr, "missing.csb"}, "there is no such file", "there is no such file", "ComRender", false},
+        {"an armature past the size cap", RENDER, {"KZArmature", nullptr, "huge.json"}, pastTheCap, pastTheCap, "ComRender", false, "read json file["},
         {"an armature past a cap", RENDER, {"KZArmature", nullptr, "big.json"}, "more than 16384 bones: the rest are left out", "more than 16384 bones: the rest are left out", "ComRender", true},
         {"a binary armature past a cap", RENDER, {"KZArmature", nullptr, "big.csb"}, "more than 16384 bones: the rest are left out", "more than 16384 bones: the rest are left out", "ComRender", true},
         {"a class that does not take the file", RENDER, {"KZTMXTiledMap", nullptr, "parts.png"}, "KZTMXTiledMap with this file makes no node", "KZTMXTiledMap with this file makes no node", "ComRender", false},
@@ -617,10 +633,107 @@ TEST_F(ComponentTest, ComponentsSayWhyTheirFileIsRefusedOnce)
             EXPECT_EQ(result, c.result);
             EXPECT_EQ(refusal.reader, c.reader);
             EXPECT_EQ(refusal.reason.rfind(reason, 0), 0u) << refusal.reason;
+            EXPECT_EQ(log.count(""), 1u) << "one line, and no empty one\n" << log.text();
             EXPECT_EQ(log.count(c.said != nullptr ? c.said : reason), 1u) << log.text();
-            // Said by the component unless a part said it in its own words.
-            const bool saidByPart = c.said != nullptr || c.result || reason.rfind("the file name", 0) == 0;
-            EXPECT_EQ(log.count(std::string(c.reader) + ": "), saidByPart ? 0u : 1u) << log.text();
+            // Said by the component, naming itself, the file and the reason, unless a part said it
+            // in its own words.
+            const bool saidByPart = c.said != nullptr || c.result;
+            EXPECT_EQ(log.count(refusal.message()), saidByPart ? 0u : 1u) << log.text();
+            if (c.said != nullptr) {
+                EXPECT_EQ(log.count(std::string(c.said) + refusal.file + "] error!"), 1u) << log.text();
+            }
+        }
+    }
+
+    // The render component's JSON read on its own: a file it cannot read or parse is said in one
+    // line naming it, the reason kept.
+    const struct
+    {
+        const char* file;
+        const char* reason;
+    } reads[] = {{"attributes.json", ""},
+                 {"missing.json", "there is no such file"},
+                 {"broken.json", "it is not a JSON object or array"},
+                 {"huge.json", pastTheCap}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.file);
+        LogCapture log;
+        rapidjson::Document document;
+        const bool read = ComRender::create()->readJson(r.file, document);
+        const kaze::FileRefusal refusal = kaze::lastFileRefusal();
+        EXPECT_EQ(read, refusal.empty());
+        EXPECT_EQ(refusal.reason, r.reason);
+        EXPECT_EQ(log.count(""), read ? 0u : 1u) << log.text();
+        EXPECT_EQ(log.count("ComRender: " + std::string(r.file) + " is refused: " + r.reason), read ? 0u : 1u) << log.text();
+    }
+}
+
+// A component that makes nodes or plays sounds serves the main thread only: asked for from another
+// thread it makes nothing and says why on that thread; the same description then works on the
+// main thread. The attribute component only parses a file into itself, on any thread.
+TEST_F(ComponentTest, ComponentsThatMakeNodesOrSoundsLoadOnTheMainThreadOnly)
+{
+    write("attributes.json", R"({"speed": 7})");
+    const std::string song = audiotest::writeTone("song.wav", audiotest::kWav16, 1, 22050, 22050);
+    kaze::FileUtils::getInstance()->setSearchPaths({dir.string() + "/", std::filesystem::path(song).parent_path().string() + "/"});
+    KazeSound::SimpleAudioEngine* audio = KazeSound::SimpleAudioEngine::getInstance();
+    audio->stopBackgroundMusic();
+
+    struct Case
+    {
+        const char* reader;
+        Description description;
+        // The start of the reason off the main thread; null when it is taken there too.
+        const char* reason;
+    } const cases[] = {
+        {"ComRender", {"KZSprite", nullptr, "parts.png"},
+         "it was asked for on a thread other than the main one: what makes nodes loads on the main thread only"},
+        {"ComAudio", {"KZBackgroundAudio", nullptr, "song.wav"},
+         "it was asked for on a thread other than the main one: the sound engine is used on the main thread only"},
+        {"ComAttribute", {"KZAttr", nullptr, "attributes.json"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (bool json : {true, false}) {
+            SCOPED_TRACE(std::string(c.reader) + (json ? " json" : " binary"));
+            const std::string reader = c.reader;
+            Source source(c.description, json, reader == "ComAttribute" ? 3 : 4);
+            kaze::Component* component = reader == "ComRender"  ? static_cast<kaze::Component*>(ComRender::create())
+                                         : reader == "ComAudio" ? static_cast<kaze::Component*>(ComAudio::create())
+                                                                : static_cast<kaze::Component*>(ComAttribute::create());
+            LogCapture log;
+            bool result = false;
+            kaze::FileRefusal refusal;
+            std::thread other([&] {
+                result = component->serialize(&source.source);
+                refusal = kaze::lastFileRefusal();
+            });
+            other.join();
+            if (c.reason == nullptr) {
+                EXPECT_TRUE(result);
+                EXPECT_TRUE(refusal.empty()) << refusal.message();
+                EXPECT_EQ(log.text(), "");
+                continue;
+            }
+            EXPECT_FALSE(result);
+            EXPECT_EQ(refusal.reader, reader);
+            const std::string path = c.description.path;
+            EXPECT_EQ(refusal.file.substr(refusal.file.size() - std::min(refusal.file.size(), path.size())), path)
+                << refusal.file;
+            EXPECT_EQ(refusal.reason, c.reason);
+            EXPECT_EQ(log.count(refusal.message()), 1u) << log.text();
+            EXPECT_EQ(log.count(""), 1u) << log.text();
+            EXPECT_TRUE(kaze::lastFileRefusal().empty()) << "the main thread's own stays as it was";
+            if (auto* render = dynamic_cast<ComRender*>(component)) {
+                EXPECT_EQ(render->getNode(), nullptr);
+            }
+            EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+
+            EXPECT_TRUE(component->serialize(&source.source)) << kaze::lastFileRefusal().message();
+            if (auto* render = dynamic_cast<ComRender*>(component)) {
+                EXPECT_NE(render->getNode(), nullptr);
+            }
+            EXPECT_EQ(audio->isBackgroundMusicPlaying(), reader == "ComAudio");
+            audio->stopBackgroundMusic();
         }
     }
 }

@@ -1,8 +1,11 @@
 #include "editor-support/components/internal/ComponentDescription.h"
 
+#include "base/Data.h"
+#include "base/FileRefusal.h"
 #include "editor-support/components/SerializeSource.h"
 #include "editor-support/formats/BinaryUiLoader.h"
 #include "editor-support/formats/JsonAccessor.h"
+#include "editor-support/formats/TextFileCap.h"
 #include "platform/FileUtils.h"
 #include "platform/PathInsideFolder.h"
 
@@ -82,16 +85,24 @@ std::string componentReadingName(const ComponentDescription& description, const 
                                           : "the " + description.className + " component's description";
 }
 
-std::string componentFilePath(const ComponentDescription& description, const std::string& name, std::string& why)
+std::string componentFilePath(const std::string& name, std::string& why)
 {
-    const std::string inside = kaze::pathInsideFolder("", name, componentReadingName(description, std::string()));
-    if (inside.empty()) {
-        const std::string refusal = kaze::fileNameRefusal(name);
-        if (!refusal.empty())
-            why = refusal;
+    const std::string refusal = kaze::fileNameRefusal(name);
+    if (!refusal.empty()) {
+        why = refusal;
         return std::string();
     }
-    return kaze::FileUtils::getInstance()->fullPathForFilename(inside);
+    return name.empty() ? std::string() : kaze::FileUtils::getInstance()->fullPathForFilename(name);
+}
+
+bool readComponentJsonFile(const std::string& fileName, rapidjson::Document& document, kaze::FileReading& reading)
+{
+    const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(fileName, reading, MAX_TEXT_FILE_SIZE);
+    if (data.isNull())
+        return false;
+    if (!parseJsonDocument(document, reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())))
+        return reading.refuse("it is not a JSON object or array");
+    return true;
 }
 
 } // namespace kazestudio

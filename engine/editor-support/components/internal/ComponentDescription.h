@@ -1,5 +1,7 @@
 #pragma once
 
+#include <rapidjson/fwd.h>
+
 #include <string>
 
 namespace kaze {
@@ -46,10 +48,15 @@ std::string readComponentDescription(const SerializeSource* source, int fileData
 // component's description", "a component description" without a class name).
 std::string componentReadingName(const ComponentDescription& description, const std::string& file);
 
-// The full path of the file `name` that `description` names: inside the scene's folder (no
-// absolute name, no way out through ".."), then through the search paths. A name that leads
-// out gives empty, after a log line naming the component (pathInsideFolder): `why` is then
-// the reason for the component's reading, else it is left alone.
-std::string componentFilePath(const ComponentDescription& description, const std::string& name, std::string& why);
+// The full path of the file `name` that a description names: inside the scene's folder (no
+// absolute name, no way out through ".."), then through the search paths. A name that leads out
+// gives empty, with `why` set to the reason, which the component's reading says; empty for an
+// empty name, `why` left alone.
+std::string componentFilePath(const std::string& name, std::string& why);
+
+// Reads the JSON file whole, up to MAX_TEXT_FILE_SIZE, and parses it into `document`; false,
+// refusing the reading with the reason (a missing or unreadable file, one past the cap, one that
+// is no JSON object or array), when it cannot.
+bool readComponentJsonFile(const std::string& fileName, rapidjson::Document& document, kaze::FileReading& reading);
 
 } // namespace kazestudio
