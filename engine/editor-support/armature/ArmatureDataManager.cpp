@@ -80,6 +80,8 @@ void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath)
     // The reader's refusal of the file comes out here, once; a file read before is taken again
     // without a word, and leaves no refusal behind.
     kaze::FileReading reading(armaturereading::kReaderName, configFilePath);
+    if (!reading.requireMainThread())
+        return;
     addRelativeData(configFilePath);
     _autoLoadSpriteFile = true;
     DataReaderHelper::getInstance()->addDataFromFile(configFilePath);

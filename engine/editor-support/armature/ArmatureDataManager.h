@@ -50,7 +50,8 @@ public:
     // registers its records under its path; from the first call on, the sprite sheets that
     // JSON and binary files name are loaded too. A file that cannot be read is refused with one
     // log line naming it and the reason, which kaze::lastFileRefusal() then gives; so is what
-    // a file leaves out (past a cap, a file name leading out of its folder).
+    // a file leaves out (past a cap, a file name leading out of its folder), and a call from a
+    // thread other than the main one, which reads nothing.
     void addArmatureFileInfo(const std::string& configFilePath);
     // Makes sure the file has a record.
     void addRelativeData(const std::string& configFilePath);

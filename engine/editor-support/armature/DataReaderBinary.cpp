@@ -183,10 +183,9 @@ private:
             if (!_budget.room(FileCap::ARMATURE_BONES, bones) || !_budget.take(FileCap::BONES))
                 return;
             ++bones;
-            BoneData* bone = readBone(boneValue);
-            armature->addBoneData(bone);
-            bone->release();
+            armaturereading::addBone(*armature, readBone(boneValue), _reading);
         });
+        armaturereading::sayBoneParents(*armature, _reading);
         return armature;
     }
 
@@ -289,7 +288,7 @@ private:
                         armaturereading::addFrame(*track, readFrame(frameValue), _context.dataVersion);
                 });
         });
-        armaturereading::finishTrack(*track, _context.dataVersion);
+        armaturereading::finishTrack(*track, _context.dataVersion, _budget);
         return track;
     }
 

@@ -2,11 +2,11 @@
 
 #include "base/Data.h"
 #include "base/FileRefusal.h"
-#include "base/Log.h"
-#include "base/StringUtils.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/internal/ArmatureReading.h"
+#include "editor-support/formats/BinaryUiLoader.h"
+#include "editor-support/formats/TextFileCap.h"
 #include "platform/FileUtils.h"
 #include "platform/PathInsideFolder.h"
 
@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace kazestudio {
 
@@ -47,10 +48,12 @@ DataReaderHelper* DataReaderHelper::getInstance()
 
 void DataReaderHelper::addDataFromFile(const std::string& filePath)
 {
+    kaze::FileReading reading(armaturereading::kReaderName, filePath);
+    if (!reading.requireMainThread())
+        return;
     if (isConfigFileRead(filePath))
         return;
     _configFileList.push_back(filePath);
-    kaze::FileReading reading(armaturereading::kReaderName, filePath);
 
     DataReadContext context;
     context.filename = filePath;
@@ -70,7 +73,10 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     std::string bytes;
     {
         std::lock_guard<std::mutex> lock(_fileReadLock);
-        const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(filePath, reading);
+        // Read whole: a text form up to the editor's text files' cap, a binary file up to the
+        // most its container holds.
+        const size_t most = binary ? size_t(BinaryUiLoader::MAX_BODY_SIZE) : MAX_TEXT_FILE_SIZE;
+        const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(filePath, reading, most);
         if (data.isNull())
             return;
         bytes.assign(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
@@ -87,18 +93,24 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
 void DataReaderHelper::addDataFromXml(const std::string& text, DataReadContext& context)
 {
     kaze::FileReading reading(armaturereading::kReaderName, context.filename);
+    if (!reading.requireMainThread())
+        return;
     armaturereading::readXmlFile(text, context, reading);
 }
 
 void DataReaderHelper::addDataFromJson(const std::string& text, DataReadContext& context)
 {
     kaze::FileReading reading(armaturereading::kReaderName, context.filename);
+    if (!reading.requireMainThread())
+        return;
     armaturereading::readJsonFile(text, context, reading);
 }
 
 void DataReaderHelper::addDataFromBinary(const std::string& bytes, DataReadContext& context)
 {
     kaze::FileReading reading(armaturereading::kReaderName, context.filename);
+    if (!reading.requireMainThread())
+        return;
     armaturereading::readBinaryFile(bytes, context, reading);
 }
 
@@ -137,9 +149,47 @@ void unwrapSkews(MovementBoneData& track)
     }
 }
 
-void appendClosingFrame(MovementBoneData& track)
+void addBone(ArmatureData& armature, BoneData* bone, kaze::FileReading& reading)
 {
-    if (track.frameList.empty())
+    if (armature.getBoneData(bone->name) != nullptr)
+        reading.cut("bones named as an earlier bone of their armature replace that bone");
+    armature.addBoneData(bone);
+    bone->release();
+}
+
+void sayBoneParents(const ArmatureData& armature, kaze::FileReading& reading)
+{
+    const kaze::Vector<BoneData*>& bones = armature.getBoneDataList();
+    // Each bone's walk up its parents, numbered: a walk that meets a bone of its own has gone
+    // round a loop; one that meets an earlier walk's bone stops there. Each bone is walked once.
+    std::unordered_map<const BoneData*, size_t> walkOf;
+    walkOf.reserve(static_cast<size_t>(bones.size()));
+    for (ptrdiff_t i = 0; i < bones.size(); ++i) {
+        const size_t walk = static_cast<size_t>(i);
+        for (const BoneData* bone = bones.at(i); bone != nullptr && walkOf.emplace(bone, walk).second;) {
+            const std::string& parentName = bone->parentName;
+            if (parentName.empty())
+                break;
+            if (parentName == bone->name) {
+                reading.cut("bones whose parent is themselves are left without a parent");
+                break;
+            }
+            const BoneData* parent = armature.getBoneData(parentName);
+            if (parent == nullptr) {
+                reading.cut("bones whose parent is not in their armature are left without a parent");
+                break;
+            }
+            const auto found = walkOf.find(parent);
+            if (found != walkOf.end() && found->second == walk)
+                reading.cut("bones whose parents lead round in a loop: one bone of each loop is left without a parent");
+            bone = parent;
+        }
+    }
+}
+
+void appendClosingFrame(MovementBoneData& track, FileBudget& budget)
+{
+    if (track.frameList.empty() || !roomForFrame(track, budget))
         return;
     auto* closing = new FrameData();
     closing->copy(track.frameList.back());
@@ -158,12 +208,12 @@ void addFrame(MovementBoneData& track, FrameData* frame, float dataVersion)
     }
 }
 
-void finishTrack(MovementBoneData& track, float dataVersion)
+void finishTrack(MovementBoneData& track, float dataVersion, FileBudget& budget)
 {
     if (dataVersion < kVersionUnwrappedSkews)
         unwrapSkews(track);
     if (dataVersion < kVersionRelativeKeyframes)
-        appendClosingFrame(track);
+        appendClosingFrame(track, budget);
 }
 
 bool roomForFrame(const MovementBoneData& track, FileBudget& budget)
@@ -197,24 +247,21 @@ void FileBudget::cut(FileCap cap)
         return;
     _said |= bit;
     const FileCapRow& row = kFileCaps[static_cast<size_t>(cap)];
-    const std::string what = "more than " + std::to_string(row.most) + " " + row.what + ": the rest are left out";
-    kaze::log("armature file %s: %s", kaze::StringUtils::escapeForMessage(_reading.file()).c_str(), what.c_str());
-    _reading.cutSaid(what);
+    _reading.cut("more than " + std::to_string(row.most) + " " + row.what + ": the rest are left out");
 }
 
 namespace {
 
 // The path of the file `name` inside the armature file's folder; empty for a name that leads
-// out of it, which pathInsideFolder says and the reading keeps.
+// out of it, which the file's reading says.
 std::string pathInsideFilesFolder(const std::string& name, const DataReadContext& context, kaze::FileReading& reading)
 {
-    const std::string path = kaze::pathInsideFolder(context.basePath, name, context.filename);
-    if (path.empty()) {
-        const std::string refusal = kaze::fileNameRefusal(name);
-        if (!refusal.empty())
-            reading.cutSaid(refusal);
+    const std::string refusal = kaze::fileNameRefusal(name);
+    if (!refusal.empty()) {
+        reading.cut(refusal);
+        return std::string();
     }
-    return path;
+    return kaze::pathInsideFolder(context.basePath, name, context.filename);
 }
 
 } // namespace

@@ -12,7 +12,10 @@ namespace kazestudio {
 // Reads armature data files into the records of ArmatureData.h and registers every armature,
 // animation and texture record with the data manager under the file's path. The format is
 // chosen by the extension, in any case: ".xml"; ".json" and ".exportjson"; ".csb" (the binary
-// editor container). Reading is synchronous, on the caller's thread (the main thread).
+// editor container). Reading is synchronous and belongs to the main thread, as the records and
+// the sprite sheets it registers do: every entry point below refuses a call from another thread.
+// A file is read whole, so a text form past kazestudio::MAX_TEXT_FILE_SIZE and a binary file
+// past what its container holds (BinaryUiLoader::MAX_BODY_SIZE) are refused before they are read.
 //
 // The files are outside bytes: records that cannot be read are skipped (with a log line where
 // a name or an index is missing), never read out of range. Each entry point below reads one

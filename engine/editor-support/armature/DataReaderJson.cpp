@@ -132,10 +132,9 @@ private:
         _context.dataVersion = armature->dataVersion;
         for (int i = 0, n = _json.getArrayCount(value, "bone_data", 0);
              i < n && _budget.room(FileCap::ARMATURE_BONES, i) && _budget.take(FileCap::BONES); ++i) {
-            BoneData* bone = readBone(_json.getArrayElement(value, "bone_data", i));
-            armature->addBoneData(bone);
-            bone->release();
+            armaturereading::addBone(*armature, readBone(_json.getArrayElement(value, "bone_data", i)), _reading);
         }
+        armaturereading::sayBoneParents(*armature, _reading);
         return armature;
     }
 
@@ -220,7 +219,7 @@ private:
              i < n && armaturereading::roomForFrame(*track, _budget); ++i)
             armaturereading::addFrame(*track, readFrame(_json.getArrayElement(value, "frame_data", i)),
                                       _context.dataVersion);
-        armaturereading::finishTrack(*track, _context.dataVersion);
+        armaturereading::finishTrack(*track, _context.dataVersion, _budget);
         return track;
     }
 

@@ -181,9 +181,9 @@ private:
                 bone->addDisplayData(display);
                 display->release();
             }
-            armature->addBoneData(bone);
-            bone->release();
+            armaturereading::addBone(*armature, bone, _reading);
         }
+        armaturereading::sayBoneParents(*armature, _reading);
         return armature;
     }
 
@@ -284,7 +284,7 @@ private:
             track->duration = static_cast<float>(totalDuration);
         }
         armaturereading::unwrapSkews(*track);
-        armaturereading::appendClosingFrame(*track);
+        armaturereading::appendClosingFrame(*track, _budget);
         return track;
     }
 

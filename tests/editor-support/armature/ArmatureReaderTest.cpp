@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -422,7 +423,8 @@ TEST_F(ArmatureReaderTest, FilesMakeNoMoreThanTheirCaps)
         {"a chain of bones", 1, 4097, 2, "more than 4096 bones in one armature", 4096, 2, false},
         {"a long track", 1, 1, 16385, "more than 16384 keyframes in one track", 1, 16384, false},
         {"bones over armatures", 70, 250, 1, "more than 16384 bones:", 16384, 1, true},
-        {"within the caps", 1, 4096, 16384, "the rest are left out", 4096, 16384, false},
+        // 16,384 keyframes with XML's closing one.
+        {"within the caps", 1, 4096, 16383, "the rest are left out", 4096, 16383, false},
         {"within the caps of a binary file", 65, 250, 255, "the rest are left out", 16250, 255, true},
     };
     for (const Case& c : cases) {
@@ -450,7 +452,7 @@ TEST_F(ArmatureReaderTest, FilesMakeNoMoreThanTheirCaps)
             const bool cut = std::string(c.logged) != "the rest are left out";
             EXPECT_EQ(log.count(c.logged), cut ? 1u : 0u);
             if (cut) {
-                EXPECT_TRUE(log.contains("armature file " + file + ": more than"));
+                EXPECT_TRUE(log.contains("armature file: " + file + ": more than"));
             }
             int bones = 0;
             for (int a = 0; a < c.armatures; ++a) {
@@ -462,8 +464,90 @@ TEST_F(ArmatureReaderTest, FilesMakeNoMoreThanTheirCaps)
             ASSERT_NE(animation, nullptr);
             const MovementBoneData* track = animation->getMovement("m")->getMovementBoneData("b0");
             ASSERT_NE(track, nullptr);
-            // XML closes every track with a copy of its last keyframe.
-            EXPECT_EQ(track->frameList.size(), c.keyframesRead + (format == "xml" ? 1 : 0));
+            // XML closes every track with a copy of its last keyframe, where the track has room.
+            EXPECT_EQ(track->frameList.size(), format == "xml" ? std::min(c.keyframesRead + 1, 16384) : c.keyframesRead);
+            manager->removeArmatureFileInfo(file);
+        }
+    }
+}
+
+// The closing keyframe that XML tracks, and JSON and binary tracks below the relative version,
+// end with counts in the caps as the file's own keyframes do: a track holds 16,384 keyframes at
+// most and a file 262,144, exactly, with the cap said once.
+TEST_F(ArmatureReaderTest, ClosingKeyframesCountInTheCaps)
+{
+    const struct
+    {
+        const char* what;
+        int movements;
+        int tracks; // in each movement, one per bone
+        int frames; // in each track
+        const char* logged;
+        int64_t made; // keyframes over the file
+        int64_t mostInATrack;
+    } cases[] = {
+        {"a full track", 1, 1, 16384, "more than 16384 keyframes in one track", 16384, 16384},
+        {"a track closed within its cap", 1, 1, 16383, "", 16384, 16384},
+        // 267,750 keyframes in tracks of 255 (the most a binary list holds): 1,024 tracks closed.
+        {"a full file", 5, 210, 255, "more than 262144 keyframes:", 262144, 256},
+    };
+    for (const auto& c : cases) {
+        std::vector<af::Tree> bones;
+        std::string xml = "<skeleton version=\"2.0\"><armatures><armature name=\"closing\">";
+        for (int b = 0; b < c.tracks; ++b) {
+            bones.push_back(af::object("", {af::text("name", "b" + std::to_string(b))}));
+            xml += "<b name=\"b" + std::to_string(b) + "\"/>";
+        }
+        xml += "</armature></armatures><animations><animation name=\"closing\">";
+        std::vector<af::Tree> movements;
+        for (int m = 0; m < c.movements; ++m) {
+            xml += "<mov name=\"m" + std::to_string(m) + "\">";
+            std::vector<af::Tree> tracks;
+            for (int t = 0; t < c.tracks; ++t) {
+                xml += "<b name=\"b" + std::to_string(t) + "\">";
+                std::vector<af::Tree> keyframes(static_cast<size_t>(c.frames), af::object("", {af::number("dr", 1)}));
+                for (int f = 0; f < c.frames; ++f)
+                    xml += "<f dr=\"1\"/>";
+                xml += "</b>";
+                tracks.push_back(af::object("", {af::text("name", "b" + std::to_string(t)),
+                                                 af::array("frame_data", std::move(keyframes))}));
+            }
+            xml += "</mov>";
+            movements.push_back(af::object("", {af::text("name", "m" + std::to_string(m)),
+                                                af::array("mov_bone_data", std::move(tracks))}));
+        }
+        xml += "</animation></animations></skeleton>";
+        // Below the relative version: keyframes by their durations, closed at the track's end.
+        const af::Tree tree = af::object(
+            "", {af::array("armature_data", {af::armature("closing", 0.25, std::move(bones))}),
+                 af::array("animation_data", {af::object("", {af::text("name", "closing"),
+                                                              af::array("mov_data", std::move(movements))})})});
+
+        for (const std::string format : {"xml", "json", "csb"}) {
+            if (format == "csb" && c.frames > 255)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + " " + format);
+            const std::string file = "closing/" + std::string(c.what) + "." + format;
+            LogCapture log;
+            read(file, format == "xml" ? xml : format == "json" ? af::toJson(tree) : af::toCsbText(tree), format);
+            if (c.logged[0] != '\0') {
+                EXPECT_EQ(log.count(c.logged), 1u) << log.text();
+            } else {
+                EXPECT_EQ(log.text(), "");
+            }
+            const AnimationData* animation = manager->getAnimationData("closing");
+            ASSERT_NE(animation, nullptr);
+            int64_t made = 0;
+            int64_t most = 0;
+            for (const std::string& name : animation->movementNames) {
+                for (const auto& track : animation->getMovement(name)->movBoneDataDic) {
+                    const int64_t frames = track.second->frameList.size();
+                    made += frames;
+                    most = std::max(most, frames);
+                }
+            }
+            EXPECT_EQ(made, c.made);
+            EXPECT_EQ(most, c.mostInATrack);
             manager->removeArmatureFileInfo(file);
         }
     }

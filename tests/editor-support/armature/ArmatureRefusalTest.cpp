@@ -1,5 +1,7 @@
 // How an armature data file that cannot be used, or is used only in part, says so: one log line
 // naming the file and the reason, the reason kept for the caller, whatever the file's form.
+#include "ArmatureFixture.h"
+
 #include "base/FileRefusal.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
@@ -12,6 +14,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 using namespace kazestudio;
 namespace af = armaturefiles;
@@ -49,10 +53,10 @@ std::string armatureXml(int armatures, int bones)
 
 } // namespace
 
-// Per form: a missing file, a damaged one, one past a cap, one naming a file outside its folder
-// and a good one, each loaded through the data manager. A file refused or cut says one line
-// naming it; the reason is the caller's to ask for; a good file says nothing and leaves no
-// reason behind.
+// Per form: a missing file, a damaged one, one too long to be read whole, one past a cap, one
+// naming a file outside its folder and a good one, each loaded through the data manager. A file
+// refused or cut says one line naming the reader, the file and the reason; the reason is the
+// caller's to ask for; a good file says nothing and leaves no reason behind.
 TEST(ArmatureRefusal, EachFormSaysWhyOnceAndKeepsTheReason)
 {
     const std::filesystem::path dir = std::filesystem::path(std::getenv("KAZE_TEST_SCRATCH")) / "refusals";
@@ -63,6 +67,7 @@ TEST(ArmatureRefusal, EachFormSaysWhyOnceAndKeepsTheReason)
     {
         MISSING,
         DAMAGED,
+        TOO_LONG,
         OVER_A_CAP,
         NAMES_OUTSIDE,
         GOOD,
@@ -79,6 +84,9 @@ TEST(ArmatureRefusal, EachFormSaysWhyOnceAndKeepsTheReason)
     const Case cases[] = {
         {"missing", MISSING, "there is no such file", false},
         {"damaged", DAMAGED, "it is not ", false},
+        // A good file with a sparse tail: past the 16 MiB of the text forms, the 128 MiB a
+        // binary file's container holds.
+        {"too long", TOO_LONG, nullptr, false},
         {"over a cap", OVER_A_CAP, "more than 16384 bones: the rest are left out", true},
         {"naming a file outside", NAMES_OUTSIDE, "the file name '../secret.plist' is refused", true},
         {"good", GOOD, "", true},
@@ -100,22 +108,31 @@ TEST(ArmatureRefusal, EachFormSaysWhyOnceAndKeepsTheReason)
                 bytes = format == "csb" ? bytes.substr(0, bytes.size() / 2) : bytes.substr(0, bytes.size() - 3) + "<{[";
             if (c.content != MISSING)
                 kaze::test::writeFileBytes(path, bytes);
+            const std::string reason = c.content != TOO_LONG ? c.reason
+                                       : format == "csb"
+                                           ? "it is 134,217,729 bytes long, past the 128 MiB this reader takes"
+                                           : "it is 16,777,217 bytes long, past the 16 MiB this reader takes";
+            if (c.content == TOO_LONG)
+                std::filesystem::resize_file(path, (format == "csb" ? 128u << 20 : 16u << 20) + 1);
 
             LogCapture log;
             manager->addArmatureFileInfo(path);
             const kaze::FileRefusal& refusal = kaze::lastFileRefusal();
             EXPECT_EQ(manager->getArmatureData("a0") != nullptr, c.taken);
-            if (c.reason[0] == '\0') {
+            if (reason.empty()) {
                 EXPECT_TRUE(refusal.empty()) << refusal.message();
                 EXPECT_EQ(log.text(), "");
             } else {
                 EXPECT_EQ(refusal.reader, "armature file");
                 EXPECT_EQ(refusal.file, path);
-                EXPECT_EQ(refusal.reason.rfind(c.reason, 0), 0u) << refusal.reason;
+                EXPECT_EQ(refusal.taken, c.taken);
+                EXPECT_EQ(refusal.reason.rfind(reason, 0), 0u) << refusal.reason;
                 EXPECT_EQ(log.count(path), 1u) << log.text();
-                EXPECT_EQ(log.count(path + " is refused: " + c.reason) == 1, !c.taken) << log.text();
+                EXPECT_EQ(log.count("armature file: " + path + (c.taken ? ": " : " is refused: ") + reason), 1u)
+                    << log.text();
             }
             manager->removeArmatureFileInfo(path);
+            std::filesystem::remove(path);
         }
     }
 }
@@ -183,5 +200,157 @@ TEST(ArmatureRefusal, DecodingEntryPointsRefuseUnderTheContextsName)
         EXPECT_EQ(kaze::lastFileRefusal().file, c.file);
         EXPECT_EQ(kaze::lastFileRefusal().reason.rfind(c.reason, 0), 0u) << kaze::lastFileRefusal().reason;
         EXPECT_EQ(log.count(std::string("armature file: ") + c.file + " is refused: " + c.reason), 1u) << log.text();
+    }
+}
+
+// Armature data belongs to the main thread (the data manager's maps, the sprite sheets a file
+// loads): every entry point that reads a file refuses a call from another thread, on that
+// thread, and registers nothing; the same load on the main thread then reads the file.
+TEST(ArmatureRefusal, EntryPointsRefuseAnotherThread)
+{
+    const std::filesystem::path dir = std::filesystem::path(std::getenv("KAZE_TEST_SCRATCH")) / "refusals";
+    std::filesystem::create_directories(dir);
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    DataReaderHelper* reader = DataReaderHelper::getInstance();
+    const af::Tree tree = armatureFile(1, 2, "");
+    const std::string json = af::toJson(tree);
+    const std::string csb = af::toCsbText(tree);
+    const std::string xml = armatureXml(1, 2);
+
+    const std::string path = (dir / "threaded.json").string();
+    kaze::test::writeFileBytes(path, json);
+    auto decode = [](void (DataReaderHelper::*decoder)(const std::string&, DataReadContext&), std::string bytes,
+                     std::string file) {
+        return [=] {
+            DataReadContext context;
+            context.filename = file;
+            (DataReaderHelper::getInstance()->*decoder)(bytes, context);
+        };
+    };
+    const struct
+    {
+        const char* entryPoint;
+        std::string file;
+        std::function<void()> load;
+        std::function<void()> unload;
+    } cases[] = {
+        {"ArmatureDataManager::addArmatureFileInfo", path, [&] { manager->addArmatureFileInfo(path); },
+         [&] { manager->removeArmatureFileInfo(path); }},
+        {"DataReaderHelper::addDataFromFile", path, [&] { reader->addDataFromFile(path); },
+         [&] { manager->removeArmatureFileInfo(path); }},
+        {"DataReaderHelper::addDataFromXml", "given.xml", decode(&DataReaderHelper::addDataFromXml, xml, "given.xml"),
+         [&] { manager->removeArmatureFileInfo("given.xml"); }},
+        {"DataReaderHelper::addDataFromJson", "given.json",
+         decode(&DataReaderHelper::addDataFromJson, json, "given.json"),
+         [&] { manager->removeArmatureFileInfo("given.json"); }},
+        {"DataReaderHelper::addDataFromBinary", "given.csb",
+         decode(&DataReaderHelper::addDataFromBinary, csb, "given.csb"),
+         [&] { manager->removeArmatureFileInfo("given.csb"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entryPoint);
+        LogCapture log;
+        kaze::FileRefusal refusal;
+        std::thread other([&] {
+            c.load();
+            refusal = kaze::lastFileRefusal();
+        });
+        other.join();
+        EXPECT_EQ(manager->getArmatureData("a0"), nullptr);
+        EXPECT_EQ(refusal.reader, "armature file");
+        EXPECT_EQ(refusal.file, c.file);
+        EXPECT_FALSE(refusal.taken);
+        EXPECT_EQ(refusal.reason.rfind("it was asked for on a thread other than the main one", 0), 0u) << refusal.reason;
+        EXPECT_EQ(log.count("armature file: " + c.file + " is refused: it was asked for on a thread"), 1u) << log.text();
+
+        c.load();
+        EXPECT_TRUE(kaze::lastFileRefusal().empty()) << kaze::lastFileRefusal().message();
+        EXPECT_NE(manager->getArmatureData("a0"), nullptr);
+        c.unload();
+    }
+}
+
+// Bones whose parent cannot be theirs (their own, a missing one, one leading round a loop) and
+// bones of a name taken before load safely; the file says each kind once, in every form, and
+// the armature built from it does what the line says.
+TEST_F(ArmatureTest, BonesWithoutAUsableParentAreSaidOncePerKind)
+{
+    struct BoneRow
+    {
+        const char* name;
+        const char* parent;
+        int z;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<BoneRow> bones;
+        // What the file leaves out ("": nothing).
+        const char* said;
+        // The armature's bones without a parent, and the bones, each in the armature's order.
+        std::vector<std::string> topBones;
+        std::vector<std::string> boneOrder;
+        // The z of the bone "a" built.
+        int zOfA;
+    } cases[] = {
+        {"their own parents", {{"a", "", 0}, {"b", "b", 0}, {"c", "c", 0}},
+         "bones whose parent is themselves are left without a parent", {"a", "b", "c"}, {"a", "b", "c"}, 0},
+        {"missing parents", {{"a", "", 0}, {"b", "ghost", 0}, {"c", "nobody", 0}, {"d", "b", 0}},
+         "bones whose parent is not in their armature are left without a parent", {"a", "b", "c"},
+         {"a", "b", "c", "d"}, 0},
+        // The loop a, b, c and the loop d, e: each built from its first bone up, so that the
+        // last one reached is the loop's top.
+        {"loops of parents", {{"a", "b", 0}, {"b", "c", 0}, {"c", "a", 0}, {"d", "e", 0}, {"e", "d", 0}},
+         "bones whose parents lead round in a loop: one bone of each loop is left without a parent", {"c", "e"},
+         {"c", "b", "a", "e", "d"}, 0},
+        // The later bone of a name takes the earlier one's place and keys.
+        {"names taken twice", {{"a", "", 1}, {"b", "a", 1}, {"a", "", 7}, {"c", "a", 0}, {"b", "a", 7}},
+         "bones named as an earlier bone of their armature replace that bone", {"a"}, {"a", "b", "c"}, 7},
+        {"a good tree", {{"a", "", 0}, {"b", "a", 0}, {"c", "b", 0}}, "", {"a"}, {"a", "b", "c"}, 0},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string name = "parents" + std::to_string(number++);
+        std::vector<af::Tree> bones;
+        std::string xml = "<skeleton version=\"2.0\"><armatures><armature name=\"" + name + "\">";
+        for (const BoneRow& b : c.bones) {
+            bones.push_back(af::object("", {af::text("name", b.name), af::text("parent", b.parent), af::number("z", b.z)}));
+            xml += std::string("<b name=\"") + b.name + "\" z=\"" + std::to_string(b.z) + "\""
+                   + (b.parent[0] != '\0' ? std::string(" parent=\"") + b.parent + "\"" : std::string()) + "/>";
+        }
+        xml += "</armature></armatures></skeleton>";
+        const af::Tree tree = af::object("", {af::array("armature_data", {af::armature(name, 0.3, bones)})});
+        for (const std::string format : {"xml", "json", "csb"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + format);
+            const std::string file = name + "." + format;
+            write(file, format == "xml" ? xml : format == "json" ? af::toJson(tree) : af::toCsbText(tree));
+            LogCapture log;
+            manager->addArmatureFileInfo(file);
+            const kaze::FileRefusal& refusal = kaze::lastFileRefusal();
+            if (c.said[0] == '\0') {
+                EXPECT_TRUE(refusal.empty()) << refusal.message();
+                EXPECT_EQ(log.text(), "");
+            } else {
+                EXPECT_TRUE(refusal.taken);
+                EXPECT_EQ(refusal.reason, c.said);
+                EXPECT_EQ(log.count(c.said), 1u) << log.text();
+                EXPECT_EQ(log.count("armature file: " + file + ": " + c.said), 1u) << log.text();
+            }
+
+            kazestudio::Armature* armature = kazestudio::Armature::create(name);
+            ASSERT_NE(armature, nullptr);
+            std::vector<std::string> top;
+            for (const kazestudio::Bone* bone : armature->getTopBoneList()) {
+                top.push_back(bone->getName());
+                EXPECT_EQ(bone->getParentBone(), nullptr);
+            }
+            EXPECT_EQ(top, c.topBones);
+            std::vector<std::string> order;
+            for (const kazestudio::Bone* bone : armature->getBoneList())
+                order.push_back(bone->getName());
+            EXPECT_EQ(order, c.boneOrder);
+            EXPECT_EQ(armature->getBone("a")->getBoneData()->zOrder, c.zOfA);
+            manager->removeArmatureFileInfo(file);
+        }
     }
 }

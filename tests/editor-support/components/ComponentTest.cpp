@@ -489,7 +489,7 @@ TEST_F(ComponentTest, ParticleDisplaysStartWhenShown)
 // Whatever an armature file names as a sprite sheet or a particle file, and a component
 // description as its file, nothing outside the file's folder is opened for it: a name may go
 // down and back up; one that climbs out or is absolute is refused with one line naming the
-// armature file or the component.
+// reader and the armature file or the component.
 TEST_F(ComponentTest, FileNamesInEditorFilesStayInsideTheirFolder)
 {
     using spritefixtures::str;
@@ -519,7 +519,9 @@ TEST_F(ComponentTest, FileNamesInEditorFilesStayInsideTheirFolder)
             kaze::test::writeFileBytes(path, format == "json" ? af::toJson(tree) : af::toCsbText(tree));
             LogCapture log;
             manager->addArmatureFileInfo(path);
-            EXPECT_EQ(log.count(path + ": the file name '"), c.inside ? 0u : 2u) << log.text();
+            // The sheet and the particle file name the same file: one line, by the armature file's reader.
+            EXPECT_EQ(log.count("armature file: " + path + ": the file name '"), c.inside ? 0u : 1u) << log.text();
+            EXPECT_EQ(log.count(path + ": the file name '"), c.inside ? 0u : 1u) << log.text();
             EXPECT_EQ(frames->getSpriteFrameByName("inner.png") != nullptr, c.inside);
             EXPECT_EQ(frames->getSpriteFrameByName("secret.png"), nullptr);
             const ArmatureData* armature = manager->getArmatureData("named");
@@ -637,7 +639,7 @@ TEST_F(ComponentTest, ComponentsSayWhyTheirFileIsRefusedOnce)
             EXPECT_EQ(log.count(c.said != nullptr ? c.said : reason), 1u) << log.text();
             // Said by the component, naming itself, the file and the reason, unless a part said it
             // in its own words.
-            const bool saidByPart = c.said != nullptr || c.result;
+            const bool saidByPart = c.said != nullptr;
             EXPECT_EQ(log.count(refusal.message()), saidByPart ? 0u : 1u) << log.text();
             if (c.said != nullptr) {
                 EXPECT_EQ(log.count(std::string(c.said) + refusal.file + "] error!"), 1u) << log.text();

@@ -9,6 +9,8 @@ class FileReading;
 
 namespace kazestudio {
 
+class ArmatureData;
+class BoneData;
 class FrameData;
 class MovementBoneData;
 struct DataReadContext;
@@ -25,9 +27,10 @@ constexpr int kMaxArmatureNesting = 64;
 // bytes of file, and each bone of an armature made from it some kilobytes, so that without a
 // bound a file of a few megabytes could take gigabytes (and an armature of a million bones
 // seconds a frame). Past these counts the rest of that kind is left out with what it holds, and
-// the file gets one log line for each kind cut ("armature file <file>: more than ..."), kept by
-// the file's reading as what the file left out. The counts lie far above what the editor writes
-// for a character: tens of bones and movements, tens to hundreds of keyframes a track.
+// the file's reading says each kind cut once ("armature file: <file>: more than ..."). A count
+// holds what the file makes, the closing keyframes the readers add to tracks among them. The
+// counts lie far above what the editor writes for a character: tens of bones and movements,
+// tens to hundreds of keyframes a track.
 enum class FileCap
 {
     ARMATURES,
@@ -95,7 +98,7 @@ public:
     bool room(FileCap cap, int64_t held);
 
 private:
-    // The file's one log line for the kind.
+    // Tells the file's reading that the kind was cut.
     void cut(FileCap cap);
 
     kaze::FileReading& _reading;
@@ -115,12 +118,24 @@ void readBinaryFile(const std::string& bytes, DataReadContext& context, kaze::Fi
 // The integer part of `value`, held within int's range; 0 for NaN.
 int clampedInt(double value);
 
+// Appends the bone to the armature (taking over the reader's reference). A bone of a name the
+// armature holds already replaces the earlier one in its place, and the file says so.
+void addBone(ArmatureData& armature, BoneData* bone, kaze::FileReading& reading);
+// After an armature's bones: says what the armature will do with a bone whose parent cannot be
+// its parent (one that is its own, one not among the armature's bones, one that leads back to the
+// bone through other bones), each kind once for the file. An armature built from it leaves such
+// a bone without a parent bone (of a loop of parents, one bone). Time and memory in proportion
+// to the bones.
+void sayBoneParents(const ArmatureData& armature, kaze::FileReading& reading);
+
 // Walking a track from its last keyframe back to its second, moves each predecessor's skews by
 // a whole turn where the step to its successor exceeds half a turn, so that tweens turn the
 // short way.
 void unwrapSkews(MovementBoneData& track);
-// Appends a copy of the last keyframe starting at the track's end. Nothing for an empty track.
-void appendClosingFrame(MovementBoneData& track);
+// Appends a copy of the last keyframe starting at the track's end. Nothing for an empty track;
+// the closing keyframe counts as one of the track's and the file's, and is left out (with the
+// cap's line) when either has made its count.
+void appendClosingFrame(MovementBoneData& track, FileBudget& budget);
 // JSON and binary files: appends the keyframe to the track (taking over the reader's reference).
 // Below the relative version files store durations: the keyframe starts where the track ends
 // so far, and the track grows by its duration.
@@ -129,7 +144,7 @@ void addFrame(MovementBoneData& track, FrameData* frame, float dataVersion);
 bool roomForFrame(const MovementBoneData& track, FileBudget& budget);
 // JSON and binary files, after a track's keyframes: the skews unwrapped below the unwrapped
 // version, and a closing keyframe below the relative version.
-void finishTrack(MovementBoneData& track, float dataVersion);
+void finishTrack(MovementBoneData& track, float dataVersion, FileBudget& budget);
 // The sprite sheet a file names ("sheets/hero.png"): its plist and image beside each other,
 // inside the file's folder, loaded when the data manager asks for sheets. A name that leaves
 // the folder is logged, left out of the file's reading and skipped.
