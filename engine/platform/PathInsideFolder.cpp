@@ -55,6 +55,23 @@ bool liesUnderSearchRoot(const std::string& fullPath, const std::string& root)
     return !rest.empty() && refusal(rest) == nullptr;
 }
 
+// Why the name, looked up through the search paths, finds no file under them, or null when it
+// finds one (whose full path goes to `fullPath`). The name is not empty.
+const char* resourceRootsWhy(const std::string& name, std::string& fullPath)
+{
+    if (const char* why = refusal(name))
+        return why;
+    FileUtils* files = FileUtils::getInstance();
+    if (files != nullptr) {
+        fullPath = files->fullPathForFilename(name);
+        for (const std::string& root : files->getSearchRootPaths()) {
+            if (liesUnderSearchRoot(fullPath, root))
+                return nullptr;
+        }
+    }
+    return "it finds no file under the resource roots";
+}
+
 } // namespace
 
 std::string folderOfPath(const std::string& path)
@@ -86,20 +103,21 @@ std::string pathInsideResourceRoots(const std::string& name, const std::string& 
 {
     if (name.empty())
         return std::string();
-    if (const char* why = refusal(name)) {
+    std::string fullPath;
+    if (const char* why = resourceRootsWhy(name, fullPath)) {
         logRefusedFileName(dataFile, name, why);
         return std::string();
     }
-    FileUtils* files = FileUtils::getInstance();
-    if (files != nullptr) {
-        const std::string fullPath = files->fullPathForFilename(name);
-        for (const std::string& root : files->getSearchRootPaths()) {
-            if (liesUnderSearchRoot(fullPath, root))
-                return fullPath;
-        }
-    }
-    logRefusedFileName(dataFile, name, "it finds no file under the resource roots");
-    return std::string();
+    return fullPath;
+}
+
+std::string resourceRootsRefusal(const std::string& name)
+{
+    if (name.empty())
+        return std::string();
+    std::string fullPath;
+    const char* why = resourceRootsWhy(name, fullPath);
+    return why != nullptr ? refusedFileName(name, why) : std::string();
 }
 
 } // namespace kaze

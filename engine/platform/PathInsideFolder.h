@@ -36,4 +36,9 @@ std::string fileNameRefusal(const std::string& name);
 // file: it answers empty without a log line.
 std::string pathInsideResourceRoots(const std::string& name, const std::string& dataFile);
 
+// Why pathInsideResourceRoots refuses `name`, as fileNameRefusal gives it ("the file name
+// 'sheet.plist' is refused: it finds no file under the resource roots"); empty when it takes the
+// name (an empty name included). It logs nothing, for a reader that says it through its reading.
+std::string resourceRootsRefusal(const std::string& name);
+
 } // namespace kaze

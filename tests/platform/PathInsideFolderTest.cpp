@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 using kaze::pathInsideFolder;
 using kaze::pathInsideResourceRoots;
+using kaze::resourceRootsRefusal;
 
 namespace {
 
@@ -116,6 +118,15 @@ TEST_F(PathInsideResourceRoots, NamesFoundThroughTheSearchPathsLieUnderThemOrAre
             EXPECT_EQ(log.count("ui/main.csb: the file name '"), 1u) << log.text();
             EXPECT_EQ(log.count(std::string(" is refused: ") + c.why), 1u) << log.text();
         }
+        // The same rule for a reader that says the reason through its reading: the reason, no line.
+        LogCapture quiet;
+        const std::string reason = resourceRootsRefusal(c.name);
+        EXPECT_EQ(reason.empty(), c.why == nullptr) << reason;
+        if (c.why != nullptr) {
+            EXPECT_EQ(reason.rfind("the file name '", 0), 0u) << reason;
+            EXPECT_EQ(reason.substr(reason.size() - std::strlen(c.why)), c.why);
+        }
+        EXPECT_FALSE(quiet.contains("refused")) << quiet.text();
     }
     // Search paths given as full paths are roots too.
     _files->setSearchPaths({outside("")});

@@ -22,6 +22,11 @@ constexpr size_t kCompressedSizeAt = 68;
 constexpr size_t kAttributesAt = 76;
 constexpr size_t kNodesAt = 80;
 constexpr size_t kTextsAt = 84;
+// zlib's bound on the stream of a body that does not compress (compressBound), with the header.
+static_assert(kHeaderSize + size_t(BinaryUiLoader::MAX_BODY_SIZE) + (BinaryUiLoader::MAX_BODY_SIZE >> 12)
+                      + (BinaryUiLoader::MAX_BODY_SIZE >> 14) + (BinaryUiLoader::MAX_BODY_SIZE >> 25) + 13
+                  <= BinaryUiLoader::MAX_FILE_SIZE,
+              "a file holds the largest body in either form");
 
 // An object kind: a word not looked at, its name, the byte offset of its attribute table.
 constexpr size_t kKindSize = 12;

@@ -58,6 +58,10 @@ class BinaryUiLoader
 public:
     // No body inflates to more than this many bytes: the engine's limit for inflated data.
     static constexpr uint32_t MAX_BODY_SIZE = kaze::ZipUtils::MAX_INFLATED_LENGTH;
+    // The most bytes a file holding such a body may have: its header and the body, stored raw or
+    // as a zlib stream, which for a body that does not compress is a little longer than the body
+    // (some 40 KiB on 128 MiB). A reader that takes a whole file refuses a longer one unread.
+    static constexpr size_t MAX_FILE_SIZE = size_t(MAX_BODY_SIZE) + (size_t(1) << 20);
 
     BinaryUiLoader() = default;
     BinaryUiLoader(const BinaryUiLoader&) = delete;

@@ -4,6 +4,7 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/formats/BinaryUiLoader.h"
 #include "editor-support/formats/JsonAccessor.h"
+#include "editor-support/formats/TextFileCap.h"
 #include "editor-support/layouts/WidgetPropertiesReader0250.h"
 #include "editor-support/layouts/WidgetPropertiesReader0300.h"
 #include "editor-support/layouts/internal/LayoutLoad.h"
@@ -168,8 +169,12 @@ Widget* readBinaryLayout(LayoutLoad& load, const unsigned char* bytes, size_t si
 
 Widget* GUIReader::loadWidgetFromJsonFile(const std::string& fileName)
 {
-    LayoutLoad load(fileName, kaze::folderOfPath(fileName));
-    const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(fileName, load.reading());
+    kaze::FileUtils* files = kaze::FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(fileName);
+    LayoutLoad load(fileName, kaze::folderOfPath(fileName), fullPath);
+    if (!load.mayStart())
+        return nullptr;
+    const kaze::Data data = files->readFileData(fullPath, load.reading(), MAX_TEXT_FILE_SIZE);
     if (data.isNull())
         return readJsonLayout(load, "", 0);
     // The text ends at the first zero byte, if any.
@@ -181,21 +186,27 @@ Widget* GUIReader::loadWidgetFromBinaryFile(const std::string& fileName)
 {
     kaze::FileUtils* files = kaze::FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(fileName);
-    LayoutLoad load(fileName, kaze::folderOfPath(fullPath));
-    const kaze::Data data = files->readFileData(fullPath, load.reading());
+    LayoutLoad load(fileName, kaze::folderOfPath(fullPath), fullPath);
+    if (!load.mayStart())
+        return nullptr;
+    const kaze::Data data = files->readFileData(fullPath, load.reading(), BinaryUiLoader::MAX_FILE_SIZE);
     return readBinaryLayout(load, data.getBytes(), data.isNull() ? 0 : static_cast<size_t>(data.getSize()));
 }
 
 Widget* loadLayoutFromJsonText(const char* text, size_t length, const std::string& fileName)
 {
-    LayoutLoad load(fileName, kaze::folderOfPath(fileName));
+    LayoutLoad load(fileName, kaze::folderOfPath(fileName), fileName);
+    if (!load.mayStart())
+        return nullptr;
     return readJsonLayout(load, text, length);
 }
 
 Widget* loadLayoutFromBinaryData(const unsigned char* bytes, size_t size, const std::string& fileName,
                                  const std::string& fullPath)
 {
-    LayoutLoad load(fileName, kaze::folderOfPath(fullPath));
+    LayoutLoad load(fileName, kaze::folderOfPath(fullPath), fullPath);
+    if (!load.mayStart())
+        return nullptr;
     return readBinaryLayout(load, bytes, size);
 }
 

@@ -29,7 +29,11 @@ namespace kazestudio {
 // that loads is said the same way, once.
 //
 // Another part of the engine that shows a layout names it by file: loadWidgetFromJsonFile or
-// loadWidgetFromBinaryFile, on the main thread, and takes the root widget (autoreleased).
+// loadWidgetFromBinaryFile, on the main thread, and takes the root widget (autoreleased). A load
+// asked for on another thread makes nothing: the file is refused there, saying that layouts load
+// on the main thread. Loads nest (internal/LayoutSupport.h, kMaxLayoutNesting): one started more
+// than 64 loads deep, or of a file that a load it is part of is reading (a layout shown inside
+// itself), is refused.
 class GUIReader : public kaze::Ref
 {
 public:
@@ -42,11 +46,13 @@ public:
     // folder as given; the file is found through the search paths. A file without "version", or
     // whose version number is 249 or less, is read by WidgetPropertiesReader0250, any other by
     // WidgetPropertiesReader0300. A text that does not parse reads as an empty document (and the
-    // file is refused: null, said as above).
+    // file is refused: null, said as above); a file past kazestudio::MAX_TEXT_FILE_SIZE
+    // (formats/TextFileCap.h) is refused unread.
     kaze::ui::Widget* loadWidgetFromJsonFile(const std::string& fileName);
     // The root widget of the layout in the binary file, or null, the file refused as above: for a
     // file that cannot be read, is damaged, has no object or array at its root, or has no
-    // "version" above 249. The file path becomes the folder of the file's full path.
+    // "version" above 249, or is longer than a binary container holds (BinaryUiLoader::MAX_FILE_SIZE,
+    // refused unread). The file path becomes the folder of the file's full path.
     kaze::ui::Widget* loadWidgetFromBinaryFile(const std::string& fileName);
 
     // The folder of the file whose load is in progress on this thread (the innermost one, when

@@ -11,7 +11,6 @@
 #include "editor-support/layouts/internal/LayoutSupport.h"
 #include "editor-support/layouts/internal/WidgetKinds.h"
 #include "ui/Widget.h"
-#include "platform/PathInsideFolder.h"
 
 #include <rapidjson/document.h>
 
@@ -86,7 +85,7 @@ void WidgetPropertiesReader::loadSpriteSheet(const char* name) const
 void WidgetPropertiesReader::loadStoredSpriteSheet(const char* name) const
 {
     // The cache resolves the name again, to the full path checked here.
-    if (!kaze::pathInsideResourceRoots(name, _load.fileName()).empty())
+    if (_load.takesStoredName(name))
         kaze::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name);
 }
 
@@ -142,6 +141,12 @@ bool WidgetPropertiesReader::takeWidget()
     }
     _load.reading().cut("more than " + std::to_string(kMaxWidgets) + " widgets: the rest are left out");
     return false;
+}
+
+void WidgetPropertiesReader::leaveOutClass(const std::string& className)
+{
+    if (_depth > 1)
+        _load.leaveOutClass(className);
 }
 
 WidgetPropertiesReader::WidgetLevel::~WidgetLevel()

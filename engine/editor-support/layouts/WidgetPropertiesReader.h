@@ -80,7 +80,7 @@ protected:
     // Loads a sprite sheet that a JSON layout names, from the layout's folder.
     void loadSpriteSheet(const char* name) const;
     // Loads a sprite sheet that a binary layout names, by its name as stored: through the search
-    // paths, never from outside them (pathInsideResourceRoots).
+    // paths, never from outside them (a name refused is a cut of the load, LayoutLoad::takesStoredName).
     void loadStoredSpriteSheet(const char* name) const;
     // Records the design size of the file (the window size when a dimension is not positive).
     void recordDesignSize(const std::string& fileName, float width, float height);
@@ -103,6 +103,10 @@ protected:
     // Whether the file may make one more widget (and counts it): false past kMaxWidgets
     // (internal/LayoutSupport.h), said once for the file.
     bool takeWidget();
+    // The node being read, of that class, makes no widget and is left out with its children:
+    // said once per class for the file (LayoutLoad::leaveOutClass); for the tree's root, by the
+    // refusal of the file, whose tree then makes no widget.
+    void leaveOutClass(const std::string& className);
 
     // The load this reader reads for.
     LayoutLoad& _load;

@@ -137,8 +137,10 @@ Widget* WidgetPropertiesReader0250::readWidgetJson(const rapidjson::Value& node)
             break;
         }
     }
-    if (!widget)
+    if (!widget) {
+        leaveOutClass(className);
         return nullptr;
+    }
     const int children = json().getArrayCount(node, "children", 0);
     for (int i = 0; i < children; ++i) {
         if (Widget* child = readWidgetJson(json().getArrayElement(node, "children", i)))

@@ -72,8 +72,10 @@ Widget* WidgetPropertiesReader0300::readWidgetJson(const rapidjson::Value& node)
     if (!className || !takeWidget())
         return nullptr;
     Widget* widget = createWidgetForClass(className);
-    if (!widget)
+    if (!widget) {
+        leaveOutClass(className);
         return nullptr;
+    }
     const rapidjson::Value& options = json.getSubObject(node, "options");
     if (WidgetReaderProtocol* reader = findReader(readerNameForClass(className))) {
         applyReaderJson(reader, widget, options);
@@ -158,6 +160,8 @@ Widget* WidgetPropertiesReader0300::readWidgetBinary(BinaryUiLoader* loader, con
             if (*value && takeWidget()) {
                 className = value;
                 widget = createWidgetForClass(className);
+                if (!widget)
+                    leaveOutClass(className);
             }
         } else if (std::strcmp(name, "options") == 0) {
             options = &children[i];

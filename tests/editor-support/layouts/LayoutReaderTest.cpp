@@ -2,6 +2,7 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/layouts/LayoutFiles.h"
 #include "base/AutoreleasePool.h"
+#include "base/FileRefusal.h"
 #include "editor-support/layouts/ActionManagerEx.h"
 #include "editor-support/layouts/GUIReader.h"
 #include "editor-support/layouts/WidgetPropertiesReader.h"
@@ -501,7 +502,11 @@ TEST_F(LayoutReaderTest, SpriteSheetsComeFromTheLayoutsFolderInJsonAndByTheirSto
                   nullptr);
         EXPECT_EQ(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName("sheet-frame") != nullptr, c.loaded);
         if (!c.loaded) {
-            EXPECT_EQ(log.count(layoutName + ": the file name '" + c.name + "' is refused"), 1u) << log.text();
+            // Left out of the layout, which says it in its one way, in either form.
+            const std::string said = "GUIReader: " + layoutName + ": the file name '" + c.name + "' is refused: ";
+            EXPECT_EQ(log.count(said), 1u) << log.text();
+            EXPECT_EQ(log.count("the file name '"), 1u) << log.text();
+            EXPECT_EQ(kaze::lastFileRefusal().message().rfind(said, 0), 0u) << kaze::lastFileRefusal().message();
         }
     }
     kaze::SpriteFrameCache::destroyInstance();

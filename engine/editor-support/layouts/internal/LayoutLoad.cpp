@@ -1,5 +1,6 @@
 #include "editor-support/layouts/internal/LayoutLoad.h"
 
+#include "base/StringUtils.h"
 #include "editor-support/layouts/internal/LayoutSupport.h"
 #include "platform/PathInsideFolder.h"
 
@@ -29,12 +30,35 @@ bool cutText(std::string_view text, size_t room, size_t& length)
 
 } // namespace
 
-LayoutLoad::LayoutLoad(const std::string& fileName, std::string folder)
+LayoutLoad::LayoutLoad(const std::string& fileName, std::string folder, std::string path)
     : _reading("GUIReader", fileName)
     , _folder(std::move(folder))
+    , _path(std::move(path))
     , _outer(t_innermostLoad)
+    , _depth(t_innermostLoad ? t_innermostLoad->_depth + 1 : 1)
 {
     t_innermostLoad = this;
+}
+
+bool LayoutLoad::mayStart()
+{
+    if (!_reading.requireMainThread())
+        return false;
+    for (const LayoutLoad* outer = _outer; outer != nullptr; outer = outer->_outer) {
+        if (outer->_path != _path)
+            continue;
+        if (outer == _outer && outer->fileName() == fileName())
+            _reading.cut("it shows itself inside itself: the copy inside is left out");
+        else
+            _reading.refuse("it is being loaded already, by a load it is part of: a layout is not shown inside "
+                            "itself");
+        return false;
+    }
+    if (_depth > kMaxLayoutNesting)
+        return _reading.refuse("it is loaded inside " + std::to_string(kMaxLayoutNesting)
+                               + " other layout loads: layouts are shown inside each other "
+                               + std::to_string(kMaxLayoutNesting) + " deep at most");
+    return true;
 }
 
 LayoutLoad::~LayoutLoad()
@@ -63,6 +87,23 @@ std::string LayoutLoad::text(std::string_view text)
                      + std::to_string(kMaxFileTextLength) + " bytes in all, are cut");
     _textLength += static_cast<int64_t>(length);
     return std::string(text.substr(0, length));
+}
+
+void LayoutLoad::leaveOutClass(std::string_view className)
+{
+    size_t length = 0;
+    const bool cut = cutText(className, kMostClassNameShown, length);
+    _reading.cut("widgets of class \"" + kaze::StringUtils::escapeForMessage(className.substr(0, length))
+                 + (cut ? "...\"" : "\"") + ", which nothing makes, are left out with their children");
+}
+
+bool LayoutLoad::takesStoredName(const std::string& name)
+{
+    const std::string refusal = kaze::resourceRootsRefusal(name);
+    if (refusal.empty())
+        return !name.empty();
+    _reading.cut(refusal);
+    return false;
 }
 
 LayoutLoad* LayoutLoad::current()

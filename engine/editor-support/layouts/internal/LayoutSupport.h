@@ -31,6 +31,11 @@ bool hasBothKeys(const rapidjson::Value& options, const char* first, const char*
 // out, so that a file cannot exhaust the stack of the readers (or of the scene graph's walks
 // that follow).
 constexpr int kMaxWidgetDepth = 64;
+// Layout loads started one inside another on a thread (a custom class's hook that shows a layout,
+// whose own hook shows one, ...): a load past this many is refused, so that layouts that show
+// each other cannot exhaust the stack. A load of a file that a load further up is loading is
+// refused at any depth.
+constexpr int kMaxLayoutNesting = 64;
 // Widgets of one file's tree: the nodes after them are left out with their children.
 constexpr int64_t kMaxWidgets = 16384;
 // Bytes of one text a widget shows (a label's text, a button's title, a text field's text or
