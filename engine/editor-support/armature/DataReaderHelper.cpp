@@ -75,7 +75,7 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
         std::lock_guard<std::mutex> lock(_fileReadLock);
         // Read whole: a text form up to the editor's text files' cap, a binary file up to the
         // most its container holds.
-        const size_t most = binary ? size_t(BinaryUiLoader::MAX_BODY_SIZE) : MAX_TEXT_FILE_SIZE;
+        const size_t most = binary ? BinaryUiLoader::MAX_FILE_SIZE : MAX_TEXT_FILE_SIZE;
         const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(filePath, reading, most);
         if (data.isNull())
             return;

@@ -71,7 +71,7 @@ const char* memberText(const BinaryUiNode& node, const BinaryUiLoader& loader, c
 // it has none.
 std::string firstArmatureNameOfBinary(const std::string& filePath, kaze::FileReading& reading)
 {
-    const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(filePath, reading);
+    const kaze::Data data = kaze::FileUtils::getInstance()->readFileData(filePath, reading, BinaryUiLoader::MAX_FILE_SIZE);
     if (data.isNull())
         return std::string();
     // The header's first bytes are the writer's business: the loader's checks decide.

@@ -84,8 +84,8 @@ TEST(ArmatureRefusal, EachFormSaysWhyOnceAndKeepsTheReason)
     const Case cases[] = {
         {"missing", MISSING, "there is no such file", false},
         {"damaged", DAMAGED, "it is not ", false},
-        // A good file with a sparse tail: past the 16 MiB of the text forms, the 128 MiB a
-        // binary file's container holds.
+        // A good file with a sparse tail: past the 16 MiB of the text forms, the 129 MiB a
+        // binary file's container holds with its header.
         {"too long", TOO_LONG, nullptr, false},
         {"over a cap", OVER_A_CAP, "more than 16384 bones: the rest are left out", true},
         {"naming a file outside", NAMES_OUTSIDE, "the file name '../secret.plist' is refused", true},
@@ -110,10 +110,10 @@ TEST(ArmatureRefusal, EachFormSaysWhyOnceAndKeepsTheReason)
                 kaze::test::writeFileBytes(path, bytes);
             const std::string reason = c.content != TOO_LONG ? c.reason
                                        : format == "csb"
-                                           ? "it is 134,217,729 bytes long, past the 128 MiB this reader takes"
+                                           ? "it is 135,266,305 bytes long, past the 129 MiB this reader takes"
                                            : "it is 16,777,217 bytes long, past the 16 MiB this reader takes";
             if (c.content == TOO_LONG)
-                std::filesystem::resize_file(path, (format == "csb" ? 128u << 20 : 16u << 20) + 1);
+                std::filesystem::resize_file(path, (format == "csb" ? 129u << 20 : 16u << 20) + 1);
 
             LogCapture log;
             manager->addArmatureFileInfo(path);

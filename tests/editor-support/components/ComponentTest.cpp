@@ -572,6 +572,9 @@ TEST_F(ComponentTest, ComponentsSayWhyTheirFileIsRefusedOnce)
     write("huge.json", "{}");
     std::filesystem::resize_file(dir / "huge.json", MAX_TEXT_FILE_SIZE + 1);
     const char* const pastTheCap = "it is 16,777,217 bytes long, past the 16 MiB this reader takes";
+    write("huge.csb", "x");
+    std::filesystem::resize_file(dir / "huge.csb", BinaryUiLoader::MAX_FILE_SIZE + 1);
+    const char* const pastTheBinaryCap = "it is 135,266,305 bytes long, past the 129 MiB this reader takes";
 
     enum Kind
     {
@@ -607,6 +610,7 @@ TEST_F(ComponentTest, ComponentsSayWhyTheirFileIsRefusedOnce)
         {"a missing armature", RENDER, {"KZArmature", nullptr, "missing.json"}, "there is no such file", "there is no such file", "ComRender", false, "read json file["},
         {"a missing binary armature", RENDER, {"KZArmature", nullptr, "missing.csb"}, "there is no such file", "there is no such file", "ComRender", false},
         {"an armature past the size cap", RENDER, {"KZArmature", nullptr, "huge.json"}, pastTheCap, pastTheCap, "ComRender", false, "read json file["},
+        {"a binary armature past the size cap", RENDER, {"KZArmature", nullptr, "huge.csb"}, pastTheBinaryCap, pastTheBinaryCap, "ComRender", false},
         {"an armature past a cap", RENDER, {"KZArmature", nullptr, "big.json"}, "more than 16384 bones: the rest are left out", "more than 16384 bones: the rest are left out", "ComRender", true},
         {"a binary armature past a cap", RENDER, {"KZArmature", nullptr, "big.csb"}, "more than 16384 bones: the rest are left out", "more than 16384 bones: the rest are left out", "ComRender", true},
         {"a class that does not take the file", RENDER, {"KZTMXTiledMap", nullptr, "parts.png"}, "KZTMXTiledMap with this file makes no node", "KZTMXTiledMap with this file makes no node", "ComRender", false},
