@@ -33,7 +33,10 @@ public:
     bool init();
     ~KSLongAudioSource() override;
 
-    // Loads the file (the same file again: back to its start without playing).
+    // Loads the file (the same file again: back to its start without playing). A file that
+    // cannot be played leaves the source loaded and silent: it is refused (base/FileRefusal.h,
+    // reader "KSLongAudioSource"), said once a run for the file, the reason kept for the caller
+    // (lastFileRefusal). Without a sound device nothing is refused: nothing plays anyway.
     void load(const std::string& filePath);
     void play();
     void stop();

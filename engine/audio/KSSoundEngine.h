@@ -102,6 +102,10 @@ public:
     bool getGainWorks() const { return getGainWorks_; }
 
     // Buffers. May be called from any thread; loads never overlap.
+    // A file that gives no sound leaves the entry failed (an empty path leaves it alone): the
+    // file is refused (base/FileRefusal.h, reader "KSSoundEngine"), said once a run for the file,
+    // the reason kept on the thread that loaded it (lastFileRefusal). A background load's
+    // caller finds the entry failed, and the reason in the log.
     bool loadBuffer(int soundId, const std::string& filePath);
     // `format` is the backend's sample layout.
     bool loadBufferFromData(int soundId, const void* soundData, int format, int size, int freq);

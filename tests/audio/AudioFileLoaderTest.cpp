@@ -1,10 +1,16 @@
 #include "AudioFixtures.h"
 
 #include "audio/openal/KSAudioFileLoader.h"
+#include "base/FileRefusal.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -132,32 +138,126 @@ TEST(AudioFileLoader, ExtensionChoosesTheReaderAndTheWaveReaderRefusesWhatItCann
     }
 }
 
-TEST(AudioFileLoader, MissingEmptyAndGarbageFilesGiveNoData)
+// libsndfile takes a file it knows by no header for MPEG audio when its name says so, and its
+// MPEG decoding prints what it meets: a file named .mp3 is known by its bytes, and what is not
+// another container goes to the quiet MPEG decoder, which finds frames behind leading junk.
+TEST(AudioFileLoader, AFileNamedMp3IsKnownByItsBytesAndDecodedQuietly)
 {
-    const std::string paths[] = {
-        scratchPath("does-not-exist.wav"),
-        scratchPath("does-not-exist.mp3"),
-        writeText("empty.wav", ""),
-        writeText("garbage.wav", "RIFF....WAVEfmt this is not a sound"),
-        writeText("garbage.mp3", std::string(4096, '\x55')),
-        writeText("text.caf", "caff"),
-        scratchPath(""),
+    const std::string tone = writeTone("named-tone.mp3", kMp3, 1, 44100, 22050);
+    ASSERT_FALSE(tone.empty()) << "this libsndfile cannot write MP3";
+    std::ifstream in(tone, std::ios::binary);
+    const std::string mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string wave = writeTone("named-wave.wav", kWav16, 1, 8000, 800);
+    std::ifstream waveIn(wave, std::ios::binary);
+    const std::string wav((std::istreambuf_iterator<char>(waveIn)), std::istreambuf_iterator<char>());
+    const struct
+    {
+        const char* what;
+        std::string file;
+        bool decoded;
+    } cases[] = {
+        {"a WAV file named .mp3", writeText("named-wave.mp3", wav), true},
+        {"MP3 frames behind junk", writeText("named-junk.mp3", std::string(700, '\0') + mp3), true},
+        {"junk", writeText("named-garbage.mp3", std::string(3000, '\x55')), false},
     };
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
-        const KSAudioData data = KSGetOpenALAudioData(path);
-        EXPECT_TRUE(data.bytes.empty());
-        EXPECT_FALSE(data.error.empty()) << "each says why";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(!KSGetOpenALAudioData(c.file).bytes.empty(), c.decoded);
+        EXPECT_EQ(linesNotOurs(testing::internal::GetCapturedStderr()), "");
     }
-    EXPECT_EQ(KSGetOpenALAudioData(scratchPath("does-not-exist.mp3")).error, "no such file");
-    EXPECT_EQ(KSGetOpenALAudioData(scratchPath("does-not-exist.wav")).error, "no such file");
-    const std::string silentWav = writeSound("zero-frames.wav", kWav16, 1, 8000, {});
-    EXPECT_TRUE(KSGetOpenALAudioData(silentWav).bytes.empty());
 }
 
-// A file cut short is found out by the length its header gives, and said by the caller in its
-// own words: the decoding library prints nothing of its own.
-TEST(AudioFileLoader, AnMp3CutShortPlaysWhatDecodesAndSaysSoQuietly)
+// Each way a file gives no sound, through each of the three readers: the file is refused in one
+// line naming the reader, the file and the reason, said once a run for the file (a sound played
+// at every tap is read again at every tap), the reason kept for the caller every time.
+TEST(AudioFileLoader, FilesThatGiveNoSoundAreRefusedOnceARunWithTheirReason)
+{
+    const std::string folder = scratchPath("refused-folder.wav");
+    std::filesystem::create_directories(folder);
+    const std::string pipe = scratchPath("refused-pipe.mp3");
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Two frame headers of MPEG audio with nothing of a frame behind them.
+    const std::string notMpeg = writeText("refused-sync.mp3", "\xFF\xFB\x90\x64" + std::string(64, '\0'));
+    using Reader = KSAudioData (*)(const std::string&);
+    const struct
+    {
+        const char* what;
+        Reader read;
+        const char* reader;
+        std::string file;
+        const char* reason; // the start of it
+    } cases[] = {
+        {"a missing WAV file", KSGetOpenALAudioData, "KSGetOpenALAudioData", scratchPath("refused-none.wav"),
+         "there is no such file"},
+        {"a missing MP3 file", KSGetOpenALAudioData, "KSGetOpenALAudioData", scratchPath("refused-none.mp3"),
+         "there is no such file"},
+        {"no name", KSGetOpenALAudioData, "KSGetOpenALAudioData", "", "it has no name"},
+        {"an empty WAV file", KSGetOpenALAudioData, "KSGetOpenALAudioData", writeText("refused-empty.wav", ""),
+         "it is empty"},
+        {"an empty MP3 file", KSGetOpenALAudioData, "KSGetOpenALAudioData", writeText("refused-empty.mp3", ""),
+         "it is empty"},
+        {"a folder", KSGetOpenALAudioData, "KSGetOpenALAudioData", folder, "it is a folder"},
+        {"a pipe, which the decoders would wait on", KSGetOpenALAudioData, "KSGetOpenALAudioData", pipe,
+         "it is not a regular file"},
+        {"a damaged WAV header", KSGetOpenALAudioData, "KSGetOpenALAudioData",
+         writeText("refused-garbage.wav", "RIFF....WAVEfmt this is not a sound"), "it cannot be decoded ("},
+        {"not a sound at all", KSGetOpenALAudioData, "KSGetOpenALAudioData",
+         writeText("refused-garbage.caf", "caff, and no more"), "it cannot be decoded ("},
+        {"not a sound at all, named .mp3", KSGetOpenALAudioData, "KSGetOpenALAudioData",
+         writeText("refused-garbage.mp3", std::string(4096, '\x55')), "it cannot be decoded as MPEG audio ("},
+        {"MPEG sync bytes and no audio", KSGetOpenALAudioData, "KSGetOpenALAudioData", notMpeg,
+         "it cannot be decoded as MPEG audio ("},
+        {"a WAV file without samples", KSGetOpenALAudioData, "KSGetOpenALAudioData",
+         writeSound("refused-zero-frames.wav", kWav16, 1, 8000, {}), "it holds no samples"},
+        {"a CAF file without samples", KSGetOpenALAudioData, "KSGetOpenALAudioData",
+         writeSound("refused-zero-frames.caf", kCaf16, 1, 8000, {}), "it holds no samples"},
+        {"three channels", KSGetOpenALAudioData, "KSGetOpenALAudioData",
+         writeTone("refused-three.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 3, 8000, 400),
+         "it has 3 channels, and only one or two play"},
+        {"24-bit samples to the WAV reader", KSloadWaveAudioData, "KSloadWaveAudioData",
+         writeTone("refused-deep.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 8000, 400),
+         "its samples are not 8- or 16-bit linear PCM"},
+        {"big-endian samples to the WAV reader", KSloadWaveAudioData, "KSloadWaveAudioData",
+         writeTone("refused-bigendian.wav", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000, 400),
+         "its 16-bit samples are big-endian"},
+        {"four channels to the general decoder", KSloadCafAudioData, "KSloadCafAudioData",
+         writeTone("refused-four.wav", kWav16, 4, 8000, 400), "it has 4 channels, and only one or two play"},
+        {"a missing file to the general decoder", KSloadCafAudioData, "KSloadCafAudioData",
+         scratchPath("refused-none.caf"), "there is no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool noName = std::string(c.reason) == "it has no name";
+        ASSERT_EQ(c.file.empty(), noName) << "the fixture was not written";
+        LogCapture log;
+        testing::internal::CaptureStderr();
+        for (int pass = 0; pass < 3; ++pass) {
+            EXPECT_TRUE(c.read(c.file).bytes.empty());
+            EXPECT_EQ(lastFileRefusal().reader, c.reader);
+            EXPECT_EQ(lastFileRefusal().file, c.file);
+            EXPECT_EQ(lastFileRefusal().reason.rfind(c.reason, 0), 0u) << lastFileRefusal().reason;
+            EXPECT_FALSE(lastFileRefusal().taken);
+        }
+        const std::string printed = testing::internal::GetCapturedStderr();
+        // A sound named by no name is one such for the whole run, whoever asked for it first.
+        const size_t said = log.count(std::string(c.reader) + ": " + c.file + " is refused: " + c.reason);
+        if (noName)
+            EXPECT_LE(said, 1u) << log.text();
+        else
+            EXPECT_EQ(said, 1u) << log.text();
+        EXPECT_EQ(log.count(noName ? std::string(c.reader) : c.file), said) << log.text();
+        EXPECT_EQ(linesNotOurs(printed), "") << "only our own line";
+    }
+    std::filesystem::remove(folder);
+    ::unlink(pipe.c_str());
+}
+
+// A file cut short is found out by the length its header gives: it plays what decodes, and says
+// so once a run in the reader's line, as a part left out; the decoding library prints nothing of
+// its own.
+TEST(AudioFileLoader, AnMp3CutShortPlaysWhatDecodesAndSaysSoOnce)
 {
     const std::string whole = writeTone("whole.mp3", kMp3, 1, 44100, 22050);
     ASSERT_FALSE(whole.empty()) << "this libsndfile cannot write MP3";
@@ -165,13 +265,22 @@ TEST(AudioFileLoader, AnMp3CutShortPlaysWhatDecodesAndSaysSoQuietly)
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string cut = writeText("cut.mp3", bytes.substr(0, bytes.size() / 2));
 
+    LogCapture log;
     testing::internal::CaptureStderr();
     const KSAudioData full = KSGetOpenALAudioData(whole);
+    EXPECT_TRUE(lastFileRefusal().empty());
     const KSAudioData shortened = KSGetOpenALAudioData(cut);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(full.damage, "");
+    const FileRefusal kept = lastFileRefusal();
+    KSGetOpenALAudioData(cut);
+    EXPECT_EQ(linesNotOurs(testing::internal::GetCapturedStderr()), "");
     EXPECT_FALSE(shortened.bytes.empty());
     EXPECT_LT(shortened.bytes.size(), full.bytes.size());
-    EXPECT_NE(shortened.damage.find("s its header gives: the file is cut short"), std::string::npos)
-        << shortened.damage;
+    EXPECT_TRUE(kept.taken);
+    EXPECT_EQ(kept.reader, "KSGetOpenALAudioData");
+    EXPECT_EQ(kept.file, cut);
+    EXPECT_NE(kept.reason.find("s its header gives: the file is cut short: it plays what decodes"), std::string::npos)
+        << kept.reason;
+    EXPECT_EQ(lastFileRefusal().reason, kept.reason) << "kept again for the second caller";
+    EXPECT_EQ(log.count("KSGetOpenALAudioData: " + cut + ": it ends after "), 1u) << log.text();
+    EXPECT_EQ(log.count(cut), 1u) << log.text();
 }

@@ -65,6 +65,22 @@ inline std::string writeText(const std::string& name, const std::string& text)
     return path;
 }
 
+// The lines of standard error that are not the engine's own ("kaze: ..."): what a decoding
+// library printed by itself.
+inline std::string linesNotOurs(const std::string& printed)
+{
+    std::string others;
+    for (size_t start = 0, end; start < printed.size(); start = end + 1) {
+        end = printed.find('\n', start);
+        if (end == std::string::npos)
+            end = printed.size();
+        const std::string line = printed.substr(start, end - start);
+        if (line.rfind("kaze: ", 0) != 0)
+            others += line + "\n";
+    }
+    return others;
+}
+
 // Polls until the condition holds or the time is up; answers the condition's last value.
 inline bool waitUntil(const std::function<bool()>& condition, double seconds = 3.0)
 {

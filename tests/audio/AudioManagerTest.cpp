@@ -8,8 +8,10 @@
 #include "audio/openal/KSMainThreadQueue.h"
 #include "audio/openal/KSSoundEngineBackend.h"
 #include "base/AutoreleasePool.h"
+#include "base/FileRefusal.h"
 #include "base/KSNotificationCenter.h"
 #include "platform/sdl/KZEventPump.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -422,15 +424,37 @@ TEST_F(AudioManagerTest, ChannelsWithoutAWorkingFileStayQuiet)
     manager->rewindBackgroundMusic();
     EXPECT_EQ(manager->audioSourceForChannel(2), nullptr);
     EXPECT_EQ(manager->audioSourceLoad(music, -1), nullptr);
-    for (const std::string& path : {scratchPath("missing.mp3"), writeText("noise.wav", "noise"), std::string()}) {
-        SCOPED_TRACE(path);
-        manager->playBackgroundMusic(path, true);
-        EXPECT_EQ(manager->backgroundMusic()->state(), kKSLongAudioSourceLoaded);
-        EXPECT_EQ(manager->backgroundMusic()->audioSourcePlayer(), nullptr);
-        EXPECT_FALSE(manager->isBackgroundMusicPlaying());
-        manager->pauseBackgroundMusic();
-        manager->rewindBackgroundMusic();
-        manager->backgroundMusic()->setVolume(0.3f);
+    const struct
+    {
+        std::string file;
+        const char* reason; // the start of it
+    } cases[] = {
+        {scratchPath("channel-none.mp3"), "there is no such file"},
+        {writeText("channel-noise.wav", "noise"), "it cannot be decoded ("},
+        {std::string(), "it has no name"},
+    };
+    LogCapture log;
+    // Each file twice, the other between: it is loaded again and refused again, said once.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            manager->playBackgroundMusic(c.file, true);
+            EXPECT_EQ(manager->backgroundMusic()->state(), kKSLongAudioSourceLoaded);
+            EXPECT_EQ(manager->backgroundMusic()->audioSourcePlayer(), nullptr);
+            EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+            EXPECT_EQ(lastFileRefusal().reader, "KSLongAudioSource");
+            EXPECT_EQ(lastFileRefusal().file, c.file);
+            EXPECT_EQ(lastFileRefusal().reason.rfind(c.reason, 0), 0u) << lastFileRefusal().reason;
+            manager->pauseBackgroundMusic();
+            manager->rewindBackgroundMusic();
+            manager->backgroundMusic()->setVolume(0.3f);
+        }
+    }
+    for (const auto& c : cases) {
+        if (!c.file.empty()) {
+            EXPECT_EQ(log.count("KSLongAudioSource: " + c.file + " is refused: " + c.reason), 1u) << log.text();
+            EXPECT_EQ(log.count(c.file), 1u) << log.text();
+        }
     }
     // A good file afterwards plays at the volume set meanwhile.
     manager->playBackgroundMusic(music, true);

@@ -3,6 +3,7 @@
 #include "audio/KSSoundEngine.h"
 #include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSMainThreadQueue.h"
+#include "base/FileRefusal.h"
 #include "base/Scheduler.h"
 #include "support/LogCapture.h"
 #include "support/ScopedPlatformDirector.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -200,9 +202,12 @@ TEST_F(AudioPlayerTest, MusicCutShortPlaysWhatDecodesAndIsSaidOnceQuietly)
         EXPECT_TRUE(waitForFinish(recorder));
     }
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.count("the sound " + cut + " is damaged (it ends after "), 1u) << "once for the file";
-    EXPECT_EQ(printed.find("Warning"), std::string::npos) << "nothing of the decoding library's own: " << printed;
-    EXPECT_EQ(printed.find("libmpg123"), std::string::npos) << printed;
+    // Said from the decoding thread, as a part of the file left out.
+    EXPECT_EQ(log.count("KSAudioPlayer: " + cut + ": it ends after "), 1u) << "once for the file: " << log.text();
+    EXPECT_EQ(log.count(cut), 1u) << log.text();
+    EXPECT_NE(log.text().find("s its header gives: the file is cut short: it plays what decodes"), std::string::npos)
+        << log.text();
+    EXPECT_EQ(linesNotOurs(printed), "") << "nothing of the decoding library's own";
 }
 
 TEST_F(AudioPlayerTest, LoopCountPlaysTheFileThatManyExtraTimes)
@@ -359,6 +364,43 @@ TEST_F(AudioPlayerTest, ReportsOfADestroyedPlayerAreDropped)
     }
     KSMainThreadQueue::drain();
     EXPECT_EQ(recorder.finished, 0);
+}
+
+// A file the player cannot take is refused in one line naming the reader, the file and the
+// reason, once a run for the file; the reason is kept for the caller and given in `error`.
+TEST_F(AudioPlayerTest, FilesThatCannotBePlayedAreRefusedOnceWithTheirReason)
+{
+    const std::string folder = scratchPath("player-folder.mp3");
+    std::filesystem::create_directories(folder);
+    const struct
+    {
+        const char* what;
+        std::string file;
+        const char* reason; // the start of it
+    } cases[] = {
+        {"a missing file", scratchPath("player-none.mp3"), "there is no such file"},
+        {"an empty file", writeText("player-empty.ogg", ""), "it is empty"},
+        {"a folder", folder, "it is a folder"},
+        {"text", writeText("player-text.mp3", "hello"), "it cannot be decoded as MPEG audio ("},
+        {"four channels", writeTone("player-quad.wav", kWav16, 4, 8000, 800),
+         "it has 4 channels, and only one or two play"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        testing::internal::CaptureStderr();
+        for (int pass = 0; pass < 2; ++pass) {
+            std::string error;
+            EXPECT_FALSE(KSAudioPlayer::createWithContentsOfFile(c.file, &error));
+            EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+            EXPECT_EQ(lastFileRefusal().reader, "KSAudioPlayer");
+            EXPECT_EQ(lastFileRefusal().file, c.file);
+            EXPECT_EQ(lastFileRefusal().reason, error);
+        }
+        EXPECT_EQ(linesNotOurs(testing::internal::GetCapturedStderr()), "");
+        EXPECT_EQ(log.count("KSAudioPlayer: " + c.file + " is refused: " + c.reason), 1u) << log.text();
+        EXPECT_EQ(log.count(c.file), 1u) << log.text();
+    }
 }
 
 TEST_F(AudioPlayerTest, NeedsASoundDeviceAndADecodableFile)

@@ -4,6 +4,7 @@
 #include "audio/KSSoundSource.h"
 #include "audio/openal/KSSoundEngineBackend.h"
 #include "base/AutoreleasePool.h"
+#include "base/FileRefusal.h"
 #include "base/KSNotificationCenter.h"
 #include "support/LogCapture.h"
 
@@ -187,14 +188,32 @@ TEST_F(SoundEngineTest, UndecodableFilesLeaveTheEntryFailedAndPlaysRefused)
     }
 }
 
-// A sound played at every tap says once what is wrong with its file, naming it.
+// A sound played at every tap says once what is wrong with its file, in one line naming the
+// reader and the file; each load that fails keeps the reason for its caller. A background load
+// says it from the loading thread, and the main thread's loads of the file after it say nothing
+// more.
 TEST_F(SoundEngineTest, AFileThatCannotBeLoadedIsSaidOnceARun)
 {
     const std::string missing = scratchPath("never-there.mp3");
+    const std::string noise = writeText("never-sound.wav", "RIFF noise");
     LogCapture log;
-    for (int attempt = 0; attempt < 3; ++attempt)
+    for (int attempt = 0; attempt < 3; ++attempt) {
         EXPECT_FALSE(engine->loadBuffer(7, missing));
-    EXPECT_EQ(log.count("the sound " + missing + " cannot be played (no such file): it is left out"), 1u);
+        EXPECT_EQ(lastFileRefusal().reader, "KSSoundEngine");
+        EXPECT_EQ(lastFileRefusal().file, missing);
+        EXPECT_EQ(lastFileRefusal().reason, "there is no such file");
+    }
+    EXPECT_EQ(log.count("KSSoundEngine: " + missing + " is refused: there is no such file"), 1u) << log.text();
+    EXPECT_EQ(log.count(missing), 1u) << log.text();
+
+    engine->loadBuffersAsynchronously({KSBufferLoadRequest(8, noise), KSBufferLoadRequest(9, noise)});
+    engine->waitForAsynchronousLoads();
+    EXPECT_FALSE(engine->validateBufferId(8));
+    EXPECT_FALSE(engine->loadBuffer(8, noise));
+    EXPECT_EQ(lastFileRefusal().file, noise);
+    EXPECT_EQ(lastFileRefusal().reason.rfind("it cannot be decoded (", 0), 0u) << lastFileRefusal().reason;
+    EXPECT_EQ(log.count("KSSoundEngine: " + noise + " is refused: it cannot be decoded ("), 1u) << log.text();
+    EXPECT_EQ(log.count(noise), 1u) << log.text();
 }
 
 // The default group hands out all 32 sources in turn, then starts over: the 33rd effect cuts

@@ -434,16 +434,19 @@ TEST_F(MainProgram, AMissingOrCutShortSoundIsSaidOnceInOurOwnWords)
                                  data.string()});
     unsetenv("KAZE_RESOURCE_ROOT");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(occurrences(outcome.err, "kaze: the sound Coin.mp3 cannot be played (no such file): it is left out\n"), 1u)
+    EXPECT_EQ(occurrences(outcome.err, "kaze: KSSoundEngine: Coin.mp3 is refused: there is no such file\n"), 1u)
         << outcome.err;
-    EXPECT_EQ(occurrences(outcome.err, "kaze: the sound " + (assets / "for_iOS" / "Tap.mp3").string()
-                                           + " is damaged (it ends after "),
+    EXPECT_EQ(occurrences(outcome.err, "kaze: KSSoundEngine: " + (assets / "for_iOS" / "Tap.mp3").string()
+                                           + ": it ends after "),
               1u)
         << outcome.err;
-    EXPECT_NE(outcome.err.find("s its header gives: the file is cut short): it plays what decodes\n"), std::string::npos)
+    EXPECT_NE(outcome.err.find("s its header gives: the file is cut short: it plays what decodes\n"), std::string::npos)
         << outcome.err;
+    EXPECT_EQ(occurrences(outcome.err, "Coin.mp3"), 1u) << outcome.err;
+    EXPECT_EQ(occurrences(outcome.err, "Tap.mp3"), 1u) << outcome.err;
     // Only our lines: nothing the decoding library prints on its own.
-    for (const std::string& line : {std::string("libmpg123"), std::string("Warning"), std::string("warning")})
+    for (const std::string& line : {std::string("libmpg123"), std::string("Warning"), std::string("warning"),
+                                    std::string("Note:")})
         EXPECT_EQ(outcome.err.find(line), std::string::npos) << outcome.err;
 }
 

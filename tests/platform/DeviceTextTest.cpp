@@ -3,6 +3,8 @@
 
 #include "FileFixture.h"
 #include "InkBox.h"
+#include "base/FileRefusal.h"
+#include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,7 @@ TEST_F(DeviceText, FontsResolveFromResourcesByFamilyOrFallBackToTheSystemFont)
         {"Thonburi", false},
         {"", false},
     };
+    LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
         const Rendered r = render("iii", definition(c.font, 32), Align::TOP_LEFT);
@@ -189,6 +192,36 @@ TEST_F(DeviceText, FontsResolveFromResourcesByFamilyOrFallBackToTheSystemFont)
             EXPECT_EQ(0, std::memcmp(r.data.getBytes(), reference.data.getBytes(), size_t(r.data.getSize())));
         }
     }
+    EXPECT_EQ(log.text(), "") << "a name that is no file is a family, and nothing is refused";
+}
+
+// A font file that gives no font is refused, in one line said once however often text is drawn
+// with it, and the text is drawn all the same: in the family its name gives, here the system
+// font, as for a font not found.
+TEST_F(DeviceText, AFontFileThatGivesNoFontIsSaidOnceAndTheTextStillDraws)
+{
+    const std::string dejaVu = test::readFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const std::string damaged = put("fonts/Damaged.ttf", dejaVu.substr(0, 64));
+    const std::string empty = put("fonts/Empty.ttf", "");
+    const Rendered system = render("iii", definition("No Such Family Anywhere", 32), Align::TOP_LEFT);
+    ASSERT_FALSE(system.data.isNull());
+
+    LogCapture log;
+    for (const std::string& file : {damaged, empty}) {
+        SCOPED_TRACE(file);
+        for (int pass = 0; pass < 3; ++pass) {
+            const Rendered r = render("iii", definition(file.substr(_root.size()), 32), Align::TOP_LEFT);
+            ASSERT_FALSE(r.data.isNull()) << "the text is drawn all the same";
+            EXPECT_EQ(r.width, system.width);
+            EXPECT_EQ(r.height, system.height);
+            EXPECT_EQ(0, std::memcmp(r.data.getBytes(), system.data.getBytes(), size_t(r.data.getSize())));
+            EXPECT_EQ(lastFileRefusal().reader, "KZFont");
+            EXPECT_EQ(lastFileRefusal().file, file);
+        }
+        EXPECT_EQ(log.count(file), 1u) << log.text();
+    }
+    EXPECT_EQ(log.count("KZFont: " + damaged + " is refused: FreeType makes no face of it (error "), 1u) << log.text();
+    EXPECT_EQ(log.count("KZFont: " + empty + " is refused: it is empty"), 1u) << log.text();
 }
 
 TEST_F(DeviceText, FailuresGiveEmptyDataAndLeaveTheOutputsAlone)

@@ -3,6 +3,8 @@
 
 #include "FileFixture.h"
 #include "InkBox.h"
+#include "base/FileRefusal.h"
+#include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -93,15 +95,52 @@ TEST_F(FontLookup, FindsInstalledFontsByFamilyFullOrPostScriptNameInAnyCase)
 TEST_F(FontLookup, OpensFontFilesAmongTheResources)
 {
     put("fonts/Shipped.ttf", test::readFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    put("fonts/NotAFont.ttf", "plain text, not a font");
 
+    LogCapture log;
     auto shipped = KZFont::fontWithFile("fonts/Shipped.ttf", 20);
     ASSERT_NE(shipped, nullptr);
     EXPECT_EQ(shipped->getFamilyName(), "DejaVu Sans");
     EXPECT_FLOAT_EQ(shipped->getLineHeight(), units(2384, 20));
-    EXPECT_EQ(KZFont::fontWithFile("fonts/NotAFont.ttf", 20), nullptr);
-    EXPECT_EQ(KZFont::fontWithFile("fonts/Missing.ttf", 20), nullptr);
-    EXPECT_EQ(KZFont::fontWithFile("", 20), nullptr);
+    EXPECT_TRUE(lastFileRefusal().empty());
+    EXPECT_EQ(log.text(), "");
+}
+
+// A font file that gives no font is refused in one line naming the reader, the file and the
+// reason, said once for the process (text is drawn again at each change of it) and kept for
+// the caller every time.
+TEST_F(FontLookup, FontFilesThatGiveNoFontAreRefusedOnceWithTheirReason)
+{
+    const std::string dejaVu = test::readFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_GT(dejaVu.size(), 1000u);
+    std::filesystem::create_directories(_root + "fonts/Folder.ttf");
+    const struct
+    {
+        const char* what;
+        std::string name;
+        std::string file; // as the refusal names it
+        const char* reason; // the start of it
+    } cases[] = {
+        {"a missing file", "fonts/Missing.ttf", "fonts/Missing.ttf", "there is no such file"},
+        {"no name", "", "", "it has no name"},
+        {"an empty file", "fonts/Empty.ttf", put("fonts/Empty.ttf", ""), "it is empty"},
+        {"a folder", "fonts/Folder.ttf", _root + "fonts/Folder.ttf", "it is a folder"},
+        {"not a font", "fonts/NotAFont.ttf", put("fonts/NotAFont.ttf", "plain text, not a font"),
+         "FreeType makes no face of it (error "},
+        {"a damaged font", "fonts/Damaged.ttf", put("fonts/Damaged.ttf", dejaVu.substr(0, 64)),
+         "FreeType makes no face of it (error "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        for (int pass = 0; pass < 3; ++pass) {
+            EXPECT_EQ(KZFont::fontWithFile(c.name, 20), nullptr);
+            EXPECT_EQ(lastFileRefusal().reader, "KZFont");
+            EXPECT_EQ(lastFileRefusal().file, c.file);
+            EXPECT_EQ(lastFileRefusal().reason.rfind(c.reason, 0), 0u) << lastFileRefusal().reason;
+        }
+        EXPECT_EQ(log.count("KZFont: " + c.file + " is refused: " + c.reason), 1u) << log.text();
+        EXPECT_EQ(log.count("KZFont"), 1u) << log.text();
+    }
 }
 
 TEST(TextMeasure, MeasuresWithTheFontsAdvancesKerningAndLineHeight)

@@ -1,12 +1,11 @@
 #include "audio/openal/KSAudioFileLoader.h"
 
 #include "audio/openal/KSSoundDecoder.h"
+#include "audio/openal/KSUtilities.h"
+#include "base/FileRefusal.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
 
-#include <cctype>
-#include <cerrno>
 #include <memory>
 
 namespace kaze {
@@ -33,19 +32,6 @@ private:
     SF_INFO _info{};
     SNDFILE* _file = nullptr;
 };
-
-std::string lowerExtension(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0)
-        return std::string();
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
 
 bool isLittleEndianHost()
 {
@@ -81,7 +67,8 @@ bool storedLittleEndian(const SF_INFO& info)
 
 KSAudioData KSGetOpenALAudioData(const std::string& filePath)
 {
-    const std::string extension = lowerExtension(filePath);
+    FileReading reading("KSGetOpenALAudioData", filePath);
+    const std::string extension = KSUtilities::lowerExtension(filePath);
     if (!extension.empty() && extension != "wav")
         return KSloadCafAudioData(filePath);
     return KSloadWaveAudioData(filePath);
@@ -90,10 +77,12 @@ KSAudioData KSGetOpenALAudioData(const std::string& filePath)
 KSAudioData KSloadWaveAudioData(const std::string& filePath)
 {
     KSAudioData data;
+    FileReading reading("KSloadWaveAudioData", filePath);
+    if (!KSUtilities::requireSoundFile(reading))
+        return data;
     SoundFile file(filePath);
     if (!file.get()) {
-        struct stat info {};
-        data.error = ::stat(filePath.c_str(), &info) != 0 && errno == ENOENT ? "no such file" : sf_strerror(nullptr);
+        KSUtilities::refuseOnce(reading, std::string("it cannot be decoded (") + sf_strerror(nullptr) + ")");
         return data;
     }
     const SF_INFO& info = file.info();
@@ -104,19 +93,20 @@ KSAudioData KSloadWaveAudioData(const std::string& filePath)
     else if (subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8)
         bits = 8;
     else {
-        data.error = "not 8- or 16-bit linear samples";
+        KSUtilities::refuseOnce(reading, "its samples are not 8- or 16-bit linear PCM");
         return data;
     }
     if (info.frames <= 0) {
-        data.error = "no samples in it";
+        KSUtilities::refuseOnce(reading, "it holds no samples");
         return data;
     }
-    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0) {
-        data.error = "not one or two channels of sound";
+    const std::string unplayable = KSUtilities::unplayableLayout(info.channels, info.samplerate);
+    if (!unplayable.empty()) {
+        KSUtilities::refuseOnce(reading, unplayable);
         return data;
     }
     if (bits == 16 && storedLittleEndian(info) != isLittleEndianHost()) {
-        data.error = "big-endian samples";
+        KSUtilities::refuseOnce(reading, "its 16-bit samples are big-endian");
         return data;
     }
 
@@ -125,7 +115,7 @@ KSAudioData KSloadWaveAudioData(const std::string& filePath)
     const sf_count_t read = sf_read_raw(file.get(), data.bytes.data(), byteCount);
     if (read <= 0) {
         data.bytes.clear();
-        data.error = "no samples could be read";
+        KSUtilities::refuseOnce(reading, "its samples cannot be read");
         return data;
     }
     data.bytes.resize(static_cast<size_t>(read));
@@ -144,12 +134,14 @@ KSAudioData KSloadWaveAudioData(const std::string& filePath)
 KSAudioData KSloadCafAudioData(const std::string& filePath)
 {
     KSAudioData data;
-    std::unique_ptr<KSSoundDecoder> decoder = KSSoundDecoder::open(filePath, &data.error);
+    FileReading reading("KSloadCafAudioData", filePath);
+    std::unique_ptr<KSSoundDecoder> decoder = KSSoundDecoder::open(filePath);
     if (!decoder)
         return data;
     const int channels = decoder->channels();
-    if (channels < 1 || channels > 2 || decoder->sampleRate() <= 0) {
-        data.error = "not one or two channels of sound";
+    const std::string unplayable = KSUtilities::unplayableLayout(channels, decoder->sampleRate());
+    if (!unplayable.empty()) {
+        KSUtilities::refuseOnce(reading, unplayable);
         return data;
     }
 
@@ -166,10 +158,12 @@ KSAudioData KSloadCafAudioData(const std::string& filePath)
     }
     if (frames < 0 || data.bytes.empty()) {
         data.bytes.clear();
-        data.error = frames < 0 ? decoder->failure() : "no samples in it";
+        KSUtilities::refuseOnce(reading, frames < 0 ? "it cannot be decoded (" + decoder->failure() + ")"
+                                                    : std::string("it holds no samples"));
         return data;
     }
-    data.damage = decoder->damage();
+    if (!decoder->damage().empty())
+        KSUtilities::cutOnce(reading, decoder->damage() + ": it plays what decodes");
     data.format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     data.frequency = decoder->sampleRate();
     return data;

@@ -2,6 +2,7 @@
 
 #include "audio/openal/KSMainThreadQueue.h"
 #include "audio/openal/KSUtilities.h"
+#include "base/FileRefusal.h"
 #include "base/Scheduler.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@ namespace kaze {
 namespace {
 
 constexpr int kBufferCount = 4;
+// What the lines about a sound played from a virtual file call it.
+constexpr const char* kVirtualFileName = "a sound read through its virtual file";
 constexpr sf_count_t kChunkFrames = 8192;
 // How often the decoding thread tops up the queue: well inside one chunk's playing time.
 constexpr std::chrono::milliseconds kServiceInterval(40);
@@ -91,14 +94,25 @@ bool fail(std::string* error, const std::string& reason)
 
 std::unique_ptr<KSAudioPlayer> KSAudioPlayer::createWithContentsOfFile(const std::string& filePath, std::string* error)
 {
+    FileReading reading("KSAudioPlayer", filePath);
+    // Without a sound device nothing plays anyway, and the sound engine said so: the file is not
+    // to blame.
     if (!currentDevice() || !threadContextFunctions().set) {
         fail(error, kNoSoundDevice);
         return nullptr;
     }
-    std::unique_ptr<KSSoundDecoder> decoder = KSSoundDecoder::open(filePath, error);
-    if (!decoder)
+    std::unique_ptr<KSSoundDecoder> decoder = KSSoundDecoder::open(filePath);
+    if (!decoder) {
+        fail(error, reading.refusal().reason);
         return nullptr;
-    return create(std::move(decoder), filePath, error);
+    }
+    std::string why;
+    std::unique_ptr<KSAudioPlayer> player = create(std::move(decoder), filePath, &why);
+    if (!player) {
+        KSUtilities::refuseOnce(reading, why);
+        fail(error, why);
+    }
+    return player;
 }
 
 std::unique_ptr<KSAudioPlayer> KSAudioPlayer::createWithVirtualFile(SF_VIRTUAL_IO* io, void* userData, std::string* error)
@@ -129,21 +143,22 @@ std::unique_ptr<KSAudioPlayer> KSAudioPlayer::create(std::unique_ptr<KSSoundDeco
 
 bool KSAudioPlayer::open(ALCdevice* device, std::string* error)
 {
-    if (_channels < 1 || _channels > 2 || _sampleRate <= 0)
-        return fail(error, "unsupported channel count or rate");
+    const std::string unplayable = KSUtilities::unplayableLayout(_channels, _sampleRate);
+    if (!unplayable.empty())
+        return fail(error, unplayable);
     _format = _channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     _pcm.resize(static_cast<size_t>(kChunkFrames) * _channels);
 
     _device = device;
     _context = alcCreateContext(device, nullptr);
     if (!_context)
-        return fail(error, "no sound context");
+        return fail(error, "there is no sound context to play it in");
     {
         ScopedContext scope(_context);
         if (!scope.active()) {
             alcDestroyContext(_context);
             _context = nullptr;
-            return fail(error, "no sound context");
+            return fail(error, "there is no sound context to play it in");
         }
         alGetError();
         alGenSources(1, &_source);
@@ -165,7 +180,7 @@ bool KSAudioPlayer::open(ALCdevice* device, std::string* error)
     if (_buffers.empty()) {
         alcDestroyContext(_context);
         _context = nullptr;
-        return fail(error, "no sound source");
+        return fail(error, "there is no sound source to play it through");
     }
     _freeBuffers = _buffers;
 
@@ -464,16 +479,14 @@ void KSAudioPlayer::decodeChunk(std::unique_lock<std::mutex>& lock, DecodeCursor
         cursor.wrap = false;
     }
     const sf_count_t frames = _decoder->read(_pcm.data(), kChunkFrames);
-    // What the decoder finds wrong is said once a run for the file, whichever pass finds it.
+    // What the decoder finds wrong is said once a run for the file, whichever pass finds it: a
+    // reading of the file on this thread, where it is found, says what the file left out.
     if (!_reportedTrouble && (frames < 0 || !_decoder->damage().empty())) {
         _reportedTrouble = true;
-        const std::string name = _filePath.empty() ? std::string("being played") : _filePath;
-        if (frames < 0)
-            KSUtilities::reportFileOnce(_filePath, "the sound " + name + " cannot be decoded to its end ("
-                                                       + _decoder->failure() + "): it plays what decodes");
-        else
-            KSUtilities::reportFileOnce(_filePath, "the sound " + name + " is damaged (" + _decoder->damage()
-                                                       + "): it plays what decodes");
+        FileReading reading("KSAudioPlayer", _filePath.empty() ? std::string(kVirtualFileName) : _filePath);
+        KSUtilities::cutOnce(reading, frames < 0 ? "it cannot be decoded to its end (" + _decoder->failure()
+                                                        + "): it plays what decodes"
+                                                  : _decoder->damage() + ": it plays what decodes");
     }
 
     lock.lock();

@@ -34,8 +34,11 @@ public:
     static constexpr const char* kNoSoundDevice = "no sound device";
 
     // Opens the file on the device of the current OpenAL context. Null, with the reason in
-    // `error` when given, when the file cannot be decoded or there is no sound device. A file
-    // that turns out damaged while it plays is said once in the log, naming it.
+    // `error` when given, when there is no sound device, or when the file cannot be decoded or
+    // played: the file is then refused (base/FileRefusal.h, reader "KSAudioPlayer"), said once
+    // a run for the file and kept for the caller (lastFileRefusal). A file that turns out
+    // damaged while it plays says what it left out in the same way, once a run, from the
+    // decoding thread.
     static std::unique_ptr<KSAudioPlayer> createWithContentsOfFile(const std::string& filePath, std::string* error);
     // The same for a sound the virtual file gives; `userData` is passed to its calls and must
     // outlive the player.

@@ -3,6 +3,7 @@
 #include "audio/KSAudioManager.h"
 #include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSUtilities.h"
+#include "base/FileRefusal.h"
 
 namespace kaze {
 
@@ -42,11 +43,10 @@ void KSLongAudioSource::load(const std::string& filePath)
         _audioSourcePlayer.reset();
         _audioSourceFilePath = filePath;
         const std::string path = KSUtilities::fullPathFromRelativePath(filePath);
-        std::string error;
-        _audioSourcePlayer = KSAudioPlayer::createWithContentsOfFile(path, &error);
-        // Without a sound device nothing plays anyway, and the sound engine said so.
-        if (!_audioSourcePlayer && error != KSAudioPlayer::kNoSoundDevice)
-            KSUtilities::reportFileOnce(path, "the music " + path + " cannot be played (" + error + "): it stays silent");
+        // A file that cannot be played is refused, once a run, and the source stays silent;
+        // without a sound device nothing is refused, as nothing plays anyway.
+        FileReading reading("KSLongAudioSource", path);
+        _audioSourcePlayer = KSAudioPlayer::createWithContentsOfFile(path, nullptr);
         if (_audioSourcePlayer) {
             _audioSourcePlayer->prepareToPlay();
             _audioSourcePlayer->setDelegate(this);

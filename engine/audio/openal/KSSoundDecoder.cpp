@@ -1,8 +1,11 @@
 #include "audio/openal/KSSoundDecoder.h"
 
-#include <mpg123.h>
+#include "audio/openal/KSUtilities.h"
+#include "base/FileRefusal.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <mpg123.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -27,20 +30,20 @@ bool looksLikeMpegAudio(const std::string& path)
     return got >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
 }
 
-// Why a file could not be opened: the system's reason when there is one to give.
-std::string openFailure(const std::string& path, const char* decoderSays)
+// The names libsndfile takes for MPEG audio when it knows a file by none of its headers.
+bool hasMpegExtension(const std::string& path)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? "no such file" : std::strerror(errno);
-    return decoderSays;
+    const std::string extension = KSUtilities::lowerExtension(path);
+    return extension == "mp1" || extension == "mp2" || extension == "mp3";
 }
 
 class SndfileDecoder : public KSSoundDecoder
 {
 public:
-    SndfileDecoder(SNDFILE* file, const SF_INFO& info)
+    // `descriptor`, when not -1, is the file libsndfile reads, closed with it.
+    SndfileDecoder(SNDFILE* file, const SF_INFO& info, int descriptor = -1)
         : _file(file)
+        , _descriptor(descriptor)
     {
         _channels = info.channels;
         _sampleRate = info.samplerate;
@@ -48,7 +51,12 @@ public:
         // Floating-point sources are scaled into the 16-bit range rather than clipped.
         sf_command(_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     }
-    ~SndfileDecoder() override { sf_close(_file); }
+    ~SndfileDecoder() override
+    {
+        sf_close(_file);
+        if (_descriptor != -1)
+            ::close(_descriptor);
+    }
 
     int64_t read(short* pcm, int64_t count) override
     {
@@ -66,12 +74,13 @@ public:
 
 private:
     SNDFILE* _file;
+    int _descriptor;
 };
 
 class MpegDecoder : public KSSoundDecoder
 {
 public:
-    static std::unique_ptr<KSSoundDecoder> open(const std::string& path, std::string* error)
+    static std::unique_ptr<KSSoundDecoder> open(FileReading& reading)
     {
         // Needed by older libraries, harmless with newer ones.
         static std::once_flag initialised;
@@ -79,14 +88,14 @@ public:
         int code = MPG123_OK;
         mpg123_handle* handle = mpg123_new(nullptr, &code);
         if (handle == nullptr) {
-            if (error != nullptr)
-                *error = mpg123_plain_strerror(code);
+            KSUtilities::refuseOnce(reading,
+                                    std::string("libmpg123 cannot start (") + mpg123_plain_strerror(code) + ")");
             return nullptr;
         }
         std::unique_ptr<MpegDecoder> decoder(new MpegDecoder(handle));
-        if (!decoder->start(path)) {
-            if (error != nullptr)
-                *error = openFailure(path, mpg123_strerror(handle));
+        if (!decoder->start(reading.file())) {
+            KSUtilities::refuseOnce(reading,
+                                    std::string("it cannot be decoded as MPEG audio (") + mpg123_strerror(handle) + ")");
             return nullptr;
         }
         return decoder;
@@ -176,15 +185,34 @@ private:
 
 } // namespace
 
-std::unique_ptr<KSSoundDecoder> KSSoundDecoder::open(const std::string& path, std::string* error)
+std::unique_ptr<KSSoundDecoder> KSSoundDecoder::open(const std::string& path)
 {
+    FileReading reading("KSSoundDecoder", path);
+    if (!KSUtilities::requireSoundFile(reading))
+        return nullptr;
     if (looksLikeMpegAudio(path))
-        return MpegDecoder::open(path, error);
+        return MpegDecoder::open(reading);
+    if (hasMpegExtension(path)) {
+        // By its name libsndfile would take a file it knows by no header for MPEG audio and
+        // decode it through a library that prints what it finds there. Read through its
+        // descriptor, the file is known by its header alone (a WAV file named .mp3 still
+        // plays); failing that it goes to our MPEG decoder, which keeps quiet.
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor == -1) {
+            KSUtilities::refuseOnce(reading, std::string("it cannot be read: ") + std::strerror(errno));
+            return nullptr;
+        }
+        SF_INFO info{};
+        SNDFILE* file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
+        if (file != nullptr)
+            return std::unique_ptr<KSSoundDecoder>(new SndfileDecoder(file, info, descriptor));
+        ::close(descriptor);
+        return MpegDecoder::open(reading);
+    }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
-        if (error != nullptr)
-            *error = openFailure(path, sf_strerror(nullptr));
+        KSUtilities::refuseOnce(reading, std::string("it cannot be decoded (") + sf_strerror(nullptr) + ")");
         return nullptr;
     }
     return std::unique_ptr<KSSoundDecoder>(new SndfileDecoder(file, info));

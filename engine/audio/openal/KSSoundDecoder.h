@@ -9,15 +9,17 @@
 namespace kaze {
 
 // One sound file decoded to interleaved signed 16-bit samples. MPEG audio (MP3, found by its
-// first bytes whatever the file is called) goes through libmpg123, told to keep its warnings
-// to itself; everything else through libsndfile, which keeps its own. What goes wrong is kept
-// as text for the caller to say once, in its own words, naming the file.
+// first bytes whatever the file is called, or a file named .mp1, .mp2 or .mp3 that libsndfile
+// knows by no header) goes through libmpg123, told to keep its warnings to itself; everything
+// else through libsndfile, which keeps its own. What goes wrong while the sound decodes is kept
+// as text for the caller to say, naming the file.
 class KSSoundDecoder
 {
 public:
-    // Null, with the reason in `error` when given, when the file cannot be opened or read as a
-    // sound.
-    static std::unique_ptr<KSSoundDecoder> open(const std::string& path, std::string* error);
+    // Null when the file cannot be opened or read as a sound: the file is refused (base/
+    // FileRefusal.h, reader "KSSoundDecoder", said once a run for the file), the reason kept
+    // for the caller (lastFileRefusal, or the caller's own reading of the same file).
+    static std::unique_ptr<KSSoundDecoder> open(const std::string& path);
     // A sound libsndfile reads through the virtual file; `userData` is passed to its calls and
     // must outlive the decoder.
     static std::unique_ptr<KSSoundDecoder> openVirtual(SF_VIRTUAL_IO* io, void* userData, std::string* error);

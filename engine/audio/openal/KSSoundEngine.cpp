@@ -6,6 +6,7 @@
 #include "audio/openal/KSAudioPlayer.h"
 #include "audio/openal/KSOperationQueue.h"
 #include "audio/openal/KSUtilities.h"
+#include "base/FileRefusal.h"
 #include "base/Log.h"
 #include "base/KSNotificationCenter.h"
 
@@ -346,19 +347,14 @@ int KSSoundEngine::bufferTotal() const
 
 bool KSSoundEngine::loadBuffer(int soundId, const std::string& filePath)
 {
+    FileReading reading("KSSoundEngine", filePath);
     if (filePath.empty())
-        return false;
+        return KSUtilities::refuseOnce(reading, "it has no name");
     KSAudioData data = KSGetOpenALAudioData(filePath);
     if (data.bytes.empty()) {
-        if (!data.error.empty())
-            KSUtilities::reportFileOnce(filePath,
-                                        "the sound " + filePath + " cannot be played (" + data.error + "): it is left out");
         loadBufferFromData(soundId, nullptr, 0, 0, 0); // marks the entry failed
         return false;
     }
-    if (!data.damage.empty())
-        KSUtilities::reportFileOnce(filePath,
-                                    "the sound " + filePath + " is damaged (" + data.damage + "): it plays what decodes");
     return loadBufferFromData(soundId, data.bytes.data(), data.format,
         static_cast<ALsizei>(data.bytes.size()), data.frequency);
 }

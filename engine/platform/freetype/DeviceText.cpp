@@ -1,6 +1,7 @@
 // The platform's system-font text, drawn with FreeType.
 #include "platform/Device.h"
 
+#include "platform/FileUtils.h"
 #include "platform/FontDefinition.h"
 #include "platform/freetype/KZFont.h"
 #include "platform/freetype/TextRasterizer.h"
@@ -52,9 +53,13 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     const float constraintWidth = toConstraint(textDefinition.dimensions.width);
     const float constraintHeight = toConstraint(textDefinition.dimensions.height);
 
-    // A font file among the resources is opened as such; any other name is a family.
+    // A font file among the resources is opened as such; any other name is a family. A file
+    // that gives no font is refused (said once), and the text is drawn in the family its name
+    // gives or the system font, as for a font not found.
     const float fontSize = float(textDefinition.fontSize);
-    std::shared_ptr<KZFont> font = KZFont::fontWithFile(textDefinition.fontName, fontSize);
+    std::shared_ptr<KZFont> font;
+    if (!textDefinition.fontName.empty() && FileUtils::getInstance()->isFileExist(textDefinition.fontName))
+        font = KZFont::fontWithFile(textDefinition.fontName, fontSize);
     if (!font)
         font = KZFont::fontWithName(familyFromFontName(textDefinition.fontName), fontSize);
     if (!font)

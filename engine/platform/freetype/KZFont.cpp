@@ -1,6 +1,7 @@
 #include "platform/freetype/KZFont.h"
 
 #include "base/Data.h"
+#include "base/FileRefusal.h"
 #include "platform/FileUtils.h"
 
 #include <fontconfig/fontconfig.h>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kaze {
 
@@ -47,38 +49,45 @@ public:
 
     FT_Library ft() const { return _ft; }
 
-    // The face of a file: read through FileUtils when `throughFileUtils`, else opened in place.
-    const KZFont::Face* openFace(const std::string& path, int index, bool throughFileUtils)
+    // The face of a font file among the resources (the reading's file), read through
+    // FileUtils; null when the file gives none, the file then refused in the reading. Text is
+    // drawn again at each change of it: what a file is refused for is said the first time
+    // only, for the process, and kept for the caller every time.
+    const KZFont::Face* resourceFace(FileReading& reading)
     {
-        const std::string key = path + "#" + std::to_string(index);
-        auto found = _faces.find(key);
+        const std::string& path = reading.file();
+        auto found = _faces.find(faceKey(path, 0));
+        if (found != _faces.end())
+            return found->second.get();
+        if (_ft == nullptr)
+            return refuse(reading, "FreeType cannot be started");
+        auto face = std::make_unique<KZFont::Face>();
+        FileUtils* files = FileUtils::getInstance();
+        face->bytes = files->getDataFromFile(path);
+        if (face->bytes.isNull())
+            return refuse(reading, files->whyUnreadable(path));
+        const FT_Error error =
+            FT_New_Memory_Face(_ft, face->bytes.getBytes(), FT_Long(face->bytes.getSize()), 0, &face->ft);
+        if (error != 0)
+            return refuse(reading, "FreeType makes no face of it (error " + std::to_string(error) + ")");
+        if (!usable(face->ft))
+            return refuse(reading, "it holds no scalable font");
+        return keep(faceKey(path, 0), std::move(face));
+    }
+
+    // The face of an installed font file, opened in place; null when FreeType makes no usable
+    // face of it.
+    const KZFont::Face* installedFileFace(const std::string& path, int index)
+    {
+        auto found = _faces.find(faceKey(path, index));
         if (found != _faces.end())
             return found->second.get();
         if (_ft == nullptr)
             return nullptr;
         auto face = std::make_unique<KZFont::Face>();
-        FT_Error error;
-        if (throughFileUtils) {
-            face->bytes = FileUtils::getInstance()->getDataFromFile(path);
-            if (face->bytes.isNull())
-                return nullptr;
-            error = FT_New_Memory_Face(_ft, face->bytes.getBytes(), FT_Long(face->bytes.getSize()), index, &face->ft);
-        } else {
-            error = FT_New_Face(_ft, path.c_str(), index, &face->ft);
-        }
-        if (error != 0)
+        if (FT_New_Face(_ft, path.c_str(), index, &face->ft) != 0 || !usable(face->ft))
             return nullptr;
-        if (!FT_IS_SCALABLE(face->ft) || face->ft->units_per_EM == 0) {
-            FT_Done_Face(face->ft);
-            return nullptr;
-        }
-        face->family = face->ft->family_name != nullptr ? face->ft->family_name : "";
-        face->unitsPerEm = float(face->ft->units_per_EM);
-        face->ascender = float(face->ft->ascender);
-        face->lineHeight = float(face->ft->height);
-        const KZFont::Face* result = face.get();
-        _faces.emplace(key, std::move(face));
-        return result;
+        return keep(faceKey(path, index), std::move(face));
     }
 
     // A face fontconfig names for `name`, or null; remembered either way.
@@ -92,7 +101,7 @@ public:
             std::string path;
             int index = 0;
             if (matchFamily(name, path, index) || matchFullOrPostScriptName(name, path, index))
-                face = openFace(path, index, false);
+                face = installedFileFace(path, index);
         }
         _byName.emplace(name, face);
         return face;
@@ -112,7 +121,7 @@ public:
             std::string path;
             int index = 0;
             if (startFontconfig() && bestMatch("sans-serif", nullptr, path, index))
-                _defaultSans = openFace(path, index, false);
+                _defaultSans = installedFileFace(path, index);
         }
         return _defaultSans;
     }
@@ -127,7 +136,7 @@ public:
         std::string path;
         int index = 0;
         if (startFontconfig() && bestMatch("sans-serif", &c, path, index)) {
-            face = openFace(path, index, false);
+            face = installedFileFace(path, index);
             if (face != nullptr && FT_Get_Char_Index(face->ft, c) == 0)
                 face = nullptr;
         }
@@ -149,6 +158,38 @@ private:
         _faces.clear();
         if (_ft != nullptr)
             FT_Done_FreeType(_ft);
+    }
+
+    static std::string faceKey(const std::string& path, int index) { return path + "#" + std::to_string(index); }
+
+    // A scalable face with its units, or none: a face that is not is let go.
+    static bool usable(FT_Face& face)
+    {
+        if (FT_IS_SCALABLE(face) && face->units_per_EM != 0)
+            return true;
+        FT_Done_Face(face);
+        face = nullptr;
+        return false;
+    }
+
+    const KZFont::Face* keep(const std::string& key, std::unique_ptr<KZFont::Face> face)
+    {
+        face->family = face->ft->family_name != nullptr ? face->ft->family_name : "";
+        face->unitsPerEm = float(face->ft->units_per_EM);
+        face->ascender = float(face->ft->ascender);
+        face->lineHeight = float(face->ft->height);
+        const KZFont::Face* result = face.get();
+        _faces.emplace(key, std::move(face));
+        return result;
+    }
+
+    const KZFont::Face* refuse(FileReading& reading, std::string reason)
+    {
+        if (_refusedFiles.insert(reading.file()).second)
+            reading.refuse(std::move(reason));
+        else
+            reading.refuseSaid(std::move(reason));
+        return nullptr;
     }
 
     bool startFontconfig()
@@ -259,6 +300,8 @@ private:
     std::map<std::string, std::unique_ptr<KZFont::Face>> _faces;
     std::unordered_map<std::string, const KZFont::Face*> _byName;
     std::unordered_map<char32_t, const KZFont::Face*> _fallbacks;
+    // The resource files refused so far, each said once.
+    std::unordered_set<std::string> _refusedFiles;
 };
 
 std::shared_ptr<KZFont> makeFont(const KZFont::Face* face, float size)
@@ -283,15 +326,11 @@ KZFont::KZFont(const Face* face, float size)
 
 std::shared_ptr<KZFont> KZFont::fontWithFile(const std::string& filename, float size)
 {
-    if (filename.empty())
-        return nullptr;
-    FileUtils* files = FileUtils::getInstance();
-    if (!files->isFileExist(filename))
-        return nullptr;
-    const std::string path = files->fullPathForFilename(filename);
+    // Made before the lock is taken, so that the refusal is said after it is let go.
+    FileReading reading("KZFont", FileUtils::getInstance()->fullPathForFilename(filename));
     FontLibrary& library = FontLibrary::get();
     std::lock_guard<std::mutex> lock(library.mutex);
-    return makeFont(library.openFace(path, 0, true), size);
+    return makeFont(library.resourceFace(reading), size);
 }
 
 std::shared_ptr<KZFont> KZFont::fontWithName(const std::string& name, float size)

@@ -37,7 +37,9 @@ public:
     };
 
     // The font file `filename` among the resources; null when there is no such file or it
-    // holds no scalable font.
+    // holds no scalable font. Such a file is refused (base/FileRefusal.h, reader "KZFont"): said
+    // once for the process (text is drawn again at each change of it), the reason kept for the
+    // caller every time (lastFileRefusal).
     static std::shared_ptr<KZFont> fontWithFile(const std::string& filename, float size);
     // An installed font whose family, full name or PostScript name is `name` (any case); null
     // when none is.
