@@ -63,6 +63,22 @@ TEST_F(DirectorStatsTest, LabelsShowFrameRateDrawCallsAndVertices)
     EXPECT_EQ(shown.size(), 12u) << shown;
 }
 
+// Labels made anew start from their first texts ("000", "00000"): the next frame writes the counts
+// over them even when the counts are the ones the old labels showed.
+TEST_F(DirectorStatsTest, LabelsMadeAnewShowTheCountsAtTheNextFrame)
+{
+    step(0.05);
+    step(0.05);
+    ASSERT_EQ(director->getDrawnBatchesLabel()->getString(), "GL calls:     1");
+
+    director->setContentScaleFactor(2);
+    ASSERT_EQ(director->getDrawnBatchesLabel()->getString(), "000");
+    ASSERT_EQ(director->getDrawnVerticesLabel()->getString(), "00000");
+    step(0.05);
+    EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "GL calls:     1");
+    EXPECT_EQ(director->getDrawnVerticesLabel()->getString().substr(0, 9), "GL verts:");
+}
+
 TEST_F(DirectorStatsTest, LabelsStackInTheLowerLeftCornerAtEveryScale)
 {
     EXPECT_EQ(director->getFPSLabel()->getPosition(), Vec2(0, 0));
