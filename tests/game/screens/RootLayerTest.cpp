@@ -17,6 +17,7 @@
 
 #include "2d/EventDispatcher.h"
 #include "2d/MenuItem.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Formatter.h"
 
 #include <gtest/gtest.h>
@@ -448,6 +449,36 @@ TEST_F(RootLayerTest, TheNoticeThatTheGameIsNotBeingSavedIsDrawnOverTheDialogAnd
         EXPECT_TRUE(GameStatus::getInstance()->save());
         step(kFrame);
     }
+}
+
+TEST_F(RootLayerTest, TheStatusScreenScrollsRightUnderTheHeaderAndNeverOverIt)
+{
+    startPlaying();
+    tapAt(kStatusTab);
+    ZentriScrollView* scroll = base->getStatusScroll();
+    ASSERT_TRUE(scroll->isVisible());
+    kaze::Sprite* header = nullptr;
+    for (Node* child : base->getChildren()) {
+        auto* sprite = dynamic_cast<kaze::Sprite*>(child);
+        if (sprite != nullptr
+            && sprite->isFrameDisplayed(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName("headder.png")))
+            header = sprite;
+    }
+    ASSERT_NE(header, nullptr);
+    step(kFrame);
+    const std::vector<uint8_t> atTop = context.readPixels();
+    scroll->setContentOffset(scroll->getContentOffset() + Vec2(0, 37), false);
+    step(kFrame);
+    const std::vector<uint8_t> scrolled = context.readPixels();
+    // The first row of the window, from the top, that the scrolling changed: none of the header,
+    // and the one right under it, where the screen's content shows with no band between.
+    const size_t rowBytes = static_cast<size_t>(context.width()) * 4;
+    int firstChanged = 0;
+    while (firstChanged < context.height()
+           && std::equal(atTop.begin() + firstChanged * rowBytes, atTop.begin() + (firstChanged + 1) * rowBytes,
+                         scrolled.begin() + firstChanged * rowBytes))
+        ++firstChanged;
+    EXPECT_NEAR(context.height() - firstChanged, header->getBoundingBox().getMinY(), 1.0f);
 }
 
 TEST_F(RootLayerTest, TheHowToGuideLiesOverEverythingUntilItCloses)
