@@ -362,8 +362,9 @@ TEST_F(TextOverArtTest, EachStatisticLiesOnItsOwnStripeInsideThePanel)
         int off = 0;
         forEachPoint(rows[row - 1], [&](float x, float y) { off += sameColour(artAt(x, y), band) ? 0 : 1; });
         EXPECT_EQ(off, 0) << "points of the letters off the row's band";
-        if (row > 1)
+        if (row > 1) {
             EXPECT_FALSE(sameColour(band, previous)) << "the same colour as the row above";
+        }
         previous = band;
     }
     // The first and the last row keep a margin from the panel's border: for a few points above
