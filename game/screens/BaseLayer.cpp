@@ -39,6 +39,12 @@ const char* const kFont = "mplus-1c-heavy.ttf";
 // 1/60 as a float.
 constexpr float kFrameInterval = 0.016666668f;
 constexpr int kBlinkTag = 1;
+// The top of the root layer's z order: the one dialog, above it the opening story and the
+// how-to guide, and above everything the notice that the game is not being saved, which no
+// dialog or page may hide while saves fail.
+constexpr int kDialogZ = 100;
+constexpr int kOverlayZ = 110;
+constexpr int kSaveNoticeZ = 120;
 
 // The game cannot be drawn without its font: a missing or damaged one stops it with a message
 // naming the file, before anything uses it (the sprite sheets say so themselves).
@@ -229,12 +235,12 @@ void BaseLayer::buildTabBar()
 void BaseLayer::buildDialog()
 {
     _dialog = GameDialog::create(this, this, _shell);
-    addChildAtZ(_dialog, 100);
+    addChildAtZ(_dialog, kDialogZ);
 }
 
 void BaseLayer::buildSaveNotice()
 {
-    // A red strip under the board, over the top of the play screens and under the dialog.
+    // A red strip under the board, over the top of the play screens.
     _saveNotice = ZentriSprite::createEmpty();
     _saveNotice->setTextureRect(Rect(0, 0, 220, 24));
     _saveNotice->setColor(Color3B(200, 40, 40));
@@ -244,7 +250,7 @@ void BaseLayer::buildSaveNotice()
     text->setPosition(Vec2(110, 12));
     _saveNotice->addChild(text);
     _saveNotice->setVisible(false);
-    addChildAtZ(_saveNotice, 40);
+    addChildAtZ(_saveNotice, kSaveNoticeZ);
 }
 
 void BaseLayer::onEnter()
@@ -267,7 +273,7 @@ void BaseLayer::onEnter()
             screen.layer(*this)->setTouchActive(false);
         _openingLayer = OpeningLayer::create(_shell);
         _openingLayer->setPosition(Vec2::ZERO);
-        addChildAtZ(_openingLayer, 110);
+        addChildAtZ(_openingLayer, kOverlayZ);
     }
 }
 
@@ -325,7 +331,7 @@ void BaseLayer::showHowTo()
     // Each opening of the guide starts afresh at its first page.
     _howToLayer = HowToLayer::create(_shell);
     _howToLayer->setPosition(Vec2::ZERO);
-    addChildAtZ(_howToLayer, 110);
+    addChildAtZ(_howToLayer, kOverlayZ);
     setTouchActive(false);
     _statusLayer->setTouchActive(false);
     _shell.showAdForScreen("howTo");

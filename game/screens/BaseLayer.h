@@ -72,8 +72,8 @@ public:
     kaze::Label* getMoneyLabel() const { return _moneyLabel; }
     kaze::Label* getIncomeLabel() const { return _incomeLabel; }
     kaze::Label* getComboLabel() const { return _comboLabel; }
-    // The notice over the play screens that the game is not being saved: shown while saves
-    // fail, gone once one succeeds.
+    // The notice that the game is not being saved, over the play screens, the dialog, the
+    // opening and the how-to guide: shown while saves fail, gone once one succeeds.
     ZentriSprite* getSaveNotice() const { return _saveNotice; }
     // The one shared dialog (GameDialog::Type tells which is open).
     GameDialog* getDialog() const { return _dialog; }

@@ -89,15 +89,24 @@ ServiceLog::ServiceLog(std::string folder)
 void ServiceLog::write(const std::string& service, const LogRecord& record)
 {
     const std::string path = pathOf(service);
+    int error = 0;
     std::FILE* file = std::fopen(path.c_str(), "a");
     if (file == nullptr) {
-        kaze::log("the %s log %s cannot be written: %s", service.c_str(), path.c_str(), std::strerror(errno));
+        error = errno;
+    } else {
+        const std::string line = record.json() + "\n";
+        if (std::fwrite(line.data(), 1, line.size(), file) != line.size())
+            error = errno;
+        if (std::fclose(file) != 0 && error == 0)
+            error = errno;
+    }
+    if (error == 0) {
+        _failing.erase(service);
         return;
     }
-    const std::string line = record.json() + "\n";
-    std::fwrite(line.data(), 1, line.size(), file);
-    if (std::fclose(file) != 0)
-        kaze::log("the %s log %s cannot be written: %s", service.c_str(), path.c_str(), std::strerror(errno));
+    if (_failing.insert(service).second)
+        kaze::log("the %s log %s cannot be written: %s; its records are left out until it can be written again",
+                  service.c_str(), path.c_str(), std::strerror(error));
 }
 
 } // namespace zentri

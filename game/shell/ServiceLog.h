@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +26,9 @@ private:
 
 // Where the offline stand-ins write what they were asked to do: one file of JSON lines per
 // service in the data folder ("ads.jsonl", "analytics.jsonl", ...). Each record is appended and
-// the file closed again, so the log is whole whenever the program stops.
+// the file closed again, so the log is whole whenever the program stops. A log that cannot be
+// written (a full disk, a data folder gone read-only or away) is said once, when it stops
+// working, and again only after a write to it has worked: its records are left out meanwhile.
 class ServiceLog
 {
 public:
@@ -37,6 +40,8 @@ public:
 
 private:
     std::string _folder;
+    // The services whose last write failed.
+    std::set<std::string> _failing;
 };
 
 // A text as a JSON string, quotes included.

@@ -40,7 +40,9 @@ const char* const kShellHelp =
     "                     game's own, starting at the store's last save (needs --frames)\n"
     "  --input FILE       play the taps, drags and lifecycle events of a script (needs --frames)\n"
     "  --screenshot FILE  write the frame of the last step as a PNG file (needs --frames)\n"
-    "  --data DIR         keep the saved game, the settings and the service logs in DIR\n"
+    "  --data DIR         keep the saved game, the settings and the service logs in DIR instead\n"
+    "                     of the default folder, $XDG_DATA_HOME/zentri/ (~/.local/share/zentri/\n"
+    "                     without XDG_DATA_HOME)\n"
     "  --help             show this text\n";
 
 bool parseShellOptions(int argc, const char* const* argv, ShellOptions* options, std::string* error)

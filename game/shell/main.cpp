@@ -135,8 +135,11 @@ int main(int argc, char** argv)
     {
         const std::string folder = options.data.empty() ? PlatformPaths::getDocumentsDirectory() : options.data;
         const std::string reason = zentri::whyNotUsableDataFolder(folder);
+        // The default folder was no choice of the player's: say how to make one.
         if (!reason.empty())
-            return usageError("cannot use the data folder " + folder + ": " + reason, false);
+            return usageError("cannot use the data folder " + folder + ": " + reason
+                                  + (options.data.empty() ? "; choose another with --data DIR" : ""),
+                              false);
     }
     if (options.headless)
         GLView::setHeadless(true);

@@ -174,6 +174,11 @@ TEST_F(MainProgram, HelpIsPrintedToStandardOutput)
     EXPECT_EQ(outcome.out.rfind("usage: zentri [--headless] [--frames N] [--step S] [--input FILE] [--screenshot FILE] [--data DIR]\n", 0), 0u)
         << outcome.out;
     EXPECT_NE(outcome.out.find("--frames N"), std::string::npos);
+    // Where the game keeps its files unless told, and how to tell it.
+    EXPECT_NE(outcome.out.find("  --data DIR         keep the saved game, the settings and the service logs in DIR "
+                               "instead\n                     of the default folder, $XDG_DATA_HOME/zentri/"),
+              std::string::npos)
+        << outcome.out;
     EXPECT_EQ(outcome.err, "");
 }
 
@@ -319,7 +324,8 @@ TEST_F(MainProgram, TheEndOfARunSavesTheGame)
 TEST_F(MainProgram, AnUnusableDataFolderIsRefusedBeforeAnythingRuns)
 {
     // A file where the folder belongs: nothing can be saved in it, whether it is the XDG one
-    // or the one --data names.
+    // or the one --data names. The default one was no choice of the player's: the refusal says
+    // how to choose another.
     fs::create_directories(_folder / "xdg");
     writeFileBytes(_folder / "xdg" / "zentri", "not a folder");
     writeFileBytes(_folder / "file", "not a folder");
@@ -334,7 +340,8 @@ TEST_F(MainProgram, AnUnusableDataFolderIsRefusedBeforeAnythingRuns)
     };
     std::vector<Case> cases = {
         {{"--headless", "--frames", "3"}, {xdg},
-         "zentri: cannot use the data folder " + (_folder / "xdg" / "zentri").string() + "/: Not a directory\n"},
+         "zentri: cannot use the data folder " + (_folder / "xdg" / "zentri").string()
+             + "/: Not a directory; choose another with --data DIR\n"},
         {{"--headless", "--frames", "3", "--data", (_folder / "file").string()}, {},
          "zentri: cannot use the data folder " + (_folder / "file").string() + ": Not a directory\n"},
         {{"--headless", "--frames", "3", "--data", (_folder / "file" / "data").string()}, {},
@@ -344,7 +351,7 @@ TEST_F(MainProgram, AnUnusableDataFolderIsRefusedBeforeAnythingRuns)
     if (geteuid() != 0) {
         cases.push_back({{"--headless", "--frames", "3"}, {"XDG_DATA_HOME=" + (_folder / "locked").string()},
                          "zentri: cannot use the data folder " + (_folder / "locked" / "zentri").string()
-                             + "/: Permission denied\n"});
+                             + "/: Permission denied; choose another with --data DIR\n"});
         cases.push_back({{"--headless", "--frames", "3", "--data", (_folder / "locked").string()}, {},
                          "zentri: cannot use the data folder " + (_folder / "locked").string()
                              + ": Permission denied\n"});

@@ -525,6 +525,63 @@ TEST_F(AppShellTest, NotificationsAreScheduledOnlyForTimesAhead)
     EXPECT_EQ(lines[1], R"({"op":"clear","badge":0})");
 }
 
+TEST_F(AppShellTest, ALogThatCannotBeWrittenIsSaidOnceUntilItWorksAgain)
+{
+    AppController& shell = launch();
+    const fs::path moved = folder.string() + ".moved";
+    // The data folder goes away under the game and a file takes its place: no log can be written.
+    const auto breakFolder = [&] {
+        fs::remove_all(moved);
+        fs::rename(folder, moved);
+        writeFileBytes(folder, "not a folder");
+    };
+    const auto mendFolder = [&] {
+        fs::remove(folder);
+        fs::rename(moved, folder);
+    };
+    // A run's worth of each service's writes.
+    const auto play = [&] {
+        for (int i = 0; i < 6; ++i) {
+            shell.showAdForScreen(i % 2 ? "facility" : "game");
+            shell.sendAnalyticsScreenView("游戏画面");
+            shell.setLocalNotification(60 + i, "back to work");
+        }
+        shell.clearLocalNotification();
+    };
+    const auto said = [&](const LogCapture& lines, const char* service) {
+        return lines.count(std::string("the ") + service + " log " + (folder / service).string()
+                           + ".jsonl cannot be written: Not a directory");
+    };
+    const char* const services[] = {"ads", "analytics", "notifications"};
+
+    breakFolder();
+    {
+        LogCapture lines;
+        play();
+        for (const char* service : services)
+            EXPECT_EQ(said(lines, service), 1u) << service << " in:\n" << lines.text();
+        EXPECT_TRUE(lines.contains("ads.jsonl cannot be written: Not a directory; its records are left out until it "
+                                   "can be written again\n"))
+            << lines.text();
+    }
+    // Once a log works again, nothing is said, and a new failure is said once more.
+    mendFolder();
+    {
+        LogCapture lines;
+        play();
+        EXPECT_EQ(lines.text(), "");
+        EXPECT_EQ(countContaining(log("analytics"), R"("op":"screen")"), 6u);
+    }
+    breakFolder();
+    {
+        LogCapture lines;
+        play();
+        for (const char* service : services)
+            EXPECT_EQ(said(lines, service), 1u) << service << " in:\n" << lines.text();
+    }
+    mendFolder();
+}
+
 TEST_F(AppShellTest, TheScreensRequestsReachTheShellsServices)
 {
     GameShell& shell = launch();

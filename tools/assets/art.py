@@ -524,12 +524,20 @@ def smoking_room():
 
 
 def status_back():
-    """320 x 678: the status screen's background cards."""
+    """320 x 678: the status screen's background cards.
+
+    The screen writes its title centred 20 points from the top of this picture and its ten
+    statistics one every 20 points, the first centred at 50; their letters sit 2 points below
+    those centres (from 6 above to 10 below). Each row's stripe is centred on its letters, and
+    the card round the rows leaves the first and the last a margin inside its border. The top
+    4 points lie under the game's header while the screen is scrolled to its top: the title's
+    card starts where the header ends.
+    """
     out = [rect(0, 0, 320, 678, "#f4ead6", stroke=None)]
-    out.append(rect(10, 4, 300, 32, ORANGE, r=10, sw=2))
-    out += card(10, 44, 300, 196)
+    out.append(rect(10, 4, 300, 33, ORANGE, r=10, sw=2))
+    out += card(10, 40, 300, 205)
     for i in range(10):
-        out.append(rect(18, 52 + i * 20 - 8 + 8, 284, 16, "#f3ead8" if i % 2 else PAPER, r=3, stroke=None))
+        out.append(rect(18, 52 + i * 20 - 9, 284, 18, "#f3ead8" if i % 2 else PAPER, r=3, stroke=None))
     out += card(10, 248, 300, 100)
     out += card(10, 360, 300, 300)
     out.append(rect(90, 372, 140, 26, "#ffe7b8", r=12, stroke=None))

@@ -17,6 +17,7 @@
 
 #include "2d/EventDispatcher.h"
 #include "2d/MenuItem.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Formatter.h"
 
 #include <gtest/gtest.h>
@@ -393,7 +394,6 @@ TEST_F(RootLayerTest, ANoticeOverTheOfficeSaysTheGameIsNotBeingSavedUntilASaveSu
             const kaze::Rect box = notice->getBoundingBox();
             EXPECT_GT(box.getMinY(), 50 + 57);
             EXPECT_LT(box.getMaxY(), base->getMoneyLabel()->getPosition().y - 48);
-            EXPECT_LT(notice->getLocalZOrder(), dialog()->getLocalZOrder()) << "a dialog covers it";
             stepSeconds(1.0f);
             EXPECT_TRUE(notice->isVisible()) << "it stays while saves fail";
         }
@@ -401,6 +401,84 @@ TEST_F(RootLayerTest, ANoticeOverTheOfficeSaysTheGameIsNotBeingSavedUntilASaveSu
         step(kFrame);
         EXPECT_FALSE(notice->isVisible()) << "the next good save takes it away";
     }
+}
+
+TEST_F(RootLayerTest, TheNoticeThatTheGameIsNotBeingSavedIsDrawnOverTheDialogAndTheGuide)
+{
+    startPlaying(1000);
+    ZentriSprite* notice = base->getSaveNotice();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"the hire dialog",
+         [&] {
+             GameStatus::getInstance()->setSelectedFloor(1);
+             director->getEventDispatcher()->dispatchCustomEvent("facilityLevelUp");
+             ASSERT_EQ(dialog()->getDialogType(), GameDialog::Hire);
+         },
+         [&] { base->closeDialog(); }},
+        {"the how-to guide",
+         [&] {
+             director->getEventDispatcher()->dispatchCustomEvent("showHowTo");
+             ASSERT_NE(base->getHowToLayer(), nullptr);
+         },
+         [&] { director->getEventDispatcher()->dispatchCustomEvent("closeHowTo"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            UnwritableStoreFolder folder(UnwritableStoreFolder::How::TakenAway);
+            // A hire saves the game.
+            base->hireWorker(1);
+            c.open();
+            stepSeconds(0.5f);
+            ASSERT_TRUE(notice->isVisible());
+            // The red strip beside its words, where the dialog and the guide's pages lie too.
+            const kaze::Rect box = notice->getBoundingBox();
+            const int x = static_cast<int>(box.getMinX() + 6);
+            const int y = static_cast<int>((box.getMinY() + box.getMaxY()) / 2);
+            const kaze::Color4B seen = context.pixelAt(x, y);
+            EXPECT_TRUE(seen.r > 150 && seen.g < 90 && seen.b < 90)
+                << "at (" << x << ", " << y << ") is " << int(seen.r) << ", " << int(seen.g) << ", " << int(seen.b);
+            c.close();
+        }
+        EXPECT_TRUE(GameStatus::getInstance()->save());
+        step(kFrame);
+    }
+}
+
+TEST_F(RootLayerTest, TheStatusScreenScrollsRightUnderTheHeaderAndNeverOverIt)
+{
+    startPlaying();
+    tapAt(kStatusTab);
+    ZentriScrollView* scroll = base->getStatusScroll();
+    ASSERT_TRUE(scroll->isVisible());
+    kaze::Sprite* header = nullptr;
+    for (Node* child : base->getChildren()) {
+        auto* sprite = dynamic_cast<kaze::Sprite*>(child);
+        if (sprite != nullptr
+            && sprite->isFrameDisplayed(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName("headder.png")))
+            header = sprite;
+    }
+    ASSERT_NE(header, nullptr);
+    step(kFrame);
+    const std::vector<uint8_t> atTop = context.readPixels();
+    scroll->setContentOffset(scroll->getContentOffset() + Vec2(0, 37), false);
+    step(kFrame);
+    const std::vector<uint8_t> scrolled = context.readPixels();
+    // The first row of the window, from the top, that the scrolling changed: none of the header,
+    // and the one right under it, where the screen's content shows with no band between.
+    const size_t rowBytes = static_cast<size_t>(context.width()) * 4;
+    int firstChanged = 0;
+    while (firstChanged < context.height()
+           && std::equal(atTop.begin() + firstChanged * rowBytes, atTop.begin() + (firstChanged + 1) * rowBytes,
+                         scrolled.begin() + firstChanged * rowBytes))
+        ++firstChanged;
+    EXPECT_NEAR(context.height() - firstChanged, header->getBoundingBox().getMinY(), 1.0f);
 }
 
 TEST_F(RootLayerTest, TheHowToGuideLiesOverEverythingUntilItCloses)

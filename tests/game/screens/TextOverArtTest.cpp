@@ -7,6 +7,7 @@
 #include "screens/GameLayer.h"
 #include "screens/HowToLayer.h"
 #include "screens/OpeningLayer.h"
+#include "screens/StatusLayer.h"
 #include "sprites/Facility.h"
 
 #include "2d/EventDispatcher.h"
@@ -328,4 +329,60 @@ TEST_F(TextOverArtTest, TheGuidesPageDotsLieOnThePageClearOfTheHeader)
         off += sameColour(art.at("howto1.png", x - pageBox.getMinX(), y - pageBox.getMinY()), paper) ? 0 : 1;
     });
     EXPECT_EQ(off, 0);
+}
+
+TEST_F(TextOverArtTest, EachStatisticLiesOnItsOwnStripeInsideThePanel)
+{
+    BaseLayer* base = startPlaying();
+    StatusLayer* status = base->getStatusLayer();
+    kaze::Sprite* background = nullptr;
+    for (kaze::Node* child : status->getChildren()) {
+        auto* sprite = dynamic_cast<kaze::Sprite*>(child);
+        if (sprite != nullptr
+            && sprite->isFrameDisplayed(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName("status_bg.png")))
+            background = sprite;
+    }
+    ASSERT_NE(background, nullptr);
+    const Vec2 corner = background->getBoundingBox().origin;
+    const auto artAt = [&](float x, float y) { return art.at("status_bg.png", x - corner.x, y - corner.y); };
+    // Each row's letters, its name's and its value's, in the screen's points.
+    std::vector<Rect> rows[StatusLayer::kStatCount];
+    for (int row = 1; row <= StatusLayer::kStatCount; ++row)
+        for (Label* label : {status->getStatName(row), status->getStatValue(row)})
+            for (const Rect& box : letterBoxes(label))
+                rows[row - 1].push_back(box);
+    // The panel's paper and its stripes alternate row by row: under all of a row's letters lies
+    // one colour, that of the band at the row's left end, and no two rows in turn share it.
+    kaze::Color4B previous;
+    for (int row = 1; row <= StatusLayer::kStatCount; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_FALSE(rows[row - 1].empty());
+        const float middle = status->getStatName(row)->getPositionY();
+        const kaze::Color4B band = artAt(30.5f, middle);
+        int off = 0;
+        forEachPoint(rows[row - 1], [&](float x, float y) { off += sameColour(artAt(x, y), band) ? 0 : 1; });
+        EXPECT_EQ(off, 0) << "points of the letters off the row's band";
+        if (row > 1) {
+            EXPECT_FALSE(sameColour(band, previous)) << "the same colour as the row above";
+        }
+        previous = band;
+    }
+    // The first and the last row keep a margin from the panel's border: for a few points above
+    // the first row's letters and below the last's, the panel's paper or a stripe goes on.
+    const kaze::Color4B paper = artAt(30.5f, status->getStatName(1)->getPositionY());
+    const kaze::Color4B stripe = artAt(30.5f, status->getStatName(2)->getPositionY());
+    constexpr float kMargin = 3.0f;
+    float top = -1e9f;
+    for (const Rect& box : rows[0])
+        top = std::max(top, box.getMaxY());
+    float bottom = 1e9f;
+    for (const Rect& box : rows[StatusLayer::kStatCount - 1])
+        bottom = std::min(bottom, box.getMinY());
+    int off = 0;
+    for (float x = 30.5f; x < 290.0f; x += 1.0f)
+        for (float y : {top + 0.5f, top + kMargin - 0.5f, bottom - 0.5f, bottom - kMargin + 0.5f}) {
+            const kaze::Color4B c = artAt(x, y);
+            off += sameColour(c, paper) || sameColour(c, stripe) ? 0 : 1;
+        }
+    EXPECT_EQ(off, 0) << "points of the margins above the first row and below the last off the panel";
 }
