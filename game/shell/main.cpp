@@ -128,6 +128,9 @@ int main(int argc, char** argv)
                 return usageError(options.input + ": 'away' moves the game's own wall clock, which needs --step",
                                   false);
     }
+    // The game's folder is named after the game, not after whatever its executable was renamed
+    // or copied to: a player's saves stay where they are.
+    PlatformPaths::setApplicationName("zentri");
     // The data folder, given or the default one, must be able to hold the saved game before
     // anything is played in it.
     if (!options.data.empty())

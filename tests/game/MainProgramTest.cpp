@@ -73,7 +73,7 @@ protected:
             envp.push_back(setting.data());
         envp.push_back(nullptr);
 
-        args.insert(args.begin(), ZENTRI_PROGRAM);
+        args.insert(args.begin(), _program);
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -124,6 +124,7 @@ protected:
     }
 
     fs::path _folder;
+    std::string _program = ZENTRI_PROGRAM;
 };
 
 TEST_F(MainProgram, CommandLineMistakesAreReportedBeforeAnythingRuns)
@@ -225,6 +226,23 @@ TEST_F(MainProgram, AHeadlessRunWritesItsLastFrameWhereTheCallerStands)
     EXPECT_NE(readFileBytes(fs::path(std::getenv("XDG_DATA_HOME")) / "zentri" / "notifications.jsonl")
                   .find(R"({"op":"clear","badge":0})"),
               std::string::npos);
+}
+
+// The game names its own folder: a player who renames or copies the program keeps the saves,
+// which stay in the game's folder, not in one named after the copy.
+TEST_F(MainProgram, ARenamedProgramKeepsTheGamesFolder)
+{
+    const fs::path copy = _folder / "zentri-1.2";
+    std::error_code error;
+    fs::create_hard_link(ZENTRI_PROGRAM, copy, error);
+    if (error)
+        fs::copy_file(ZENTRI_PROGRAM, copy);
+    _program = copy.string();
+    const fs::path data = _folder / "xdg";
+    const Outcome outcome = run({"--headless", "--frames", "3"}, 0, {"XDG_DATA_HOME=" + data.string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(fs::exists(data / "zentri" / "UserDefaults.plist"));
+    EXPECT_FALSE(fs::exists(data / "zentri-1.2"));
 }
 
 TEST_F(MainProgram, AHeadlessRunWithoutAnEndSaysOnceWhyAndHowToStopIt)
