@@ -135,6 +135,19 @@ std::vector<Rect> letterBoxes(Label* label)
     return boxes;
 }
 
+// The child sprite of `parent` that shows the sheet's frame `frame`; null when none does.
+kaze::Sprite* childShowing(kaze::Node* parent, const char* frame)
+{
+    kaze::Sprite* found = nullptr;
+    for (kaze::Node* child : parent->getChildren()) {
+        auto* sprite = dynamic_cast<kaze::Sprite*>(child);
+        if (sprite != nullptr
+            && sprite->isFrameDisplayed(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame)))
+            found = sprite;
+    }
+    return found;
+}
+
 // Every whole point inside the boxes.
 template <typename Visit>
 void forEachPoint(const std::vector<Rect>& boxes, Visit visit)
@@ -169,13 +182,7 @@ protected:
 TEST_F(TextOverArtTest, TheMoneyAndTheIncomeLieInsideTheMoneyBox)
 {
     BaseLayer* base = startPlaying();
-    kaze::Sprite* header = nullptr;
-    for (kaze::Node* child : base->getChildren()) {
-        auto* sprite = dynamic_cast<kaze::Sprite*>(child);
-        if (sprite != nullptr
-            && sprite->isFrameDisplayed(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName("headder.png")))
-            header = sprite;
-    }
+    kaze::Sprite* header = childShowing(base, "headder.png");
     ASSERT_NE(header, nullptr);
     const Vec2 corner = header->getBoundingBox().origin;
     for (Label* label : {base->getMoneyLabel(), base->getIncomeLabel()}) {
@@ -335,13 +342,7 @@ TEST_F(TextOverArtTest, EachStatisticLiesOnItsOwnStripeInsideThePanel)
 {
     BaseLayer* base = startPlaying();
     StatusLayer* status = base->getStatusLayer();
-    kaze::Sprite* background = nullptr;
-    for (kaze::Node* child : status->getChildren()) {
-        auto* sprite = dynamic_cast<kaze::Sprite*>(child);
-        if (sprite != nullptr
-            && sprite->isFrameDisplayed(kaze::SpriteFrameCache::getInstance()->getSpriteFrameByName("status_bg.png")))
-            background = sprite;
-    }
+    kaze::Sprite* background = childShowing(status, "status_bg.png");
     ASSERT_NE(background, nullptr);
     const Vec2 corner = background->getBoundingBox().origin;
     const auto artAt = [&](float x, float y) { return art.at("status_bg.png", x - corner.x, y - corner.y); };
