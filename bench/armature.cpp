@@ -4,7 +4,9 @@
 // three forms (XML, JSON, binary), records registered and unloaded again every time; and a
 // chain of bones, each the parent of the next, read from XML or JSON and made into an armature
 // (its first update included): 4,096 bones, the most one armature of a file makes, and 30,000
-// (cut to 4,096 by the readers).
+// (cut to 4,096 by the readers); and armatures shown inside each other, each bone's display the
+// next armature, each keyframe coloured, made and then played and drawn a frame at a time: 18
+// deep and 64, the deepest the engine builds.
 // Figures only; nothing here is checked.
 #include "DrawingEngine.h"
 
@@ -235,8 +237,90 @@ void BM_LoadBoneChain(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 
+// Armatures "nest0" ... "nest<depth - 1>", each of one bone showing the next armature (the last
+// a skin), with a movement "m" whose one keyframe shows it through a colour.
+std::string nestedFile(int depth)
+{
+    std::vector<af::Tree> armatures;
+    std::vector<af::Tree> animations;
+    for (int i = 0; i < depth; ++i) {
+        const std::string name = "nest" + std::to_string(i);
+        af::Tree display = i + 1 < depth
+                               ? af::object("", {af::text("name", "nest" + std::to_string(i + 1)), af::number("displayType", 1)})
+                               : af::spriteDisplay("part0.png", {af::number("x", 40)});
+        armatures.push_back(af::armature(name, 1.1, {af::object("", {af::text("name", "b"), af::text("parent", ""),
+                                                                     af::array("display_data", {std::move(display)})})}));
+        const af::Tree keyframe = af::object(
+            "", {af::number("fi", 0), af::number("dI", 0),
+                 af::object("color", {af::number("a", 250), af::number("r", 255), af::number("g", 200), af::number("b", 255)})});
+        const af::Tree track = af::object("", {af::text("name", "b"), af::array("frame_data", {keyframe})});
+        animations.push_back(af::object(
+            "", {af::text("name", name),
+                 af::array("mov_data", {af::object("", {af::text("name", "m"), af::number("dr", 10), af::boolean("lp", true),
+                                                        af::array("mov_bone_data", {track})})})}));
+    }
+    return af::toJson(af::object("", {af::array("armature_data", std::move(armatures)),
+                                      af::array("animation_data", std::move(animations))}));
+}
+
+// Makes the nested armatures from records read once.
+void BM_LoadNestedArmatures(benchmark::State& state)
+{
+    if (!benchgl::requireContext(state))
+        return;
+    const int depth = static_cast<int>(state.range(0));
+    Engine engine;
+    DataReadContext context;
+    context.filename = "nested";
+    DataReaderHelper::getInstance()->addDataFromJson(nestedFile(depth), context);
+    for (auto _ : state) {
+        if (Armature::create("nest0") == nullptr) {
+            state.SkipWithError("no armature");
+            return;
+        }
+        state.PauseTiming();
+        benchgl::DrawingEngine::pool()->clear();
+        state.ResumeTiming();
+    }
+    ArmatureDataManager::getInstance()->removeArmatureFileInfo("nested");
+    state.counters["depth"] = depth;
+}
+
+// A frame of the nested armatures, every level playing its movement: the update and the drawing.
+void BM_NestedArmaturesFrame(benchmark::State& state)
+{
+    if (!benchgl::requireContext(state))
+        return;
+    const int depth = static_cast<int>(state.range(0));
+    Engine engine;
+    DataReadContext context;
+    context.filename = "nested";
+    DataReaderHelper::getInstance()->addDataFromJson(nestedFile(depth), context);
+    Armature* outer = Armature::create("nest0");
+    if (outer == nullptr) {
+        state.SkipWithError("no armature");
+        return;
+    }
+    outer->retain();
+    outer->setPosition(Vec2(100, 100));
+    for (Armature* level = outer; level != nullptr; level = level->getBone("b")->getChildArmature())
+        level->getAnimation()->play("m");
+    for (auto _ : state) {
+        outer->update(1.0f / 60);
+        glClear(GL_COLOR_BUFFER_BIT);
+        outer->visit(engine.renderer(), Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        engine.renderer()->render();
+        benchgl::finishFrame();
+    }
+    outer->release();
+    ArmatureDataManager::getInstance()->removeArmatureFileInfo("nested");
+    state.counters["depth"] = depth;
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadNestedArmatures)->Arg(18)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedArmaturesFrame)->Arg(18)->Arg(64)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LoadBoneChain)->ArgsProduct({{4096, 30000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

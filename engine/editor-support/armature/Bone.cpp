@@ -216,9 +216,20 @@ void Bone::updateColor()
     const auto scaled = [](int displayed, int pose) {
         return static_cast<uint8_t>(static_cast<int64_t>(displayed) * pose / 255);
     };
-    display->setColor(kaze::Color3B(scaled(_displayedColor.r, _tweenData->r), scaled(_displayedColor.g, _tweenData->g),
-                                    scaled(_displayedColor.b, _tweenData->b)));
-    display->setOpacity(scaled(_displayedOpacity, _tweenData->a));
+    const kaze::Color3B colour(scaled(_displayedColor.r, _tweenData->r), scaled(_displayedColor.g, _tweenData->g),
+                               scaled(_displayedColor.b, _tweenData->b));
+    const uint8_t opacity = scaled(_displayedOpacity, _tweenData->a);
+    // The display takes only what changes what it shows. Each setter runs the cascade below the
+    // display, where a child armature's bones come back here once for its colour and once for
+    // its opacity: setting both every time would double the work at every level of armatures
+    // shown inside each other. A display without a parent shows exactly what it holds; one with
+    // a parent (a particle system drawn in the armature's space) shows it through that parent,
+    // and takes both every time.
+    const bool alone = display->getParent() == nullptr;
+    if (!alone || display->getColor() != colour || display->getDisplayedColor() != colour)
+        display->setColor(colour);
+    if (!alone || display->getOpacity() != opacity || display->getDisplayedOpacity() != opacity)
+        display->setOpacity(opacity);
 }
 
 kaze::Node* Bone::getDisplayRenderNode() const

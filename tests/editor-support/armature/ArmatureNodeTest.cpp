@@ -399,32 +399,196 @@ TEST_F(ArmatureTest, LongBoneChainsAreWalkedWithoutTheStack)
     onSmallStack([&] { whole->release(); });
 }
 
+namespace {
+
+// Armatures "<prefix>0", "<prefix>1", ... shown inside each other: each has one bone "b" whose
+// display is the next armature (the last one's a 10-fold skin of part2.png, blue, 40 to the
+// right), and a movement "still" whose one keyframe shows that display in the colour and
+// opacity colours[i % size], then the movements `more`.
+af::Tree nestedArmatures(const std::string& prefix, int depth, const std::vector<kaze::Color4B>& colours,
+                         const std::vector<af::Tree>& more = {})
+{
+    std::vector<af::Tree> armatures;
+    std::vector<af::Tree> animations;
+    for (int i = 0; i < depth; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        af::Tree display = i + 1 < depth
+                               ? af::object("", {af::text("name", prefix + std::to_string(i + 1)), af::number("displayType", 1)})
+                               : af::spriteDisplay("part2.png", {af::number("x", 40), af::number("cX", 10), af::number("cY", 10)});
+        armatures.push_back(af::armature(name, 1.1, {bone("b", "", {}, {std::move(display)})}));
+        const kaze::Color4B& c = colours[static_cast<size_t>(i) % colours.size()];
+        const af::Tree colour = af::object("color", {af::number("a", c.a), af::number("r", c.r), af::number("g", c.g),
+                                                     af::number("b", c.b)});
+        std::vector<af::Tree> movements = {movement("still", 10, 0, true, {track("b", {keyframe(0, {af::number("dI", 0), colour})})})};
+        movements.insert(movements.end(), more.begin(), more.end());
+        animations.push_back(af::object("", {af::text("name", name), af::array("mov_data", std::move(movements))}));
+    }
+    return af::object("", {af::array("armature_data", std::move(armatures)), af::array("animation_data", std::move(animations))});
+}
+
+// The armatures shown inside the given one, itself first.
+std::vector<Armature*> nestedLevels(Armature* armature)
+{
+    std::vector<Armature*> levels;
+    for (Armature* level = armature; level != nullptr;) {
+        levels.push_back(level);
+        const auto& displays = level->getBone("b")->getDisplayManager()->getDecorativeDisplayList();
+        level = displays.empty() ? nullptr : dynamic_cast<Armature*>(displays.at(0)->getDisplay());
+    }
+    return levels;
+}
+
+// A node that counts the changes of colour or opacity that reach it.
+class ColourProbe : public kaze::Node
+{
+public:
+    static ColourProbe* create()
+    {
+        auto* probe = new ColourProbe();
+        probe->init();
+        probe->autorelease();
+        return probe;
+    }
+    void updateColor() override { ++changes; }
+    int changes = 0;
+};
+
+} // namespace
+
 // An armature shown by a bone of an armature shown by a bone of ... is built 64 armatures deep at
 // most: each level is built inside the call building the level above.
 TEST_F(ArmatureTest, ArmaturesShownInsideEachOtherStopAtTheirDepth)
 {
-    constexpr int kArmatures = 80;
-    std::vector<af::Tree> armatures;
-    for (int i = 0; i < kArmatures; ++i) {
-        std::vector<af::Tree> displays;
-        if (i + 1 < kArmatures)
-            displays.push_back(af::object("", {af::text("name", "n" + std::to_string(i + 1)), af::number("displayType", 1)}));
-        armatures.push_back(af::armature("n" + std::to_string(i), 0.3, {bone("b", "", {}, std::move(displays))}));
-    }
     LogCapture log;
-    load(af::object("", {af::array("armature_data", std::move(armatures))}), "nested.json");
+    load(nestedArmatures("n", 80, {kaze::Color4B::WHITE}), "nested.json");
     Armature* armature = Armature::create("n0");
     ASSERT_NE(armature, nullptr);
-    int levels = 1;
-    for (Armature* level = armature;;) {
-        const auto& displays = level->getBone("b")->getDisplayManager()->getDecorativeDisplayList();
-        if (displays.empty())
-            break;
-        level = dynamic_cast<Armature*>(displays.at(0)->getDisplay());
-        if (level == nullptr)
-            break;
-        ++levels;
-    }
-    EXPECT_EQ(levels, 64);
+    EXPECT_EQ(nestedLevels(armature).size(), 64u);
     EXPECT_EQ(log.count("armatures deep"), 1u);
+}
+
+// A chain of armatures shown inside each other as deep as it goes, each level showing the next in
+// a colour of its keyframe, is built, played and drawn in work that grows with its depth alone: a
+// change of colour reaches the innermost armature once.
+TEST_F(ArmatureTest, ArmaturesShownSixtyFourDeepPlayAndDraw)
+{
+    load(nestedArmatures("d", 64, {kaze::Color4B::WHITE}), "deep.json");
+    Armature* armature = Armature::create("d0");
+    ASSERT_NE(armature, nullptr);
+    const std::vector<Armature*> levels = nestedLevels(armature);
+    ASSERT_EQ(levels.size(), 64u);
+    auto* probe = ColourProbe::create();
+    levels.back()->addChild(probe);
+    probe->changes = 0;
+    for (Armature* level : levels)
+        level->getAnimation()->play("still");
+    advance(armature, 2);
+    armature->setPosition(kaze::Vec2(100, 100));
+    drawFrame(armature);
+    EXPECT_EQ(probe->changes, 0) << "nothing changed colour";
+    EXPECT_EQ(pixel(140, 100), spritefixtures::kBlue) << "the innermost skin, drawn through every level";
+    armature->setColor(kaze::Color3B(255, 0, 0));
+    EXPECT_EQ(probe->changes, 1);
+    EXPECT_EQ(probe->getDisplayedColor(), kaze::Color3B(255, 0, 0));
+    drawFrame(armature);
+    EXPECT_EQ(pixel(140, 100), kaze::Color4B::BLACK) << "the blue skin, drawn red";
+}
+
+// A colour or an opacity set on the outermost armature of a chain shown inside each other
+// reaches each level once, whatever the depth: each level's display takes only what changed.
+TEST_F(ArmatureTest, ColourReachesEachNestedArmatureOnce)
+{
+    load(nestedArmatures("c", 12, {kaze::Color4B(255, 200, 255, 250)}), "coloured.json");
+    Armature* armature = Armature::create("c0");
+    ASSERT_NE(armature, nullptr);
+    const std::vector<Armature*> levels = nestedLevels(armature);
+    ASSERT_EQ(levels.size(), 12u);
+    auto* probe = ColourProbe::create();
+    levels.back()->addChild(probe);
+
+    probe->changes = 0;
+    armature->setColor(kaze::Color3B(10, 20, 30));
+    EXPECT_EQ(probe->changes, 1);
+    probe->changes = 0;
+    armature->setOpacity(100);
+    EXPECT_EQ(probe->changes, 1);
+    probe->changes = 0;
+    armature->setColor(kaze::Color3B(10, 20, 30));
+    armature->setOpacity(100);
+    EXPECT_EQ(probe->changes, 0) << "the same colour and opacity again change nothing below";
+    probe->changes = 0;
+    armature->getAnimation()->play("still");
+    advance(armature, 3);
+    EXPECT_EQ(probe->changes, 0) << "a keyframe holding its colour";
+}
+
+// What each armature of a chain shown inside each other shows: its bone's displayed colour and
+// opacity times its keyframe's colour, over 255, passed down level by level; after colours,
+// opacities, cascading switched off and on, and a movement fading the middle level's colour.
+TEST_F(ArmatureTest, NestedArmaturesShowTheirBonesColourTimesTheKeyframes)
+{
+    const kaze::Color4B k0(128, 255, 64, 200);
+    const kaze::Color4B k1(255, 50, 200, 100);
+    const kaze::Color4B k2(77, 255, 255, 255);
+    const af::Tree fade = movement(
+        "fade", 10, 0, false,
+        {track("b", {keyframe(0, {af::number("dI", 0), af::object("color", {af::number("a", 40), af::number("r", 255),
+                                                                             af::number("g", 0), af::number("b", 90)})}),
+                     keyframe(9, {af::number("dI", 0), af::object("color", {af::number("a", 250), af::number("r", 3),
+                                                                             af::number("g", 180), af::number("b", 255)})})})});
+    load(nestedArmatures("p", 3, {k0, k1, k2}, {fade}), "painted.json");
+    Armature* armature = Armature::create("p0");
+    ASSERT_NE(armature, nullptr);
+    const std::vector<Armature*> levels = nestedLevels(armature);
+    ASSERT_EQ(levels.size(), 3u);
+    auto* skin = dynamic_cast<Skin*>(levels[2]->getBone("b")->getDisplayRenderNode());
+    ASSERT_NE(skin, nullptr);
+
+    const auto scaled = [](int displayed, int pose) { return static_cast<uint8_t>(displayed * pose / 255); };
+    // Each level's display against its bone; `c` and `o` what the outermost bone shows.
+    const auto expectShown = [&](const std::string& when, kaze::Color3B c, uint8_t o) {
+        SCOPED_TRACE(when);
+        const kaze::Node* displays[] = {levels[1], levels[2], skin};
+        for (size_t i = 0; i < 3; ++i) {
+            const Bone* bone = levels[i]->getBone("b");
+            const FrameData* pose = bone->getTweenData();
+            EXPECT_EQ(bone->getDisplayedColor(), c) << "level " << i;
+            EXPECT_EQ(bone->getDisplayedOpacity(), o) << "level " << i;
+            c = kaze::Color3B(scaled(c.r, pose->r), scaled(c.g, pose->g), scaled(c.b, pose->b));
+            o = scaled(o, pose->a);
+            EXPECT_EQ(displays[i]->getColor(), c) << "level " << i + 1;
+            EXPECT_EQ(displays[i]->getDisplayedColor(), c) << "level " << i + 1;
+            EXPECT_EQ(displays[i]->getOpacity(), o) << "level " << i + 1;
+            EXPECT_EQ(displays[i]->getDisplayedOpacity(), o) << "level " << i + 1;
+        }
+        return std::make_pair(c, o);
+    };
+
+    expectShown("as built", kaze::Color3B::WHITE, 255);
+    armature->setColor(kaze::Color3B(200, 100, 50));
+    armature->setOpacity(180);
+    // Red 200 * 128 / 255 = 100, * 255 / 255 = 100, * 77 / 255 = 30; green 100, 100, 19, 19;
+    // blue 50, 12, 9, 9; opacity 180 * 200 / 255 = 141, * 100 / 255 = 55, 55.
+    const auto shown = expectShown("coloured", kaze::Color3B(200, 100, 50), 180);
+    EXPECT_EQ(shown.first, kaze::Color3B(30, 19, 9));
+    EXPECT_EQ(shown.second, 55);
+    armature->setColor(kaze::Color3B(201, 100, 50));
+    expectShown("one channel one step", kaze::Color3B(201, 100, 50), 180);
+    armature->setColor(kaze::Color3B(200, 100, 50));
+    armature->setOpacity(0);
+    expectShown("transparent", kaze::Color3B(200, 100, 50), 0);
+    armature->setOpacity(180);
+    armature->setCascadeColorEnabled(false);
+    armature->setCascadeOpacityEnabled(false);
+    expectShown("cascading off", kaze::Color3B::WHITE, 255);
+    armature->setCascadeColorEnabled(true);
+    armature->setCascadeOpacityEnabled(true);
+    expectShown("cascading on", kaze::Color3B(200, 100, 50), 180);
+
+    levels[1]->getAnimation()->play("fade");
+    for (int frame = 0; frame < 12; ++frame) {
+        expectShown("fading, frame " + std::to_string(frame), kaze::Color3B(200, 100, 50), 180);
+        advance(armature, 1);
+    }
+    EXPECT_EQ(levels[1]->getBone("b")->getTweenData()->g, 180) << "the fade has reached its last keyframe";
 }
