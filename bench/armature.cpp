@@ -263,6 +263,18 @@ std::string nestedFile(int depth)
                                       af::array("animation_data", std::move(animations))}));
 }
 
+// The records of the nested armatures `depth` deep, read while it lives.
+struct NestedRecords
+{
+    explicit NestedRecords(int depth)
+    {
+        DataReadContext context;
+        context.filename = "nested";
+        DataReaderHelper::getInstance()->addDataFromJson(nestedFile(depth), context);
+    }
+    ~NestedRecords() { ArmatureDataManager::getInstance()->removeArmatureFileInfo("nested"); }
+};
+
 // Makes the nested armatures from records read once.
 void BM_LoadNestedArmatures(benchmark::State& state)
 {
@@ -270,9 +282,7 @@ void BM_LoadNestedArmatures(benchmark::State& state)
         return;
     const int depth = static_cast<int>(state.range(0));
     Engine engine;
-    DataReadContext context;
-    context.filename = "nested";
-    DataReaderHelper::getInstance()->addDataFromJson(nestedFile(depth), context);
+    const NestedRecords records(depth);
     for (auto _ : state) {
         if (Armature::create("nest0") == nullptr) {
             state.SkipWithError("no armature");
@@ -282,7 +292,6 @@ void BM_LoadNestedArmatures(benchmark::State& state)
         benchgl::DrawingEngine::pool()->clear();
         state.ResumeTiming();
     }
-    ArmatureDataManager::getInstance()->removeArmatureFileInfo("nested");
     state.counters["depth"] = depth;
 }
 
@@ -293,9 +302,7 @@ void BM_NestedArmaturesFrame(benchmark::State& state)
         return;
     const int depth = static_cast<int>(state.range(0));
     Engine engine;
-    DataReadContext context;
-    context.filename = "nested";
-    DataReaderHelper::getInstance()->addDataFromJson(nestedFile(depth), context);
+    const NestedRecords records(depth);
     Armature* outer = Armature::create("nest0");
     if (outer == nullptr) {
         state.SkipWithError("no armature");
@@ -313,7 +320,6 @@ void BM_NestedArmaturesFrame(benchmark::State& state)
         benchgl::finishFrame();
     }
     outer->release();
-    ArmatureDataManager::getInstance()->removeArmatureFileInfo("nested");
     state.counters["depth"] = depth;
 }
 
